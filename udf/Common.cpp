@@ -53,3 +53,14 @@ ISC_TIMESTAMP* ZeroDateResult()
     static ISC_TIMESTAMP zero{};
     return &zero;
 }
+
+locale_t RegionalLocale()
+{
+    static const locale_t regional = [] {
+        locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+        if (made == static_cast<locale_t>(nullptr))
+            made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return made;
+    }();
+    return regional;
+}

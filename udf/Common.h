@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <exception>
 
+#include <locale.h>
+
 #include <ibase.h>
 
 #include "udf_glob.h"
@@ -32,3 +34,8 @@ Result UdfGuard(Result onFailure, Body&& body) noexcept
         return onFailure;
     }
 }
+
+// The server's regional settings: the locale its environment names (LC_ALL, LC_TIME, ...),
+// made once; the "C" locale when the environment names none that is installed. The server's
+// own process-wide locale is never changed.
+locale_t RegionalLocale();
