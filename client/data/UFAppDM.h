@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+namespace vorta::db {
+class DataSet;
+class DataSetsContainer;
+class Database;
+class Error;
+class SecurityService;
+class Transaction;
+} // namespace vorta::db
+
+class TLoginDlg;
+
+// Event codes a data-set container passes to its window's handler, raised at the data-set
+// event of the same name (BeforeCancel just after it, OnNewRecord after the key and defaults).
+enum class DataSetEventKind : int {
+    BeforeOpen = 0,
+    AfterOpen = 1,
+    BeforeClose = 2,
+    AfterClose = 3,
+    BeforeInsert = 4,
+    AfterInsert = 5,
+    BeforeEdit = 6,
+    AfterEdit = 7,
+    BeforePost = 8,
+    AfterPost = 9,
+    BeforeCancel = 10,
+    AfterCancel = 11,
+    BeforeDelete = 12,
+    AfterDelete = 13,
+    BeforeScroll = 14,
+    AfterScroll = 15,
+    OnNewRecord = 16,
+    OnCalcFields = 17,
+    BeforeRefresh = 18,
+    AfterRefresh = 19,
+};
+
+// One page of the record dialog: the data-set component name it edits and the comma-separated
+// lookup data sets of TFAppDM opened while it is shown.
+struct TEditDialogRow
+{
+    const char* DataSetName;
+    const char* LookupDataSets;
+};
+
+// The record-dialog pages; a row's position is its page number.
+extern const std::array<TEditDialogRow, 32> EditDialogTable;
+
+// What a post-error handler tells the data set to do next.
+enum class TDataAction { Fail, Abort, Retry };
+
+// Protocol of the server security service, mapped from "Network Setting"/protocol.
+enum class TSecurityProtocol { Local, TCP, SPX, NamedPipe };
+
+// The application data module: the one database connection and its transactions, login, the
+// version check and upgrade, the per-user settings in the database, the record-editing protocol
+// and the shared lookup data sets.
+class TFAppDM : public QObject
+{
+    Q_OBJECT
+public:
+    // Creating the module opens no connection. programDir is where VTlogin.ini is looked for.
+    explicit TFAppDM(QObject* parent = nullptr, const QString& programDir = {});
+    // DataModuleDestroy: writes the per-user settings back when a connection was made.
+    ~TFAppDM() override;
+
+    // --- Connection and login (UFAppDM.cpp) ---
+
+    // Loads the connection settings of VTlogin.ini into FIBAppDB and AppSecuritySrv.
+    void GetIBSetting();
+    // Connects if needed, then checks the database version; true when the database is usable.
+    bool IBConnect();
+    // The login dialog's check: reconnects with these credentials; false after the server message.
+    bool IBLoginDlgCheckUser(const QString& UserName, const QString& Password);
+    bool CheckDatabaseVersion();
+    // Step 1 adds OPTIONS.VERDATA; step 2 replaces the stock trigger and stamps "1.1".
+    bool UpgradeDatabase(int Step);
+    // The trigger statement installed by the upgrade.
+    static QString RemainderTriggerSql();
+    static TSecurityProtocol ProtocolFromName(const QString& Name);
+
+    void FIBAppDBConnect();
+    void FIBAppDBTimeout();
+    void FIBAppDBBeforeDisconnect();
+    void FIBAppDBLostConnect(const vorta::db::Error& E);
+    void pFibErrorHandler1FIBErrorEvent(const vorta::db::Error& E);
+
+    QString LoginIniPath() const { return m_loginIniPath; }
+    // Server and protocol given to the security service by GetIBSetting.
+    QString SecurityServerName() const { return m_securityServer; }
+    TSecurityProtocol SecurityProtocol() const { return m_securityProtocol; }
+    // user_name and password lines given to the security service.
+    QStringList SecurityParams() const { return m_securityParams; }
+
+    vorta::db::Database* FIBAppDB = nullptr;
+    vorta::db::Transaction* TrRead = nullptr;
+    vorta::db::Transaction* TrWrite = nullptr;
+    vorta::db::Transaction* LockTrans = nullptr;
+    vorta::db::Transaction* UpgradeTrans = nullptr;
+    vorta::db::SecurityService* AppSecuritySrv = nullptr;
+    // The current user's row of USERPROFILE (open once a connection was made).
+    vorta::db::DataSet* UserProfile = nullptr;
+
+    // --- Record-editing protocol (UFAppDMRecord.cpp) ---
+
+    // Page of the record dialog for the data set's component name, or -1.
+    int GetDataSetIndex(vorta::db::DataSet* DataSet) const;
+    // The handler of CommonApp.
+    void CommonAppDataSetEvent(vorta::db::DataSet* DataSet, int Event);
+    // Asks, deletes the current row and commits; true when it was deleted.
+    bool DeleteRecordDlg(vorta::db::DataSet* DataSet);
+    // Mode 0 post and commit, 1 cancel and roll back; 0 on success, -1 when the post failed.
+    int SaveDataSet(vorta::db::DataSet* DataSet, int Mode);
+    void CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
+                         TDataAction& Action);
+    // Creates CommonApp and the lookup and report data sets below.
+    void CreateRecordDataSets();
+
+    // Opens the record dialog for a data set on a page; replaceable so that tests can observe it.
+    std::function<void(vorta::db::DataSet* DataSet, int Page)> RecordDialogFactory;
+
+    vorta::db::DataSetsContainer* CommonApp = nullptr;
+    vorta::db::DataSet* ReportL1Dlg = nullptr;
+    vorta::db::DataSet* ReportL2Dlg = nullptr;
+    vorta::db::DataSet* CustomerL1Dlg = nullptr;
+    vorta::db::DataSet* CommodityL0Dlg = nullptr;
+    vorta::db::DataSet* CommodityL1Dlg = nullptr;
+    vorta::db::DataSet* CommodityL2Dlg = nullptr;
+    vorta::db::DataSet* CommodityDlg = nullptr;
+    vorta::db::DataSet* DiscountCategoryDlg = nullptr;
+    vorta::db::DataSet* SupplyCategoryDlg = nullptr;
+    vorta::db::DataSet* DepotDlg = nullptr;
+    vorta::db::DataSet* SupplierDlg = nullptr;
+    vorta::db::DataSet* CustomerDlg = nullptr;
+    // The shared report data sets (report storage).
+    vorta::db::DataSet* ReportL1 = nullptr;
+    vorta::db::DataSet* ReportL2 = nullptr;
+    vorta::db::DataSet* Report = nullptr;
+    vorta::db::DataSet* SystemReport = nullptr;
+    vorta::db::DataSet* ReportModuleList = nullptr;
+    // A lookup or report data set of this module by component name (case-insensitive), or null.
+    vorta::db::DataSet* FindDataSet(const QString& Name) const;
+
+private:
+    void CreateConnection();
+    void LoadUserProfile();
+    void SaveUserProfile();
+    bool ShowLoginDialog();
+    void ShowConnectError(const vorta::db::Error& E);
+
+    QString m_programDir;
+    QString m_loginIniPath;
+    QString m_securityServer;
+    TSecurityProtocol m_securityProtocol = TSecurityProtocol::Local;
+    QStringList m_securityParams;
+    bool m_connectedOnce = false;
+};
+
+// The one application data module of the run.
+extern TFAppDM* FAppDM;

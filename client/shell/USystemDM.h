@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QModelIndex;
+
+namespace vorta::db {
+class AbstractDataSet;
+class DataSet;
+} // namespace vorta::db
+namespace vorta::grid {
+class DBGrid;
+}
+namespace vorta::settings {
+class IniFile;
+class PropStorage;
+} // namespace vorta::settings
+
+// An ordered group of data sets handled one after another by the group helpers; entries may be
+// null for the refresh operations, which skip them.
+using TDataSetGroup = QList<vorta::db::AbstractDataSet*>;
+
+// Rounds to Decimals places, halves away from zero with the bias 0.5000001, through a signed
+// 32-bit integer step. Every price computation of the client uses it.
+double RoundHalfUp(double Value, int Decimals);
+
+// The system data module: settings files, data-set group helpers, grid services and the shared
+// commands that module windows put into their menus and tool bars.
+class TSystemDM : public QObject
+{
+    Q_OBJECT
+public:
+    // DataModuleCreate: points the settings files at their places and restores the start-up values.
+    // programDir is the folder of VTlogin.ini and Vorta.hlp (the program's folder by default).
+    explicit TSystemDM(QObject* parent = nullptr, const QString& programDir = {});
+    // DataModuleDestroy: saves the start-up values and the per-user values, deletes the temporary
+    // per-user settings file.
+    ~TSystemDM() override;
+
+    // --- Start-up and settings files (UStartClass / USystemDM.cpp) ---
+
+    // The system's temporary-files folder, always ending in the platform's separator.
+    static QString GetWindowsDir();
+    // A new unique identifier in its text form with braces and hyphens, followed by ".ini".
+    static QString GenFileName();
+    // Records the progress bar that the group helpers drive (none: nothing is drawn).
+    void SetProgressBar(QProgressBar* ProgressBar);
+    QProgressBar* ProgressBar() const;
+    // The per-user CharSet value: 238 (East European) or 1 (the system default).
+    int GetFontCharSet() const;
+
+    QString ProgramDir() const { return m_programDir; }
+    // Full path of the help file beside the program.
+    QString HelpFile() const { return m_helpFile; }
+    // The machine settings file VTlogin.ini beside the program, or in the per-user config
+    // folder when the program's folder is not writable.
+    static QString LoginIniPath(const QString& programDir);
+
+    vorta::settings::IniFile* StartAppIniFile = nullptr; // VTlogin.ini
+    vorta::settings::IniFile* AppIniFile = nullptr;      // the temporary per-user settings file
+    vorta::settings::PropStorage* PropStorageStart = nullptr;  // "При старте": IsSetAlone, IsSetCurs
+    vorta::settings::PropStorage* SystemPropStorage = nullptr; // "Параметры": IsSetColumn, ...
+
+    // --- Data-set group helpers (USystemDMDataSets.cpp) ---
+
+    // 0 when every data set opened, -1 after showing the server message of each failure.
+    int OpenDataSet(const TDataSetGroup& DataSets, bool Connect);
+    void CloseDataSet(const TDataSetGroup& DataSets);
+    int PrepareDataSet(const TDataSetGroup& DataSets);
+    int RefreshDataSet(const TDataSetGroup& DataSets);
+    // Refreshes only the open members of the group; closed ones stay closed.
+    int RefreshDataSetCheck(const TDataSetGroup& DataSets);
+    void CreateRecordCopy(vorta::db::DataSet* DataSet);
+    // Kind 0: 1 January of the date's year; kind 1: 31 December of the year one month later.
+    static QDate SetPeriodView(int Kind, const QDate& Date);
+    // The system currency from OPTIONS, "USD" when it cannot be read.
+    QString GetCurrencyName();
+    static QString ReplaceStr(const QString& Text, const QString& Search, const QString& Replace);
+    // Kind 0: the units of measure; kind 1: the currency codes.
+    static void SetComboItems(QComboBox* Combo, int Kind);
+    // Kind 0/1: units or currencies as entries and stored values (item data); 2: currencies only.
+    static void SetComboValues(QComboBox* Combo, int Kind);
+    // The node's text preceded by each ancestor's text and "\", empty for an invalid node.
+    static QString FullPath(const QModelIndex& Node);
+
+    // --- Grid services and shared commands (USystemDMGrid.cpp) ---
+
+    void SetGridTitle(const QList<vorta::grid::DBGrid*>& Grids);
+    void OnSortMarkingChanged(vorta::grid::DBGrid* Grid);
+    // False cancels a title click (the focused grid's data set is closed).
+    bool GridTitleBtnClick(vorta::grid::DBGrid* Grid);
+    void RefreshSum(vorta::grid::DBGrid* Grid);
+    void SetColsVisible(vorta::grid::DBGrid* Grid);
+
+    // Connects the shared commands to their handlers and their enabling rules; the commands
+    // themselves (caption, shortcut, hint) are created by the constructor.
+    void ConnectGridActions();
+    // Re-evaluates every shared command's enabling rule (run whenever the user interface is idle).
+    void SystemActionsUpdate();
+
+    void GridSelectAllExecute();
+    void GridCopyExecute();
+    void GridPasteExecute();
+    void GridSaveSelectionExecute();
+    void GridFontExecute();
+    void GridColorExecute();
+    void TreeFontExecute();
+    void TreeColorExecute();
+    void SetColumnsVisibleExecute();
+    void SetShotCutExecute();
+    void FindExecute();
+    void RefreshAllDataSetExecute();
+
+    QAction* GridSelectAll = nullptr;     // "Выделить все", Shift+Ctrl+A
+    QAction* GridCopy = nullptr;          // "Копировать в буфер", Shift+Ctrl+C
+    QAction* GridPaste = nullptr;         // "Вставить", Shift+Ctrl+V
+    QAction* GridSaveSelection = nullptr; // "Сохранить в файл...", Shift+Ctrl+S
+    QAction* GridFont = nullptr;          // "Шрифт колонки"
+    QAction* GridColor = nullptr;         // "Цвет колонки"
+    QAction* TreeFont = nullptr;          // "Шрифт"
+    QAction* TreeColor = nullptr;         // "Цвет"
+    QAction* SetColumnsVisible = nullptr; // "Параметры сетки"
+    QAction* SetShotCut = nullptr;        // "Команды модуля"
+    QAction* Find = nullptr;              // "Контекстный поиск", F7
+    QAction* RefreshAllDataSet = nullptr; // "Обновить данные", F5
+    // All shared commands, in the order of the table above.
+    QList<QAction*> SystemActions() const;
+
+private:
+    void CreateSystemActions();
+    void CreateSettings();
+
+    QString m_programDir;
+    QString m_helpFile;
+    QPointer<QProgressBar> m_progressBar;
+};
+
+// The one system data module of the run.
+extern TSystemDM* SystemDM;
