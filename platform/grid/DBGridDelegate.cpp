@@ -1,0 +1,146 @@
+#include "grid/DBGridDelegate.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPainter>
+#include <QSpinBox>
+
+#include "grid/DBGrid.h"
+#include "grid/GridRoles.h"
+
+namespace vorta::grid {
+
+DBGridDelegate::DBGridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int column = m_grid->columnOfSection(index.column());
+    if (column < 0)
+        return;
+    const GridColumn& c = m_grid->column(column);
+    // Stored values of a pick list show as their texts.
+    if (!c.keyList.isEmpty())
+        option->text = c.displayForValue(index.data(RawValueRole), option->text);
+    if (c.font)
+        option->font = *c.font;
+    option->displayAlignment = c.alignment;
+    if (c.color)
+        option->backgroundBrush = QBrush(*c.color);
+    option->textElideMode = Qt::ElideRight;
+
+    if (const auto& hook = m_grid->cellParamsHook()) {
+        CellParams params{option->font, {}, {}, option->icon, option->text, option->displayAlignment};
+        hook(index, c, params);
+        option->font = params.font;
+        option->text = params.text;
+        option->displayAlignment = params.alignment;
+        if (params.background.isValid())
+            option->backgroundBrush = QBrush(params.background);
+        if (params.foreground.isValid())
+            option->palette.setColor(QPalette::Text, params.foreground);
+        if (!params.icon.isNull()) {
+            option->icon = params.icon;
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+    option->fontMetrics = QFontMetrics(option->font);
+}
+
+void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const
+{
+    const int column = m_grid->columnOfSection(index.column());
+    if (column >= 0 && m_grid->drawCellHook()) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (m_grid->drawCellHook()(painter, opt, index, m_grid->column(column)))
+            return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QString DBGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    // The models format their values already; plain text keeps that form.
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
+QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const int column = m_grid->columnOfSection(index.column());
+    if (column < 0)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    const GridColumn& c = m_grid->column(column);
+    if (c.readOnly)
+        return nullptr;
+    if (c.editor == EditorKind::PickList || !c.pickList.isEmpty()) {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(c.pickList);
+        return combo;
+    }
+    if (c.editor == EditorKind::UpDown) {
+        const bool limited = c.minValue != c.maxValue;
+        if (c.decimals > 0) {
+            auto* spin = new QDoubleSpinBox(parent);
+            spin->setDecimals(c.decimals);
+            spin->setSingleStep(c.step);
+            spin->setRange(limited ? c.minValue : -1e15, limited ? c.maxValue : 1e15);
+            return spin;
+        }
+        auto* spin = new QSpinBox(parent);
+        spin->setSingleStep(std::max(1, int(c.step)));
+        spin->setRange(limited ? int(c.minValue) : std::numeric_limits<int>::min(),
+                       limited ? int(c.maxValue) : std::numeric_limits<int>::max());
+        return spin;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const int column = m_grid->columnOfSection(index.column());
+    const QVariant raw = index.data(RawValueRole).isValid() ? index.data(RawValueRole)
+                                                            : index.data(Qt::EditRole);
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && column >= 0) {
+        const GridColumn& c = m_grid->column(column);
+        const QString shown = c.displayForValue(raw, raw.toString());
+        combo->setCurrentIndex(int(c.pickList.indexOf(shown)));
+        return;
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        spin->setValue(raw.toInt());
+        return;
+    }
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+        spin->setValue(raw.toDouble());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const
+{
+    const int column = m_grid->columnOfSection(index.column());
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && column >= 0) {
+        const QVariant value = m_grid->column(column).valueForPick(combo->currentIndex());
+        if (value.isValid())
+            model->setData(index, value, Qt::EditRole);
+        return;
+    }
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        model->setData(index, spin->value(), Qt::EditRole);
+        return;
+    }
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
+        model->setData(index, spin->value(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+} // namespace vorta::grid

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace vorta::grid {
+
+// What a column's footer cell shows.
+enum class FooterKind { None, Sum, Count, Average, StaticText };
+
+// How a cell of the column is edited in the grid.
+enum class EditorKind { Default, PickList, UpDown };
+
+// Sort marker of a column title: Down sorts ascending, Up descending.
+enum class SortMarker { None, Down, Up };
+
+// One column of a DBGrid: the field it shows and how it looks, edits and sums.
+class GridColumn
+{
+public:
+    GridColumn() = default;
+    explicit GridColumn(const QString& fieldName, const QString& title = {}, int width = 0);
+
+    QString fieldName;
+    // The title; "Upper|Lower" draws a two-line title whose upper parts merge across neighbours.
+    QString title;
+    int width = 0; // 0: the grid's default width
+    bool visible = true;
+    bool readOnly = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::optional<QFont> font;
+    std::optional<QColor> color;
+
+    // Texts offered by the pick list, and the values stored for them (same positions). With no
+    // stored values the text itself is stored.
+    QStringList pickList;
+    QStringList keyList;
+    EditorKind editor = EditorKind::Default;
+    double minValue = 0;
+    double maxValue = 0; // minValue == maxValue: no limit
+    double step = 1;
+    int decimals = 0;
+
+    FooterKind footer = FooterKind::None;
+    QString footerText;          // for StaticText
+    QString footerDisplayFormat; // a numeric format such as "#,##0.00"; empty: plain number
+
+    // The upper and lower part of a two-line title (lower is empty for a one-line title).
+    QString titleTop() const;
+    QString titleBottom() const;
+    bool hasTwoLineTitle() const { return title.contains(u'|'); }
+
+    // The text a stored value shows, through the pick list when it has stored values.
+    QString displayForValue(const QVariant& value, const QString& fallback) const;
+    // The value stored when the user picks the given entry of the pick list.
+    QVariant valueForPick(int index) const;
+};
+
+} // namespace vorta::grid

@@ -1,0 +1,331 @@
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+
+#include <gtest/gtest.h>
+
+#include "GridTestMain.h"
+#include "grid/DBGrid.h"
+#include "grid/GridRoles.h"
+#include "grid/NumberFormat.h"
+#include "settings/IniFile.h"
+
+using namespace vorta::grid;
+
+namespace {
+
+// A small item model shaped like a data set: field names in the header, raw values beside the
+// formatted text.
+struct Row
+{
+    int key;
+    QString name;
+    QVariant amount; // null allowed
+    int color;
+};
+
+std::unique_ptr<QStandardItemModel> makeModel(const QList<Row>& rows)
+{
+    auto model = std::make_unique<QStandardItemModel>(int(rows.size()), 4);
+    const QStringList fields{u"IDKEY"_qs, u"TEXT"_qs, u"AMOUNT"_qs, u"IDCOLOR"_qs};
+    for (int c = 0; c < fields.size(); ++c) {
+        model->setHeaderData(c, Qt::Horizontal, fields.at(c), FieldNameRole);
+        model->setHeaderData(c, Qt::Horizontal, fields.at(c), Qt::DisplayRole);
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row& row = rows.at(r);
+        auto set = [&](int c, const QVariant& raw, const QString& text) {
+            auto* item = new QStandardItem(text);
+            item->setData(raw, RawValueRole);
+            model->setItem(r, c, item);
+        };
+        set(0, row.key, QString::number(row.key));
+        set(1, row.name, row.name);
+        set(2, row.amount, row.amount.isNull() ? QString() : row.amount.toString());
+        set(3, row.color, QString::number(row.color));
+    }
+    return model;
+}
+
+const QList<Row> sampleRows{
+    {1, u"Болт М6"_qs, 10.5, 0},
+    {2, u"гайка"_qs, QVariant(), 1},
+    {3, u"Шайба"_qs, 1200.25, 0},
+    {4, u"ГАЙКА большая"_qs, 3.0, 1},
+};
+
+QList<GridColumn> sampleColumns()
+{
+    GridColumn name(u"TEXT"_qs, u"Товар|Название"_qs, 120);
+    GridColumn amount(u"AMOUNT"_qs, u"Товар|Сумма USD"_qs, 80);
+    amount.footer = FooterKind::Sum;
+    amount.footerDisplayFormat = u"#,##0.00"_qs;
+    GridColumn color(u"IDCOLOR"_qs, u"Тип"_qs, 60);
+    color.pickList = QStringList{u"Красный"_qs, u"Синий"_qs};
+    color.keyList = QStringList{u"0"_qs, u"1"_qs};
+    return {name, amount, color};
+}
+
+class DBGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vorta::test::widgetApp();
+        model = makeModel(sampleRows);
+        grid = std::make_unique<DBGrid>();
+        grid->setObjectName(u"OrderGrid"_qs);
+        grid->setColumns(sampleColumns());
+        grid->setModel(model.get());
+        grid->resize(400, 200);
+    }
+
+    std::unique_ptr<QStandardItemModel> model;
+    std::unique_ptr<DBGrid> grid;
+};
+
+TEST_F(DBGridTest, ColumnsShowTheirFieldsInOrderAndHideTheRest)
+{
+    EXPECT_EQ(grid->sectionOfColumn(0), 1);
+    EXPECT_EQ(grid->sectionOfColumn(1), 2);
+    EXPECT_EQ(grid->sectionOfColumn(2), 3);
+    EXPECT_TRUE(grid->isColumnHidden(0)) << "IDKEY has no column";
+    EXPECT_EQ(grid->visibleColumns(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(grid->columnByField(u"amount"_qs), 1);
+    EXPECT_EQ(grid->titleLines(), 2);
+
+    grid->setColumnVisible(0, false);
+    EXPECT_EQ(grid->visibleColumns(), (QList<int>{1, 2}));
+    EXPECT_EQ(grid->titleLines(), 2);
+    grid->setColumnVisible(1, false);
+    EXPECT_EQ(grid->titleLines(), 1) << "no visible two-line title left";
+}
+
+TEST_F(DBGridTest, GridWithoutColumnsShowsEveryModelColumn)
+{
+    DBGrid plain;
+    plain.setModel(model.get());
+    ASSERT_EQ(plain.columnCount(), 4);
+    EXPECT_EQ(plain.column(2).fieldName, u"AMOUNT"_qs);
+    EXPECT_EQ(plain.visibleColumns(), (QList<int>{0, 1, 2, 3}));
+}
+
+TEST_F(DBGridTest, TitleClicksMarkColumnsInMarkingOrder)
+{
+    struct Click
+    {
+        int column;
+        bool ctrl;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Click> clicks;
+        QList<SortKey> expected;
+    };
+    const QList<Case> cases{
+        {"one click sorts ascending", {{0, false}}, {{u"TEXT"_qs, false}}},
+        {"second click toggles", {{0, false}, {0, false}}, {{u"TEXT"_qs, true}}},
+        {"plain click replaces", {{0, false}, {1, false}}, {{u"AMOUNT"_qs, false}}},
+        {"ctrl adds in order",
+         {{1, false}, {0, true}},
+         {{u"AMOUNT"_qs, false}, {u"TEXT"_qs, false}}},
+        {"ctrl toggles then removes",
+         {{1, false}, {0, true}, {0, true}},
+         {{u"AMOUNT"_qs, false}, {u"TEXT"_qs, true}}},
+        {"third ctrl click removes", {{1, false}, {0, true}, {0, true}, {0, true}},
+         {{u"AMOUNT"_qs, false}}},
+    };
+    for (const Case& c : cases) {
+        grid->clearSortMarkers();
+        int emitted = 0;
+        auto connection =
+            QObject::connect(grid.get(), &DBGrid::sortMarkingChanged, [&] { ++emitted; });
+        for (const Click& click : c.clicks)
+            grid->titleClick(click.column, click.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QObject::disconnect(connection);
+        EXPECT_EQ(grid->sortKeys(), c.expected) << c.name;
+        EXPECT_EQ(emitted, c.clicks.size()) << c.name;
+    }
+    EXPECT_EQ(grid->sortMarkerOrder(0), 0);
+    EXPECT_EQ(grid->sortMarkerOrder(1), 1);
+}
+
+TEST_F(DBGridTest, TitleFilterCancelsTheClick)
+{
+    grid->setSortMarker(2, SortMarker::Up);
+    grid->setTitleClickFilter([](int) { return false; });
+    int emitted = 0;
+    QObject::connect(grid.get(), &DBGrid::sortMarkingChanged, [&] { ++emitted; });
+    grid->titleClick(0);
+    EXPECT_EQ(emitted, 0);
+    EXPECT_EQ(grid->sortKeys(), (QList<SortKey>{{u"IDCOLOR"_qs, true}}));
+}
+
+TEST_F(DBGridTest, FooterSumsSkipNullsAndFollowEdits)
+{
+    EXPECT_DOUBLE_EQ(grid->footerValue(1), 1213.75);
+    EXPECT_EQ(grid->footerText(1), u"1\u00a0213,75"_qs);
+    EXPECT_EQ(grid->footerText(0), QString()) << "column without footer";
+
+    model->item(1, 2)->setData(100.0, RawValueRole);
+    EXPECT_DOUBLE_EQ(grid->footerValue(1), 1313.75) << "data change recomputes";
+    model->removeRow(0);
+    EXPECT_DOUBLE_EQ(grid->footerValue(1), 1303.25) << "row removal recomputes";
+
+    grid->column(1).footer = FooterKind::Count;
+    grid->recalcFooters();
+    EXPECT_EQ(grid->footerText(1), u"3"_qs);
+    grid->column(1).footer = FooterKind::Average;
+    grid->recalcFooters();
+    EXPECT_NEAR(grid->footerValue(1), 1303.25 / 3, 1e-9);
+}
+
+TEST_F(DBGridTest, PickListShowsTextsAndStoresValues)
+{
+    EXPECT_EQ(grid->column(2).displayForValue(1, u"1"_qs), u"Синий"_qs);
+    EXPECT_EQ(grid->column(2).displayForValue(7, u"7"_qs), u"7"_qs) << "unknown value stays";
+
+    const QModelIndex cell = model->index(0, 3);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(
+        grid->itemDelegate()->createEditor(grid->viewport(), option, cell));
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    grid->itemDelegate()->setEditorData(combo, cell);
+    EXPECT_EQ(combo->currentText(), u"Красный"_qs);
+    combo->setCurrentIndex(1);
+    grid->itemDelegate()->setModelData(combo, model.get(), cell);
+    EXPECT_EQ(model->data(cell, Qt::EditRole).toString(), u"1"_qs) << "stored value, not text";
+}
+
+TEST_F(DBGridTest, ReadOnlyColumnHasNoEditor)
+{
+    grid->column(0).readOnly = true;
+    QStyleOptionViewItem option;
+    EXPECT_EQ(grid->itemDelegate()->createEditor(grid->viewport(), option, model->index(0, 1)),
+              nullptr);
+}
+
+TEST_F(DBGridTest, SelectionTextHasSelectedRowsAndVisibleColumnsOnly)
+{
+    grid->setColumnVisible(1, false);
+    grid->selectionModel()->select(model->index(3, 0), QItemSelectionModel::Select
+                                                           | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select
+                                                           | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{0, 3}));
+    EXPECT_EQ(grid->selectionText(), u"Болт М6\tКрасный\r\nГАЙКА большая\tСиний\r\n"_qs);
+
+    grid->selectAllRows();
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{0, 1, 2, 3}));
+    grid->setMultiSelect(false);
+    grid->clearSelection();
+    grid->selectAllRows();
+    EXPECT_FALSE(grid->hasSelection()) << "single selection cannot select all";
+}
+
+TEST_F(DBGridTest, PasteWritesEditableVisibleCellsFromTheCurrentRow)
+{
+    grid->column(1).readOnly = true;
+    grid->setCurrentIndex(model->index(2, 1));
+    const int written = grid->pasteText(u"Винт\tСиний\r\nШуруп\tКрасный\r\nЛишний\tСиний\r\n"_qs);
+    EXPECT_EQ(written, 3) << "a row past the end is appended";
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->data(model->index(2, 1)).toString(), u"Винт"_qs);
+    EXPECT_EQ(model->data(model->index(2, 3), Qt::EditRole).toString(), u"1"_qs);
+    EXPECT_EQ(model->data(model->index(3, 3), Qt::EditRole).toString(), u"0"_qs);
+    EXPECT_EQ(model->data(model->index(2, 2), RawValueRole).toDouble(), 1200.25)
+        << "read-only column untouched";
+
+    grid->setEditActions(DBGrid::EditAction::Copy);
+    EXPECT_EQ(grid->pasteText(u"x"_qs), 0) << "paste not among the edit actions";
+}
+
+TEST_F(DBGridTest, IncrementalSearchIgnoresCaseInCyrillic)
+{
+    grid->setCurrentIndex(model->index(0, 1));
+    EXPECT_TRUE(grid->locateText(u"гайка б"_qs));
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_TRUE(grid->locateText(u"ГАЙ"_qs));
+    EXPECT_EQ(grid->currentIndex().row(), 1) << "first match from the top";
+    EXPECT_FALSE(grid->locateText(u"Гвоздь"_qs));
+    EXPECT_EQ(grid->currentIndex().row(), 1) << "no match keeps the row";
+}
+
+TEST_F(DBGridTest, EditingModeSwitchesEditTriggers)
+{
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    grid->setEditing(true);
+    EXPECT_TRUE(grid->editTriggers() & QAbstractItemView::AnyKeyPressed);
+    grid->setEditing(false);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+TEST_F(DBGridTest, LayoutRoundTripsThroughASettingsSection)
+{
+    grid->moveColumn(2, 0);
+    grid->setColumnWidth(grid->sectionOfColumn(0), 210);
+    grid->setColumnVisible(1, false);
+    QFont font(u"DejaVu Sans"_qs, 11);
+    font.setBold(true);
+    grid->column(2).font = font;
+    grid->column(0).color = QColor(u"#ffeecc"_qs);
+    grid->setFlat(true);
+
+    vorta::settings::IniFile ini;
+    ini.setText(u"[Список заказов]\nOther=kept\n"_qs);
+    grid->saveLayout(ini, u"Список заказов"_qs);
+    EXPECT_EQ(ini.value(u"Список заказов"_qs, u"Other"_qs), u"kept"_qs);
+
+    DBGrid other;
+    other.setObjectName(u"OrderGrid"_qs);
+    other.setColumns(sampleColumns());
+    other.setModel(model.get());
+    ASSERT_TRUE(other.restoreLayout(ini, u"Список заказов"_qs));
+    EXPECT_EQ(other.displayOrder(), (QList<int>{2, 0, 1}));
+    EXPECT_EQ(other.columnWidth(other.sectionOfColumn(0)), 210);
+    EXPECT_FALSE(other.column(1).visible);
+    EXPECT_TRUE(other.isColumnHidden(other.sectionOfColumn(1)));
+    ASSERT_TRUE(other.column(2).font.has_value());
+    EXPECT_TRUE(other.column(2).font->bold());
+    EXPECT_EQ(other.column(2).font->family(), u"DejaVu Sans"_qs);
+    EXPECT_EQ(other.column(0).color, QColor(u"#ffeecc"_qs));
+    EXPECT_TRUE(other.isFlat());
+}
+
+TEST_F(DBGridTest, DamagedLayoutLinesKeepTheDefaults)
+{
+    vorta::settings::IniFile ini;
+    ini.setText(u"[S]\nOrderGrid.TEXT=junk\nOrderGrid.AMOUNT=x;-5;1;notacolour\n"_qs);
+    grid->restoreLayout(ini, u"S"_qs);
+    EXPECT_EQ(grid->displayOrder(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(grid->column(1).width, 80);
+    EXPECT_TRUE(grid->column(1).visible);
+    EXPECT_FALSE(grid->column(1).color.has_value());
+}
+
+TEST(NumberFormatTest, FormatsLikeTheDataSets)
+{
+    vorta::test::widgetApp();
+    struct Case
+    {
+        double value;
+        const char* format;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {1234.5, "#,##0.00", u"1\u00a0234,50"_qs},
+        {-1234.567, "#,##0.00", u"-1\u00a0234,57"_qs},
+        {1234.5, "0.00", u"1234,50"_qs},
+        {2.5, "0.###", u"2,5"_qs},
+        {2.0, "0.###", u"2"_qs},
+        {-0.001, "0.00", u"0,00"_qs},
+        {7, "0", u"7"_qs},
+        {0.25, "", u"0,25"_qs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.format)), c.expected) << c.format;
+}
+
+} // namespace
