@@ -1,0 +1,51 @@
+#include "MiscExpr.h"
+
+#include <ctime>
+#include <string>
+
+#include "Common.h"
+#include "TCycleExpression.h"
+#include "TExpressionEvaluator.h"
+
+namespace {
+
+// Whole calendar months from one date to another, days ignored.
+int MonthsBetween(ISC_TIMESTAMP* date1, ISC_TIMESTAMP* date2)
+{
+    std::tm first{}, second{};
+    isc_decode_timestamp(date1, &first);
+    isc_decode_timestamp(date2, &second);
+    return (second.tm_year - first.tm_year) * 12 + (second.tm_mon - first.tm_mon);
+}
+
+} // namespace
+
+char* EvaluateExpression(char* expression, char* definitions)
+{
+    return UdfGuard(EmptyResult(), [&] {
+        VortaEval::TExpressionEvaluator evaluator;
+        const std::string result = evaluator.Evaluate(expression, definitions);
+        return ReturnString(result.data(), result.size());
+    });
+}
+
+int EvaluateCycleExpression(char* expression, int* position, ISC_TIMESTAMP* date1,
+                            ISC_TIMESTAMP* date2, double* amount)
+{
+    return UdfGuard(0, [&] {
+        VortaEval::TCycleExpression cycle(expression, *position);
+        const int result = cycle.Evaluate(MonthsBetween(date1, date2), *amount);
+        *position = cycle.Position();
+        return result;
+    });
+}
+
+int ValidateCycleExpression(char* expression, int* position)
+{
+    return UdfGuard(0, [&] {
+        VortaEval::TCycleExpression cycle(expression, *position);
+        const int result = cycle.Validate();
+        *position = cycle.Position();
+        return result;
+    });
+}
