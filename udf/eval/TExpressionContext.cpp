@@ -47,8 +47,12 @@ int CompareBytes(const std::string& a, const std::string& b)
 void TExpressionContext::Fatal(const std::string& text)
 {
     Diagnostic(text);
-    if (m_fatal.empty())
+    if (m_fatal.empty()) {
         m_fatal = text;
+        // The rest of the text is lost, so the failure is reported with the other messages:
+        // otherwise a cut-off condition would read as a valid TRUE or FALSE.
+        Message(text);
+    }
 }
 
 int TExpressionContext::AddText(std::string text)

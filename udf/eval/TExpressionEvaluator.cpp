@@ -40,14 +40,10 @@ void ParseExpression(TExpressionContext& context, const char* expression)
     }
 }
 
-// A scanner failure loses the rest of the text, so it is reported like any other message:
-// otherwise a cut-off condition would read as a valid TRUE or FALSE.
 void CollectMessages(const TExpressionContext& context, std::string& result)
 {
     for (const std::string& message : context.Messages())
         result += message + "\r\n";
-    if (context.Failed())
-        result += context.FatalMessage() + "\r\n";
 }
 
 } // namespace
