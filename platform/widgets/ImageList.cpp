@@ -1,0 +1,177 @@
+#include "widgets/ImageList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
+
+namespace vorta::widgets {
+
+namespace {
+
+struct Entry
+{
+    int number;
+    const char* name;
+    const char* fallback;
+};
+
+// Number -> theme icon name (and a second name for themes that lack the first).
+constexpr Entry kTable[] = {
+    {0, "view-list-details", "view-list-text"},
+    {1, "package-x-generic", "folder"},
+    {2, "office-report", "document-multiple"},
+    {3, "document-new", "list-add"},
+    {4, "list-add", "document-new"},
+    {5, "view-pim-contacts", "x-office-address-book"},
+    {6, "document-edit", "edit-rename"},
+    {7, "document-properties", "document-edit"},
+    {8, "edit-delete", "list-remove"},
+    {9, "list-remove", "edit-delete"},
+    {10, "document-print", "printer"},
+    {11, "document-print-preview", "document-preview"},
+    {12, "mail-send", "go-next"},
+    {13, "view-bank", "view-financial-list"},
+    {14, "document-open", "folder-open"},
+    {15, "view-financial-list", "accessories-calculator"},
+    {16, "document-import", "go-down"},
+    {17, "document-export", "edit-delete"},
+    {18, "go-next", "media-seek-forward"},
+    {19, "view-currency-list", "view-bank"},
+    {20, "folder-blue", "folder"},
+    {21, "kt-check-data", "view-task"},
+    {22, "network-connect", "network-wired"},
+    {23, "draw-text", "document-edit"},
+    {24, "folder-new", "folder"},
+    {25, "folder-add", "folder-new"},
+    {26, "system-users", "user-identity"},
+    {27, "configure", "preferences-other"},
+    {28, "view-history", "document-open-recent"},
+    {29, "document-edit-sign", "document-edit"},
+    {30, "emblem-checked", "dialog-ok-apply"},
+    {31, "emblem-unavailable", "dialog-cancel"},
+    {32, "folder", "inode-directory"},
+    {33, "package-x-generic", "text-x-generic"},
+    {34, "folder-open", "folder"},
+    {35, "object-flip-horizontal", "view-refresh"},
+    {36, "view-filter", "edit-find"},
+    {37, "window", "view-list-details"},
+    {38, "view-task", "document-multiple"},
+    {39, "view-refresh", "reload"},
+    {40, "edit-find", "system-search"},
+    {41, "help-contents", "help-about"},
+    {42, "document-save", "dialog-ok-apply"},
+    {43, "edit-undo", "dialog-cancel"},
+    {44, "list-add-user", "user-identity"},
+    {45, "window-close", "dialog-close"},
+    {46, "go-home", "folder-red"},
+    {47, "view-calendar-day", "view-calendar"},
+    {48, "user-identity", "im-user"},
+    {49, "help-about", "go-home"},
+    {50, "help-about", "dialog-information"},
+    {51, "format-number-percent", "tag"},
+    {52, "tag", "view-filter"},
+    {53, "user-trash", "edit-delete"},
+    {54, "go-up", "arrow-up"},
+    {55, "go-down", "arrow-down"},
+    {56, "edit-paste", "edit-copy"},
+    {57, "document-multiple", "folder-documents"},
+    {58, "document-send", "mail-send"},
+    {59, "edit-copy", "edit-paste"},
+    {60, "office-chart-line", "view-statistics"},
+    {61, "view-preview", "document-preview"},
+};
+
+const Entry* findEntry(int number)
+{
+    for (const Entry& entry : kTable) {
+        if (entry.number == number)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool themeExists(const QString& name)
+{
+    const QStringList paths = QIcon::themeSearchPaths();
+    return std::any_of(paths.cbegin(), paths.cend(), [&](const QString& path) {
+        return QFileInfo::exists(QDir(path).filePath(name + QStringLiteral("/index.theme")));
+    });
+}
+
+} // namespace
+
+void ImageList::setUpTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString breeze = QStringLiteral("breeze");
+    const QString current = QIcon::themeName();
+    // The offscreen and minimal platforms report no theme or the bare "hicolor" one.
+    if ((current.isEmpty() || current == u"hicolor") && themeExists(breeze))
+        QIcon::setThemeName(breeze);
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+        QIcon::setFallbackThemeName(themeExists(breeze) ? breeze : QStringLiteral("hicolor"));
+}
+
+QIcon ImageList::icon(int number)
+{
+    setUpTheme();
+    static QHash<int, QIcon> cache;
+    if (const auto it = cache.constFind(number); it != cache.cend())
+        return it.value();
+    QIcon result;
+    if (const Entry* entry = findEntry(number)) {
+        result = QIcon::fromTheme(QString::fromLatin1(entry->name));
+        if (result.isNull())
+            result = QIcon::fromTheme(QString::fromLatin1(entry->fallback));
+    }
+    if (result.isNull())
+        result = drawnIcon(number);
+    cache.insert(number, result);
+    return result;
+}
+
+QString ImageList::iconName(int number)
+{
+    const Entry* entry = findEntry(number);
+    return entry ? QString::fromLatin1(entry->name) : QString();
+}
+
+QList<int> ImageList::numbers()
+{
+    QList<int> list;
+    for (const Entry& entry : kTable)
+        list.append(entry.number);
+    return list;
+}
+
+QIcon ImageList::drawnIcon(int number)
+{
+    QIcon drawn;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor tint = QColor::fromHsv((number * 47) % 360, 120, 200);
+        painter.setBrush(tint);
+        painter.setPen(tint.darker(150));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
+        QFont font = painter.font();
+        font.setPixelSize(size / 2);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::number(number));
+        painter.end();
+        drawn.addPixmap(pixmap);
+    }
+    return drawn;
+}
+
+} // namespace vorta::widgets
