@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Charset.h"
+#include "Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vorta::db {
+
+class Transaction;
+
+// One attachment to a Firebird database (embedded file path or "host/port:path"), with its
+// connection parameters given as name=value lines. Detaches on destruction.
+class Database : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    void setDatabaseName(const QString& name);
+    QString databaseName() const { return m_name; }
+
+    // "user_name=SYSDBA", "password=..", "lc_ctype=WIN1251", "sql_role_name=..", and other
+    // connection parameters by their Firebird names (with or without "isc_dpb_").
+    void setParams(const QStringList& nameValueLines);
+    QStringList params() const { return m_params; }
+    // The value of the first line with this name (compared case-insensitively), or empty.
+    QString param(const QString& name) const;
+
+    void open(); // throws Error
+    void close();
+    bool isOpen() const { return m_handle != 0; }
+
+    // Creates databaseName with the given page size and the lc_ctype parameter as default
+    // character set (WIN1251 when absent), SQL dialect 3, and leaves it open.
+    void create(int pageSize = 8192);
+    // Drops the open database (the file is removed).
+    void drop();
+
+    // The connection's lc_ctype ("NONE" when not set).
+    QString charset() const;
+    const Charset& codec() const { return m_charset; }
+
+    // The attachment handle for the other classes of this library.
+    unsigned int* handle() { return &m_handle; }
+
+    // Lifetime hooks of objects bound to this attachment: before it detaches every registered
+    // release function runs (statements are freed, active transactions rolled back).
+    int addReleaseHook(std::function<void()> release);
+    void removeReleaseHook(int id);
+
+signals:
+    void connected();
+    void beforeDisconnect();
+
+private:
+    QByteArray buildDpb(bool forCreate, int pageSize) const;
+    void releaseAll();
+
+    QString m_name;
+    QStringList m_params;
+    Charset m_charset;
+    unsigned int m_handle = 0;
+    QList<std::pair<int, std::function<void()>>> m_hooks;
+    int m_nextHook = 1;
+};
+
+} // namespace vorta::db

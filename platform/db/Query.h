@@ -1,0 +1,85 @@
+#pragma once
+
+#include "FieldType.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace vorta::db {
+
+class Database;
+class Transaction;
+
+// One SQL statement on a database and transaction: named parameters ?NAME and :NAME,
+// replaceable conditions @@name%default@, result rows by field name. Used for procedure calls,
+// DDL and single selects; data sets build on it.
+class Query
+{
+public:
+    enum class StatementType { Unknown, Select, Insert, Update, Delete, ExecProcedure, Ddl, Other };
+
+    Query(Database& db, Transaction& tr);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Setting a new text clears the parameter values.
+    void setSql(const QString& sql);
+    QString sql() const;
+    void setCondition(const QString& name, const QString& text);
+    void clearConditions();
+    // Off: the text goes to the server as written (DDL, PSQL bodies); no parameters are parsed.
+    void setParamCheck(bool on);
+    // Trailing blanks of CHAR columns removed on reading (off by default).
+    void setTrimChar(bool on);
+
+    // A null QVariant is SQL NULL; a QByteArray goes to a blob as it is.
+    void setParam(const QString& name, const QVariant& value);
+    // The parameter at this position (0-based, counting every mark of the statement).
+    void setParam(int index, const QVariant& value);
+    void clearParams();
+    // The distinct parameter names of the statement as it stands now, upper-case, in order.
+    QStringList paramNames() const;
+    bool hasParam(const QString& name) const;
+
+    // Prepares the statement if its text changed; throws Error.
+    void prepare();
+    // Prepares if needed, starts the transaction if it is not active, runs; throws Error.
+    void exec();
+    // The next row of a select, or the one row of EXECUTE PROCEDURE / RETURNING; false at the end.
+    bool next();
+    // True while a select's cursor is open.
+    bool isActive() const;
+    void close();
+
+    QVariant value(const QString& field) const; // case-insensitive
+    QVariant value(int index) const;
+    bool isNull(int index) const { return value(index).isNull(); }
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int fieldIndex(const QString& name) const; // -1 when absent
+    ColumnInfo column(int index) const;
+
+    StatementType statementType() const;
+    // Rows inserted, updated or deleted by the last exec (selects: 0).
+    int rowsAffected() const;
+    // The text sent to the server: conditions applied, parameter names replaced by '?'.
+    QString preparedSql() const;
+
+    Database& database() const;
+    Transaction& transaction() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Runs an SQL script (isql syntax: comments, SET TERM, COMMIT, statement by statement, parameter
+// parsing off); a failing statement throws Error whose message names sourceName and its line.
+void executeScript(Database& db, Transaction& tr, const QString& script,
+                   const QString& sourceName = {});
+
+} // namespace vorta::db
