@@ -1,0 +1,80 @@
+#include "grid/export/ExportFormat.h"
+
+#include <QSaveFile>
+
+#include "grid/export/CsvExporter.h"
+#include "grid/export/HtmlExporter.h"
+#include "grid/export/RtfTableExporter.h"
+#include "grid/export/TextExporter.h"
+#include "grid/export/XlsExporter.h"
+
+namespace vorta::gridexport {
+
+QString TableExporter::dialogFilter()
+{
+    return QStringLiteral("Text files (*.txt);;Comma separated values (*.csv);;HTML file (*.htm);;"
+                          "Rich Text Format (*.rtf);;Microsoft Excel Workbook (*.xls)");
+}
+
+ExportFormat TableExporter::formatFromFilterIndex(int index)
+{
+    if (index < 1 || index > 5)
+        return ExportFormat::Text;
+    return static_cast<ExportFormat>(index);
+}
+
+QString TableExporter::extension(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Text:
+        return QStringLiteral("txt");
+    case ExportFormat::Csv:
+        return QStringLiteral("csv");
+    case ExportFormat::Html:
+        return QStringLiteral("htm");
+    case ExportFormat::Rtf:
+        return QStringLiteral("rtf");
+    case ExportFormat::Excel:
+        return QStringLiteral("xls");
+    }
+    return QStringLiteral("txt");
+}
+
+QString TableExporter::fileNameWithExtension(const QString& fileName, ExportFormat format)
+{
+    const QString ext = extension(format);
+    if (fileName.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+        return fileName;
+    return fileName + QLatin1Char('.') + ext;
+}
+
+QByteArray TableExporter::write(ExportFormat format, const ExportTable& table)
+{
+    switch (format) {
+    case ExportFormat::Text:
+        return TextExporter::write(table);
+    case ExportFormat::Csv:
+        return CsvExporter::write(table);
+    case ExportFormat::Html:
+        return HtmlExporter::write(table);
+    case ExportFormat::Rtf:
+        return RtfTableExporter::write(table);
+    case ExportFormat::Excel:
+        return XlsExporter::write(table);
+    }
+    return {};
+}
+
+bool TableExporter::writeFile(ExportFormat format, const ExportTable& table, const QString& path,
+                              QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(write(format, table)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vorta::gridexport

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "grid/export/ExportTable.h"
+
+namespace vorta::gridexport {
+
+// A rich text document holding one bordered table: bold titles, then the rows.
+class RtfTableExporter
+{
+public:
+    static QByteArray write(const ExportTable& table);
+};
+
+} // namespace vorta::gridexport
