@@ -1,0 +1,111 @@
+#include "DatabaseBuilder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace vorta::dbtool {
+
+DatabaseBuilder::DatabaseBuilder(QDir scriptDir) : m_dir(std::move(scriptDir)) {}
+
+QDir DatabaseBuilder::defaultScriptDir(const QString& programDir)
+{
+    const QDir beside(programDir + QStringLiteral("/database"));
+    if (beside.exists(QStringLiteral("udf.sql")))
+        return beside;
+    return QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR));
+}
+
+void DatabaseBuilder::setProgress(std::function<void(const QString&)> progress)
+{
+    m_progress = std::move(progress);
+}
+
+QStringList DatabaseBuilder::scriptFiles(const QString& folder) const
+{
+    QDir dir(m_dir.filePath(folder));
+    QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (QString& f : files)
+        f = folder + QLatin1Char('/') + f;
+    return files;
+}
+
+QString DatabaseBuilder::readScript(const QString& relativePath) const
+{
+    QFile file(m_dir.filePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+void DatabaseBuilder::applyFile(db::Database& db, const QString& relativePath) const
+{
+    if (m_progress)
+        m_progress(relativePath);
+    db::Transaction tr(db);
+    db::executeScript(db, tr, readScript(relativePath), relativePath);
+    if (tr.isActive())
+        tr.commit();
+}
+
+void DatabaseBuilder::applyFolder(db::Database& db, const QString& folder) const
+{
+    for (const QString& file : scriptFiles(folder))
+        applyFile(db, file);
+}
+
+void DatabaseBuilder::create(const QString& path, const QStringList& params, Content content) const
+{
+    db::Database db;
+    db.setDatabaseName(path);
+    db.setParams(params);
+    db.create();
+    try {
+        if (content != Content::Empty)
+            applyFile(db, QStringLiteral("udf.sql"));
+        if (content == Content::Schema || content == Content::Demo)
+            applyFolder(db, QStringLiteral("schema"));
+        if (content == Content::Demo) {
+            if (scriptFiles(QStringLiteral("demo")).isEmpty())
+                throw db::Error(QStringLiteral("No demo data scripts in %1").arg(m_dir.filePath(QStringLiteral("demo"))));
+            applyFolder(db, QStringLiteral("demo"));
+        }
+    } catch (...) {
+        // Leave nothing half-made behind: the caller sees the error, not a broken file.
+        try {
+            db.drop();
+        } catch (const db::Error&) {
+            db.close();
+            QFile::remove(path);
+        }
+        throw;
+    }
+    db.close();
+}
+
+void DatabaseBuilder::addScaleData(db::Database& db, int items) const
+{
+    if (items <= 0)
+        throw db::Error(QStringLiteral("The scale must be a positive number of items"));
+    // The count is an integer we parsed ourselves, so putting it into the text is safe.
+    const QString token = QStringLiteral("__SCALE__");
+    const QStringList files = scriptFiles(QStringLiteral("scale"));
+    if (files.isEmpty())
+        throw db::Error(QStringLiteral("No scale data scripts in %1").arg(m_dir.filePath(QStringLiteral("scale"))));
+    for (const QString& file : files) {
+        if (m_progress)
+            m_progress(file);
+        QString script = readScript(file);
+        script.replace(token, QString::number(items));
+        db::Transaction tr(db);
+        db::executeScript(db, tr, script, file);
+        if (tr.isActive())
+            tr.commit();
+    }
+}
+
+} // namespace vorta::dbtool

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vorta::db {
+class Database;
+}
+
+namespace vorta::dbtool {
+
+// Builds a Vorta database from the reviewed SQL files of the database folder: the server
+// library's declarations, the schema in file-name order and, on request, the demo company.
+class DatabaseBuilder
+{
+public:
+    enum class Content { Empty, Udf, Schema, Demo };
+
+    explicit DatabaseBuilder(QDir scriptDir);
+
+    // The folder holding udf.sql, schema/, demo/ and scale/: beside the program when it is
+    // there (installed layout, build tree), else the source tree the build was made from.
+    static QDir defaultScriptDir(const QString& programDir);
+
+    // Progress lines ("udf.sql", "schema/010_core.sql", ...) as each file is applied.
+    void setProgress(std::function<void(const QString&)> progress);
+
+    // Creates `path` with the given connection parameters and applies `content`. A database
+    // that fails half-way is dropped again, so no half-made file remains. Throws db::Error.
+    void create(const QString& path, const QStringList& params, Content content) const;
+
+    // Applies the files of one subfolder (or one file) to an open database.
+    void applyFolder(db::Database& db, const QString& folder) const;
+    void applyFile(db::Database& db, const QString& relativePath) const;
+
+    // Adds benchmark-sized data: `items` catalogue items with about ten stock movements each.
+    void addScaleData(db::Database& db, int items) const;
+
+    QStringList scriptFiles(const QString& folder) const;
+
+private:
+    QString readScript(const QString& relativePath) const;
+
+    QDir m_dir;
+    std::function<void(const QString&)> m_progress;
+};
+
+} // namespace vorta::dbtool

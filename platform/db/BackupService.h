@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vorta::db {
+
+// Backup and restore of a database through the server's service manager (the embedded engine's
+// own when the database name has no host). Blocks until the server has finished.
+class BackupService
+{
+public:
+    // `params`: name=value lines; user_name and password are used.
+    explicit BackupService(QStringList params);
+
+    void backup(const QString& database, const QString& backupFile) const;
+    void restore(const QString& backupFile, const QString& database) const;
+
+    // Splits "host/port:path" into the service manager's name and the server-side path.
+    static void splitName(const QString& database, QString* serviceName, QString* path);
+
+private:
+    QString m_user;
+    QString m_password;
+};
+
+} // namespace vorta::db

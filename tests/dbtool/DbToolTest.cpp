@@ -1,0 +1,150 @@
+// vorta-db as an administrator uses it: create, version, scale data, backup and restore, and
+// the refusals that must leave existing files alone and remove half-made databases.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "DatabaseBuilder.h"
+#include "TestDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ToolRun vortaDb(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VORTA_DB_PROGRAM), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+int count(const QString& path, const QString& table)
+{
+    vorta::db::Database db;
+    db.setDatabaseName(path);
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")});
+    db.open();
+    vorta::db::Transaction tr(db);
+    vorta::db::Query q(db, tr);
+    // Table names come from the test's own list, not from outside.
+    q.setSql(QStringLiteral("select count(*) from ") + table);
+    q.exec();
+    q.next();
+    const int n = q.value(0).toInt();
+    tr.commit();
+    return n;
+}
+
+} // namespace
+
+TEST(VortaDb, CreateVersionBackupRestore)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.fdb"));
+    ToolRun r = vortaDb({QStringLiteral("create"), db, QStringLiteral("--demo")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GT(count(db, QStringLiteral("COMMODITYDETAILS")), 0);
+
+    r = vortaDb({QStringLiteral("version"), db});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("version "))) << r.out.toStdString();
+
+    const QString backup = dir.filePath(QStringLiteral("demo.fbk"));
+    r = vortaDb({QStringLiteral("backup"), db, backup});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFileInfo(backup).size() > 0);
+
+    const QString restored = dir.filePath(QStringLiteral("restored.fdb"));
+    r = vortaDb({QStringLiteral("restore"), backup, restored});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(count(restored, QStringLiteral("COMMODITYDETAILS")), count(db, QStringLiteral("COMMODITYDETAILS")));
+}
+
+TEST(VortaDb, ScaleDataAddsItemsAndMovements)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("scale.fdb"));
+    ASSERT_EQ(vortaDb({QStringLiteral("create"), db}).exitCode, 0);
+    const int before = count(db, QStringLiteral("COMMODITYDETAILS"));
+    const ToolRun r = vortaDb({QStringLiteral("demo-data"), db, QStringLiteral("--scale"), QStringLiteral("50")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(count(db, QStringLiteral("COMMODITYDETAILS")) - before, 50);
+    EXPECT_GE(count(db, QStringLiteral("REMAINDER")), 50 * 5);
+}
+
+TEST(VortaDb, RefusalsLeaveFilesAloneWithAClearMessage)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("existing.fdb"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    struct Case
+    {
+        QStringList args;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("create"), existing}, QStringLiteral("already exists")},
+        {{QStringLiteral("create"), dir.filePath(QStringLiteral("no/such/folder/x.fdb"))}, QStringLiteral("does not exist")},
+        {{QStringLiteral("version"), dir.filePath(QStringLiteral("missing.fdb"))}, QStringLiteral("does not exist")},
+        {{QStringLiteral("version"), existing}, QStringLiteral("server error")},
+        {{QStringLiteral("restore"), existing, dir.filePath(QStringLiteral("r.fdb"))}, QStringLiteral("server error")},
+        {{QStringLiteral("demo-data"), existing, QStringLiteral("--scale"), QStringLiteral("-3")}, QStringLiteral("positive")},
+        {{QStringLiteral("frobnicate")}, QStringLiteral("usage")},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = vortaDb(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << c.args.join(u' ').toStdString() << ": " << r.err.toStdString();
+    }
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a database"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("r.fdb"))));
+}
+
+TEST(DatabaseBuilder, HalfMadeDatabaseIsRemoved)
+{
+    // A script folder whose second schema file fails.
+    QTemporaryDir scripts;
+    QDir d(scripts.path());
+    d.mkdir(QStringLiteral("schema"));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(d.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("udf.sql"), "");
+    write(QStringLiteral("schema/010_ok.sql"), "CREATE TABLE T1 (A INTEGER);\n");
+    write(QStringLiteral("schema/020_bad.sql"), "CREATE TABLE T2 (A INTEGR);\n");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("half.fdb"));
+    vorta::dbtool::DatabaseBuilder builder{QDir(scripts.path())};
+    try {
+        builder.create(path, {QStringLiteral("user_name=SYSDBA")}, vorta::dbtool::DatabaseBuilder::Content::Schema);
+        FAIL() << "a failing script was accepted";
+    } catch (const vorta::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("schema/020_bad.sql"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}

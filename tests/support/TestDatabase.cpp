@@ -1,0 +1,67 @@
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include "TestServer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace vorta::test {
+
+dbtool::DatabaseBuilder TestDatabase::builder()
+{
+    return dbtool::DatabaseBuilder(QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR)));
+}
+
+TestDatabase::TestDatabase(Content content) : m_dir(std::make_unique<QTemporaryDir>())
+{
+    if (!m_dir->isValid())
+        throw std::runtime_error("TestDatabase: no temporary folder");
+    m_path = m_dir->filePath(QStringLiteral("test.fdb"));
+    m_connection = m_path;
+    m_params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")};
+    builder().create(m_connection, m_params, content);
+}
+
+TestDatabase::TestDatabase(const TestServer& server, Content content)
+{
+    m_path = server.dataDir() + QStringLiteral("/test-%1.fdb").arg(quintptr(this), 0, 16);
+    m_connection = server.url(m_path);
+    m_params = TestServer::sysdbaParams();
+    builder().create(m_connection, m_params, content);
+
+    // The role for privilege tests lives in the database, granted to the second user.
+    auto db = connect();
+    db::Transaction tr(*db);
+    db::Query q(*db, tr);
+    q.setParamCheck(false);
+    q.setSql(QStringLiteral("CREATE ROLE ") + TestServer::role());
+    q.exec();
+    tr.commit();
+    q.setSql(QStringLiteral("GRANT ") + TestServer::role() + QStringLiteral(" TO ") + TestServer::user());
+    q.exec();
+    tr.commit();
+}
+
+TestDatabase::~TestDatabase()
+{
+    // A server database is removed by the server's own temporary folder; an embedded one here.
+    if (m_dir)
+        QFile::remove(m_path);
+}
+
+std::unique_ptr<db::Database> TestDatabase::connect(const QStringList& params) const
+{
+    auto db = std::make_unique<db::Database>();
+    db->setDatabaseName(m_connection);
+    db->setParams(params.isEmpty() ? m_params : params);
+    db->open();
+    return db;
+}
+
+} // namespace vorta::test
