@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -17,6 +19,9 @@ class DataSet;
 } // namespace vorta::db
 namespace vorta::grid {
 class DBGrid;
+}
+namespace vorta::tree {
+class DBTreeView;
 }
 namespace vorta::settings {
 class IniFile;
@@ -98,6 +103,11 @@ public:
     bool GridTitleBtnClick(vorta::grid::DBGrid* Grid);
     void RefreshSum(vorta::grid::DBGrid* Grid);
     void SetColsVisible(vorta::grid::DBGrid* Grid);
+    // The grid or data tree that has the keyboard focus (or holds the focused editor), or null.
+    vorta::grid::DBGrid* FocusedGrid() const;
+    vorta::tree::DBTreeView* FocusedTree() const;
+    // The module window the main window shows now (none: null); set by the main window.
+    std::function<QWidget*()> CurrentWindow;
 
     // Connects the shared commands to their handlers and their enabling rules; the commands
     // themselves (caption, shortcut, hint) are created by the constructor.
