@@ -11,6 +11,7 @@
 #include "DatabaseBuilder.h"
 #include "DatabaseVersion.h"
 #include "platform/db/BackupService.h"
+#include "platform/db/BundledRoot.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
@@ -41,17 +42,6 @@ int usage()
              "FILE is a database path (embedded) or host[/port]:path (a server).\n"
              "The user is ISC_USER (default SYSDBA), the password ISC_PASSWORD.\n";
     return 2;
-}
-
-// Sets FIREBIRD to the client's root beside the program unless the user chose one.
-void useBundledFirebird(const QString& programDir)
-{
-    const QString root = programDir + QStringLiteral("/firebird");
-    if (qEnvironmentVariableIsEmpty("FIREBIRD") && QFileInfo::exists(root + QStringLiteral("/firebird.conf"))) {
-        qputenv("FIREBIRD", QFile::encodeName(root));
-        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-            qputenv("FIREBIRD_LOCK", QFile::encodeName(root + QStringLiteral("/lock")));
-    }
 }
 
 QStringList connectionParams()
@@ -183,7 +173,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString programDir = QCoreApplication::applicationDirPath();
-    useBundledFirebird(programDir);
+    vorta::db::useBundledRoot(programDir);
 
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
