@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace vorta::widgets {
@@ -20,35 +21,35 @@ struct Entry
 
 // Number -> theme icon name (and a second name for themes that lack the first).
 constexpr Entry kTable[] = {
-    {0, "view-list-details", "view-list-text"},
+    {0, "x-office-spreadsheet", "view-list-details"},
     {1, "package-x-generic", "folder"},
-    {2, "office-report", "document-multiple"},
+    {2, "x-office-document", "document-multiple"},
     {3, "document-new", "list-add"},
     {4, "list-add", "document-new"},
-    {5, "view-pim-contacts", "x-office-address-book"},
+    {5, "x-office-address-book", "view-pim-contacts"},
     {6, "document-edit", "edit-rename"},
     {7, "document-properties", "document-edit"},
     {8, "edit-delete", "list-remove"},
     {9, "list-remove", "edit-delete"},
     {10, "document-print", "printer"},
     {11, "document-print-preview", "document-preview"},
-    {12, "mail-send", "go-next"},
-    {13, "view-bank", "view-financial-list"},
+    {12, "internet-mail", "mail-send"},
+    {13, "accessories-calculator", "view-bank"},
     {14, "document-open", "folder-open"},
     {15, "view-financial-list", "accessories-calculator"},
-    {16, "document-import", "go-down"},
-    {17, "document-export", "edit-delete"},
-    {18, "go-next", "media-seek-forward"},
-    {19, "view-currency-list", "view-bank"},
+    {16, "folder-download", "document-import"},
+    {17, "user-trash-full", "document-export"},
+    {18, "folder-cyan", "go-next"},
+    {19, "folder-orange", "view-currency-list"},
     {20, "folder-blue", "folder"},
-    {21, "kt-check-data", "view-task"},
-    {22, "network-connect", "network-wired"},
-    {23, "draw-text", "document-edit"},
+    {21, "folder-table", "kt-check-data"},
+    {22, "network-server", "network-connect"},
+    {23, "x-office-drawing", "draw-text"},
     {24, "folder-new", "folder"},
     {25, "folder-add", "folder-new"},
-    {26, "system-users", "user-identity"},
-    {27, "configure", "preferences-other"},
-    {28, "view-history", "document-open-recent"},
+    {26, "preferences-desktop-user", "system-users"},
+    {27, "preferences-system", "configure"},
+    {28, "folder-log", "view-history"},
     {29, "document-edit-sign", "document-edit"},
     {30, "emblem-checked", "dialog-ok-apply"},
     {31, "emblem-unavailable", "dialog-cancel"},
@@ -69,7 +70,7 @@ constexpr Entry kTable[] = {
     {46, "go-home", "folder-red"},
     {47, "view-calendar-day", "view-calendar"},
     {48, "user-identity", "im-user"},
-    {49, "help-about", "go-home"},
+    {49, "system-help", "help-about"},
     {50, "help-about", "dialog-information"},
     {51, "format-number-percent", "tag"},
     {52, "tag", "view-filter"},
@@ -109,6 +110,19 @@ void ImageList::setUpTheme()
     if (done)
         return;
     done = true;
+    // Platforms without a desktop theme (offscreen, minimal) search only the resources; add the
+    // desktop's icon folders so that the installed themes are found there as well.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList desktop{QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        desktop.append(QDir(data).filePath(QStringLiteral("icons")));
+    desktop.append(QStringLiteral("/usr/share/icons"));
+    for (const QString& path : std::as_const(desktop)) {
+        if (!paths.contains(path) && QFileInfo(path).isDir())
+            paths.append(path);
+    }
+    QIcon::setThemeSearchPaths(paths);
     const QString breeze = QStringLiteral("breeze");
     const QString current = QIcon::themeName();
     // The offscreen and minimal platforms report no theme or the bare "hicolor" one.
@@ -158,7 +172,7 @@ QIcon ImageList::drawnIcon(int number)
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor tint = QColor::fromHsv((number * 47) % 360, 120, 200);
+        const QColor tint = QColor::fromHsv(((number * 47) % 360 + 360) % 360, 120, 200);
         painter.setBrush(tint);
         painter.setPen(tint.darker(150));
         painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);

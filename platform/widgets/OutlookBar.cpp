@@ -34,6 +34,7 @@ int OutlookBar::addPage(const QString& caption, const QString& listName)
     page.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     page.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     page.button->setObjectName(page.listName + QStringLiteral("Button"));
+    page.button->setMinimumHeight(page.button->fontMetrics().height() + 10);
     page.button->installEventFilter(this);
     connect(page.button, &QToolButton::clicked, this, [this, index] { setCurrentPage(index); });
 
@@ -50,8 +51,10 @@ int OutlookBar::addPage(const QString& caption, const QString& listName)
     page.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     page.list->setIconSize(QSize(m_iconExtent, m_iconExtent));
     page.list->setFrameShape(QFrame::NoFrame);
-    page.list->setBackgroundRole(QPalette::Mid);
-    page.list->setAutoFillBackground(true);
+    // A shade darker than the window, so that the open page stands apart from its buttons.
+    QPalette palette = page.list->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window).darker(112));
+    page.list->setPalette(palette);
     page.list->installEventFilter(this);
     page.list->hide();
     connect(page.list, &QListWidget::clicked, this,

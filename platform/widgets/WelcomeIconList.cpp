@@ -22,9 +22,8 @@ WelcomeIconList::WelcomeIconList(QWidget* parent) : QListWidget(parent)
     setWrapping(true);
     setWordWrap(true);
     setIconSize(QSize(48, 48));
-    setGridSize(QSize(128, 96));
-    setSpacing(8);
-    setUniformItemSizes(true);
+    setGridSize(QSize(136, 104));
+    setSpacing(6);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(false);
