@@ -94,6 +94,12 @@ public:
     void FIBAppDBLostConnect(const vorta::db::Error& E);
     void pFibErrorHandler1FIBErrorEvent(const vorta::db::Error& E);
 
+    // Ends the program (the idle time-out with a modal dialog open, a lost connection);
+    // replaceable so that tests can observe it.
+    std::function<void()> TerminateApplication;
+    // True once the per-user settings were loaded from the database in this run.
+    bool ProfileLoaded() const { return m_profileLoaded; }
+
     QString LoginIniPath() const { return m_loginIniPath; }
     // Server and protocol given to the security service by GetIBSetting.
     QString SecurityServerName() const { return m_securityServer; }
@@ -152,6 +158,8 @@ public:
 
 private:
     void CreateConnection();
+    // Opens FIBAppDB and runs the connected handler as part of the open.
+    void OpenConnection();
     void LoadUserProfile();
     void SaveUserProfile();
     bool ShowLoginDialog();
@@ -162,7 +170,8 @@ private:
     QString m_securityServer;
     TSecurityProtocol m_securityProtocol = TSecurityProtocol::Local;
     QStringList m_securityParams;
-    bool m_connectedOnce = false;
+    bool m_profileLoaded = false;
+    bool m_profileIsText = true;
 };
 
 // The one application data module of the run.

@@ -1,0 +1,502 @@
+#include "UFAppDM.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+
+#include "ULoginDlg.h"
+#include "UMasterForm.h"
+#include "UPasswordStore.h"
+#include "USystemDM.h"
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/FieldType.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "settings/IniFile.h"
+#include "settings/PropStorage.h"
+#include "ui/Ui.h"
+
+using namespace Qt::StringLiterals;
+using vorta::db::Error;
+using vorta::db::Query;
+
+TFAppDM* FAppDM = nullptr;
+
+namespace {
+
+constexpr long kLoginRefused = 335544472;
+const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
+const QString kLocation = u"Database Location"_s;
+const QString kSetting = u"Database Setting"_s;
+const QString kSettingCustom = u"Database Setting Custom"_s;
+const QString kNetwork = u"Network Setting"_s;
+
+// The name part of a name=value line, trimmed.
+QString lineName(const QString& line)
+{
+    return line.section(u'=', 0, 0).trimmed();
+}
+
+// Connection lines with the stored password opened; other lines pass as they are.
+QStringList openedLines(const QStringList& lines)
+{
+    QStringList result;
+    for (const QString& line : lines) {
+        if (lineName(line).compare(u"password"_s, Qt::CaseInsensitive) == 0)
+            result.append(u"password="_s + TPasswordStore::Unprotect(line.section(u'=', 1)));
+        else
+            result.append(line);
+    }
+    return result;
+}
+
+} // namespace
+
+TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
+    : QObject(parent),
+      m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
+{
+    setObjectName(u"FAppDM"_s);
+    FAppDM = this;
+    m_loginIniPath = TSystemDM::LoginIniPath(m_programDir);
+    TerminateApplication = [] { QCoreApplication::exit(0); };
+    CreateConnection();
+}
+
+TFAppDM::~TFAppDM()
+{
+    // The per-user text goes back only when a connection was made during the run.
+    if (m_profileLoaded && FIBAppDB->isOpen()) {
+        try {
+            SaveUserProfile();
+        } catch (const std::exception&) {
+            // The run is ending; a failed write leaves the database copy as it was.
+        }
+    }
+    if (FAppDM == this)
+        FAppDM = nullptr;
+}
+
+void TFAppDM::CreateConnection()
+{
+    FIBAppDB = new vorta::db::Database(this);
+    FIBAppDB->setObjectName(u"FIBAppDB"_s);
+    TrRead = new vorta::db::Transaction(
+        *FIBAppDB, {u"nowait"_s, u"rec_version"_s, u"read_committed"_s}, this);
+    TrRead->setObjectName(u"TrRead"_s);
+    TrWrite = new vorta::db::Transaction(
+        *FIBAppDB, {u"write"_s, u"nowait"_s, u"rec_version"_s, u"read_committed"_s}, this);
+    TrWrite->setObjectName(u"TrWrite"_s);
+    LockTrans = new vorta::db::Transaction(
+        *FIBAppDB, {u"consistency"_s, u"lock_write=REMAINDER"_s, u"exclusive"_s}, this);
+    LockTrans->setObjectName(u"LockTrans"_s);
+    UpgradeTrans = new vorta::db::Transaction(*FIBAppDB, {}, this);
+    UpgradeTrans->setObjectName(u"UpgradeTrans"_s);
+    connect(FIBAppDB, &vorta::db::Database::beforeDisconnect, this,
+            &TFAppDM::FIBAppDBBeforeDisconnect);
+}
+
+TSecurityProtocol TFAppDM::ProtocolFromName(const QString& Name)
+{
+    const QString name = Name.trimmed().toUpper();
+    if (name == u"TCP"_s)
+        return TSecurityProtocol::TCP;
+    if (name == u"SPX"_s)
+        return TSecurityProtocol::SPX;
+    if (name == u"NETBEUI"_s)
+        return TSecurityProtocol::NamedPipe;
+    return TSecurityProtocol::Local;
+}
+
+void TFAppDM::GetIBSetting()
+{
+    // The same document the system data module keeps, so that nothing written meanwhile by the
+    // connection dialog is lost or overwritten at the end of the run.
+    vorta::settings::IniFile local;
+    if (!SystemDM) {
+        local.setFileName(m_loginIniPath);
+        local.load();
+    }
+    const vorta::settings::IniFile& ini = SystemDM ? *SystemDM->StartAppIniFile : local;
+    FIBAppDB->setParams({});
+    FIBAppDB->setDatabaseName(ini.value(kLocation, u"DataBase"_s).trimmed());
+    FIBAppDB->setParams(openedLines(ini.sectionLines(kSetting) + ini.sectionLines(kSettingCustom)));
+
+    const QString user = ini.value(kSetting, u"user_name"_s, u"NONE"_s).trimmed().toUpper();
+    const QString stored = ini.value(kSetting, u"password"_s);
+    const QString password =
+        ini.hasKey(kSetting, u"password"_s) ? TPasswordStore::Unprotect(stored) : u"NONE"_s;
+    m_securityParams = {u"user_name="_s + (user.isEmpty() ? u"NONE"_s : user),
+                        u"password="_s + password};
+    m_securityServer = ini.value(kNetwork, u"server"_s).trimmed();
+    m_securityProtocol = ProtocolFromName(ini.value(kNetwork, u"protocol"_s, u"Local"_s));
+}
+
+void TFAppDM::OpenConnection()
+{
+    FIBAppDB->open();
+    try {
+        FIBAppDBConnect();
+    } catch (...) {
+        FIBAppDB->close();
+        throw;
+    }
+}
+
+bool TFAppDM::IBConnect()
+{
+    if (!FIBAppDB->isOpen()) {
+        bool connected = false;
+        try {
+            GetIBSetting();
+            OpenConnection();
+            connected = true;
+        } catch (const Error& e) {
+            if (!e.isServerError())
+                throw;
+            if (e.errorCode() == kLoginRefused || e.hasErrorCode(kLoginRefused))
+                connected = ShowLoginDialog();
+            else
+                ShowConnectError(e);
+        }
+        if (!connected) {
+            FIBAppDB->close();
+            return false;
+        }
+    }
+    if (!CheckDatabaseVersion()) {
+        FIBAppDB->close();
+        return false;
+    }
+    return true;
+}
+
+void TFAppDM::ShowConnectError(const Error& E)
+{
+    vorta::ui::error(u"Ошибка при попытке подключения!\rНомер: %1\rСообщение сервера:\r%2"_s
+                         .arg(E.errorCode())
+                         .arg(E.message()));
+}
+
+bool TFAppDM::ShowLoginDialog()
+{
+    TLoginDlg dialog([this](const QString& user, const QString& password) {
+        return IBLoginDlgCheckUser(user, password);
+    });
+    dialog.SetUserName(FIBAppDB->param(u"user_name"_s));
+    return vorta::ui::exec(dialog) == QDialog::Accepted && FIBAppDB->isOpen();
+}
+
+bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Password)
+{
+    QStringList params;
+    const QStringList current = FIBAppDB->params();
+    for (const QString& line : current) {
+        const QString name = lineName(line);
+        if (name.compare(u"user_name"_s, Qt::CaseInsensitive) != 0 &&
+            name.compare(u"password"_s, Qt::CaseInsensitive) != 0)
+            params.append(line);
+    }
+    const QString user = u"user_name="_s + UserName.toUpper();
+    const QString password = u"password="_s + Password;
+    params << user << password;
+    FIBAppDB->setParams(params);
+    m_securityParams = {user, password};
+    try {
+        OpenConnection();
+        return true;
+    } catch (const Error& e) {
+        // Any failure inside the dialog is reported here: the dialog has no other way out.
+        vorta::ui::error(kServerError.arg(e.message()));
+        return false;
+    }
+}
+
+void TFAppDM::FIBAppDBConnect()
+{
+    LoadUserProfile();
+    if (SystemDM) {
+        if (SystemDM->SystemPropStorage->storedIntValue(u"IsSetColumn"_s, 0) == 1)
+            SystemDM->SetColumnsVisible->setVisible(false);
+    }
+}
+
+void TFAppDM::LoadUserProfile()
+{
+    QString text;
+    QByteArray bytes;
+    bool found = false;
+    {
+        Query select(*FIBAppDB, *TrRead);
+        select.setSql(u"Select * from UserProfile where username=current_user"_s);
+        select.exec();
+        if (select.next() && !select.value(u"USERNAME"_s).isNull()) {
+            found = true;
+            const int column = select.fieldIndex(u"USERPROFILE"_s);
+            m_profileIsText = select.column(column).type == vorta::db::FieldType::Memo;
+            const QVariant value = select.value(column);
+            if (value.metaType().id() == QMetaType::QByteArray)
+                bytes = value.toByteArray();
+            else
+                text = value.toString();
+        }
+        select.close();
+    }
+    if (!found) {
+        // A first login gets its row; the blob stays empty until the end of the run.
+        Query insert(*FIBAppDB, *TrWrite);
+        insert.setSql(u"Insert into UserProfile (UserName) values (CURRENT_USER)"_s);
+        insert.exec();
+        if (TrWrite->isActive())
+            TrWrite->commit();
+    }
+    if (!SystemDM)
+        return;
+    vorta::settings::IniFile* ini = SystemDM->AppIniFile;
+    QFile file(ini->fileName());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(m_profileIsText ? text.toUtf8() : bytes);
+        file.close();
+    }
+    ini->load();
+    SystemDM->SystemPropStorage->restore();
+    m_profileLoaded = true;
+}
+
+void TFAppDM::SaveUserProfile()
+{
+    if (!SystemDM)
+        return;
+    SystemDM->SystemPropStorage->save();
+    QFile file(SystemDM->AppIniFile->fileName());
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    Query update(*FIBAppDB, *TrWrite);
+    update.setSql(u"Update UserProfile set UserProfile = ?USERPROFILE where UserName = current_user"_s);
+    if (m_profileIsText) {
+        vorta::settings::IniFile text;
+        text.setBytes(bytes);
+        update.setParam(u"USERPROFILE"_s, text.text());
+    } else {
+        update.setParam(u"USERPROFILE"_s, bytes);
+    }
+    update.exec();
+    if (TrWrite->isActive())
+        TrWrite->commit();
+}
+
+void TFAppDM::FIBAppDBTimeout()
+{
+    // A modal dialog is open over the main window: windows under it cannot be closed safely,
+    // so the program ends instead.
+    if (QApplication::activeModalWidget() || !vorta::ui::modalDialogs().isEmpty()) {
+        TerminateApplication();
+        return;
+    }
+    if (MasterForm)
+        MasterForm->CloseAllWindowsExecute();
+    FIBAppDB->setParams({});
+    if (MasterForm)
+        MasterForm->ShowWellCome();
+}
+
+void TFAppDM::FIBAppDBBeforeDisconnect()
+{
+    // Open dialogs close as cancelled; failures here are of no consequence.
+    try {
+        vorta::ui::closeModalDialogs();
+    } catch (...) {
+    }
+}
+
+void TFAppDM::FIBAppDBLostConnect(const Error& E)
+{
+    vorta::ui::error(
+        u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r%1"_s.arg(
+            E.message()));
+    FIBAppDB->close();
+    TerminateApplication();
+}
+
+void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
+{
+    if (!FIBAppDB->isOpen())
+        return;
+    const long code = E.errorCode();
+    const bool lost = code == 335544528 || (code >= 335544722 && code <= 335544727) ||
+                      code == 335544741 || (E.sqlCode() == -902 && code == 335544721);
+    const bool noPrivilege = E.sqlCode() == -551;
+    if (lost || noPrivilege)
+        vorta::ui::error(kServerError.arg(E.message()));
+}
+
+bool TFAppDM::CheckDatabaseVersion()
+{
+    int count = 0;
+    try {
+        Query query(*FIBAppDB, *TrRead);
+        query.setSql(
+            u"Select count(*) from rdb$relation_fields where rdb$relation_name = 'OPTIONS'"_s);
+        query.exec();
+        if (query.next())
+            count = query.value(0).toInt();
+        query.close();
+    } catch (const Error&) {
+        count = 0;
+    }
+    if (count != 28)
+        return true;
+    if (FIBAppDB->param(u"user_name"_s) != u"SYSDBA"_s) {
+        vorta::ui::information(
+            u"Версия базы не соответствует версии приложения. Дальнейшая работа не возможна.\r"
+            "Необходимо произвести обновление до версии приложения:\r"
+            "1. Отключите всех пользователей\r2. Подключитесь под именем SYSDBA\r"
+            "3. Следуйте инструкциям мастера обновлений"_s);
+        return false;
+    }
+    if (!vorta::ui::confirm(u"Мастер обновлений. Необходимо произвести обновление до версии "
+                            "приложения.\rУбедитесь, что все пользователи отключены.\r"
+                            "Приступить к обновлению?"_s))
+        return false;
+    if (!UpgradeDatabase(1) || !UpgradeDatabase(2))
+        return false;
+    vorta::ui::information(u"Обновление завершено!"_s);
+    return true;
+}
+
+bool TFAppDM::UpgradeDatabase(int Step)
+{
+    auto run = [this](const QString& sql) {
+        Query query(*FIBAppDB, *UpgradeTrans);
+        query.setParamCheck(false);
+        query.setSql(sql);
+        query.exec();
+        UpgradeTrans->commit();
+    };
+    try {
+        if (Step == 1) {
+            run(u"ALTER TABLE OPTIONS ADD VERDATA VARCHAR(10)"_s);
+        } else if (Step == 2) {
+            run(RemainderTriggerSql());
+            run(u"Update Options Set VerData='1.1'"_s);
+        } else {
+            return false;
+        }
+        return true;
+    } catch (const Error& e) {
+        vorta::ui::error(kServerError.arg(e.message()));
+        if (UpgradeTrans->isActive())
+            UpgradeTrans->rollback();
+        return false;
+    }
+}
+
+QString TFAppDM::RemainderTriggerSql()
+{
+    // Stock on hand counts receipts up to the date and every withdrawal. Changed key columns are
+    // compared with IS DISTINCT FROM so that a null on either side counts as a change, and the
+    // journal texts are coalesced so that one missing name does not empty the whole entry.
+    return uR"(ALTER TRIGGER REMAINDER_UPDATE_01 ACTIVE BEFORE UPDATE POSITION 0
+AS
+DECLARE VARIABLE LQuantity NUMERIC(15,2);
+DECLARE VARIABLE LOp1 INTEGER;
+DECLARE VARIABLE LFactor NUMERIC(15,2);
+DECLARE VARIABLE IDColorTextNew CHAR(10);
+DECLARE VARIABLE IDColorTextOld CHAR(10);
+DECLARE VARIABLE LogText VARCHAR(1000);
+BEGIN
+  SELECT Op1 FROM Options INTO :LOp1;
+  IF (LOp1 = 1) THEN
+  BEGIN
+    IF ((NEW.IDDate IS DISTINCT FROM OLD.IDDate) OR
+        (NEW.IDDepot IS DISTINCT FROM OLD.IDDepot) OR
+        (NEW.IDCommodityDetails IS DISTINCT FROM OLD.IDCommodityDetails) OR
+        (NEW.PriceOwner IS DISTINCT FROM OLD.PriceOwner) OR
+        (NEW.IDColor IS DISTINCT FROM OLD.IDColor)) THEN
+    BEGIN
+      IF (OLD.Quantity > 0) THEN
+      BEGIN
+        SELECT SUM(Quantity) FROM Remainder
+         WHERE IDDepot = OLD.IDDepot AND IDCommodityDetails = OLD.IDCommodityDetails
+           AND PriceOwner = OLD.PriceOwner AND IDColor = OLD.IDColor
+           AND ((Quantity > 0 AND IDDate <= OLD.IDDate) OR (Quantity < 0))
+          INTO :LQuantity;
+        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
+        IF (LQuantity - OLD.Quantity < 0) THEN EXCEPTION Error_Remainder1;
+      END
+      IF (NEW.Quantity < 0) THEN
+      BEGIN
+        SELECT SUM(Quantity) FROM Remainder
+         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
+           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
+           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
+          INTO :LQuantity;
+        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
+        IF (LQuantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
+      END
+    END
+    ELSE
+    BEGIN
+      IF (NEW.Quantity < OLD.Quantity) THEN
+      BEGIN
+        SELECT SUM(Quantity) FROM Remainder
+         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
+           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
+           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
+          INTO :LQuantity;
+        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
+        IF (LQuantity - OLD.Quantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
+      END
+    END
+  END
+
+  LFactor = NULL;
+  SELECT Factor FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails INTO :LFactor;
+  IF (LFactor > 0) THEN
+  BEGIN
+    IF ((((NEW.Quantity + NEW.QuantityIn) / LFactor) -
+         f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor)) *
+        (SELECT Op5 FROM Options) <> 0) THEN
+      EXCEPTION Error_Factor;
+  END
+
+  IF (NEW.IDColor = 0) THEN IDColorTextNew = 'Красный'; ELSE IDColorTextNew = 'Синий';
+  IF (OLD.IDColor = 0) THEN IDColorTextOld = 'Красный'; ELSE IDColorTextOld = 'Синий';
+
+  LogText = '    До события  ' || F_CHARACTER(13) ||
+    '          Дата - ' || COALESCE(CAST(OLD.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
+    ' Подразделение - ' ||
+      COALESCE((SELECT Text FROM Depot WHERE IDKey = OLD.IDDepot), '') || F_CHARACTER(13) ||
+    '  Наименование -(' ||
+      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
+      ') ' ||
+      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
+      F_CHARACTER(13) ||
+    '  Тип поставки - ' || IDColorTextOld || F_CHARACTER(13) ||
+    ' Себестоимость - ' || COALESCE(CAST(OLD.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
+    '    Количество - ' || COALESCE(CAST(OLD.Quantity AS CHAR(18)), '') || F_CHARACTER(13) ||
+    F_CHARACTER(13) ||
+    '  После события  ' || F_CHARACTER(13) ||
+    '          Дата - ' || COALESCE(CAST(NEW.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
+    ' Подразделение - ' ||
+      COALESCE((SELECT Text FROM Depot WHERE IDKey = NEW.IDDepot), '') || F_CHARACTER(13) ||
+    '  Наименование -(' ||
+      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
+      ') ' ||
+      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
+      F_CHARACTER(13) ||
+    '  Тип поставки - ' || IDColorTextNew || F_CHARACTER(13) ||
+    ' Себестоимость - ' || COALESCE(CAST(NEW.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
+    '    Количество - ' || COALESCE(CAST(NEW.Quantity AS CHAR(18)), '');
+
+  IF (NEW.IDTable IN (1, 2, 3, 4)) THEN
+    INSERT INTO Dealership_log (IDKey, IDDateLog, IDUserName, IDUpdateName, IDTable, Discription)
+    VALUES (GEN_ID(Dealership_loggen, 1), 'NOW', USER, 'Правка',
+            CASE NEW.IDTable WHEN 1 THEN 'Приход' WHEN 2 THEN 'Списание'
+                             WHEN 3 THEN 'Перемещение' ELSE 'Продажа' END,
+            :LogText);
+END)"_s;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+// The login dialog: user name and password, each acceptance checked by the handler; after three
+// refused attempts it counts as cancelled.
+class TLoginDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    using CheckUser = std::function<bool(const QString& UserName, const QString& Password)>;
+
+    TLoginDlg(CheckUser Check, QWidget* parent = nullptr);
+
+    void SetUserName(const QString& UserName);
+    QString UserName() const;
+    QString Password() const;
+    int Attempts() const { return m_attempts; }
+    static constexpr int MaxAttempts = 3;
+
+    QLineEdit* UserNameEdit = nullptr;
+    QLineEdit* PasswordEdit = nullptr;
+
+public slots:
+    // Runs the check; a refused login stays in the dialog until the attempts are used up.
+    void accept() override;
+
+private:
+    CheckUser m_check;
+    QLabel* m_attemptsLabel = nullptr;
+    int m_attempts = 0;
+};

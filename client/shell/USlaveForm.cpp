@@ -1,0 +1,81 @@
+#include "USlaveForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "UMasterForm.h"
+#include "USystemDM.h"
+#include "settings/PropStorage.h"
+
+using namespace Qt::StringLiterals;
+
+TSlaveForm::TSlaveForm(QWidget* Owner)
+    : QWidget(Owner ? Owner : (MasterForm ? MasterForm->WorkPanel : nullptr))
+{
+    LentControls.reserve(10);
+    // An embedded window: no frame of its own, filling the main window's work area.
+    setWindowFlags(Qt::Widget);
+    if (MasterForm && parentWidget() == MasterForm->WorkPanel)
+        MasterForm->EmbedWindow(this);
+
+    SlaveToolBar = new QToolBar(this);
+    SlaveToolBar->setObjectName(u"SlaveToolBar"_s);
+    SlaveToolBar->hide();
+    EditMenu = new QMenu(this);
+    EditMenu->setObjectName(u"EditMenu"_s);
+
+    SlavePropStorage = new vorta::settings::PropStorage(this, this);
+    SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
+    if (SystemDM)
+        SlavePropStorage->setIniFile(SystemDM->AppIniFile);
+}
+
+TSlaveForm::~TSlaveForm()
+{
+    SaveSlaveSettings();
+    if (MasterForm)
+        MasterForm->ForgetWindow(this);
+}
+
+void TSlaveForm::ActivateHook() {}
+
+void TSlaveForm::Activate(QToolBar* MasterToolBar)
+{
+    // The commands keep their order on the main tool bar; they are taken back on deactivation.
+    const QList<QAction*> actions = SlaveToolBar->actions();
+    for (QAction* action : actions) {
+        SlaveToolBar->removeAction(action);
+        MasterToolBar->addAction(action);
+        LentControls.append(action);
+    }
+    ActivateHook();
+    show();
+}
+
+void TSlaveForm::Deactivate(QToolBar* MasterToolBar)
+{
+    hide();
+    for (QAction* action : std::as_const(LentControls)) {
+        MasterToolBar->removeAction(action);
+        SlaveToolBar->addAction(action);
+    }
+    LentControls.clear();
+}
+
+void TSlaveForm::RestoreSlaveSettings()
+{
+    // Settings are kept per section; a window that names none has nothing to restore.
+    if (!SlavePropStorage->section().isEmpty() && SlavePropStorage->iniFile())
+        SlavePropStorage->restore();
+}
+
+void TSlaveForm::SaveSlaveSettings()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    if (!SlavePropStorage->section().isEmpty() && SlavePropStorage->iniFile())
+        SlavePropStorage->save();
+}

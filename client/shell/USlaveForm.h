@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace vorta::settings {
+class PropStorage;
+}
+
+// Base class of module and document windows: embeds the window in the main window's work area,
+// lends its tool-bar commands and edit menu to the main window while it is current, and keeps
+// its settings in its section of the per-user settings.
+class TSlaveForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSlaveForm(QWidget* Owner = nullptr);
+    ~TSlaveForm() override;
+
+    // Re-reads the window's data when it becomes current or on "Обновить данные".
+    virtual void ActivateHook();
+
+    // Help context of the window (0: the general topic).
+    int HelpContext() const { return m_helpContext; }
+    void SetHelpContext(int Context) { m_helpContext = Context; }
+
+    // The key of the document a document window was opened for (0 for module windows).
+    int DocumentKey() const { return m_documentKey; }
+    void SetDocumentKey(int Key) { m_documentKey = Key; }
+
+    // Called by the main window only: lends the tool-bar commands to MasterToolBar and the
+    // edit menu, runs ActivateHook and shows the window; the reverse hides it and takes them back.
+    void Activate(QToolBar* MasterToolBar);
+    void Deactivate(QToolBar* MasterToolBar);
+
+    // Restores the window's section (after the derived window has built its components) and
+    // saves it; saving happens once, at the latest on destruction.
+    void RestoreSlaveSettings();
+    void SaveSlaveSettings();
+
+    // Holds the window's tool-bar commands while it is not current; never shown itself.
+    QToolBar* SlaveToolBar = nullptr;
+    vorta::settings::PropStorage* SlavePropStorage = nullptr;
+    // The window's edit pop-up menu, lent to the main window's "&Правка".
+    QMenu* EditMenu = nullptr;
+    // The commands lent to the main window now.
+    QList<QAction*> LentControls;
+
+private:
+    int m_helpContext = 0;
+    int m_documentKey = 0;
+    bool m_saved = false;
+};

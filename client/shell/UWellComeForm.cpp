@@ -1,0 +1,26 @@
+#include "UWellComeForm.h"
+
+#include <QVBoxLayout>
+
+#include "UMasterForm.h"
+#include "widgets/OutlookBar.h"
+#include "widgets/WelcomeIconList.h"
+
+using namespace Qt::StringLiterals;
+
+TWellComeForm::TWellComeForm(QWidget* Owner) : TSlaveForm(Owner)
+{
+    setObjectName(u"WellComeForm"_s);
+    SetHelpContext(70);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ModuleList = new vorta::widgets::WelcomeIconList(this);
+    ModuleList->setObjectName(u"ModuleList"_s);
+    layout->addWidget(ModuleList);
+    if (MasterForm) {
+        // Page order, then item order, with the outlook items' captions and pictures.
+        ModuleList->fillFrom(*MasterForm->MasterOutlookBar);
+        connect(ModuleList, &vorta::widgets::WelcomeIconList::moduleActivated, MasterForm,
+                &TMasterForm::OpenModule);
+    }
+}
