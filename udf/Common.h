@@ -25,8 +25,7 @@ ISC_TIMESTAMP* ZeroDateResult();
 
 // Runs an entry point's body and keeps every exception inside the library: the server never
 // sees one; the caller names the result that stands for a failure.
-template <class Result, class Body>
-Result UdfGuard(Result onFailure, Body&& body) noexcept
+template <class Result, class Body> Result UdfGuard(Result onFailure, Body&& body) noexcept
 {
     try {
         return body();

@@ -67,8 +67,7 @@ char* DollarVal(double* x)
 
 char* FixedPoint(double* x, int* n)
 {
-    return UdfGuard(EmptyResult(),
-                    [&] { return MathFncs::FormatFixed(*x, *n, RegionalLocale()); });
+    return UdfGuard(EmptyResult(), [&] { return MathFncs::FormatFixed(*x, *n, RegionalLocale()); });
 }
 
 double DoubleAbs(double* x)

@@ -22,15 +22,27 @@ char AsciiUpper(char c)
 char SoundCode(unsigned char c)
 {
     switch (AsciiUpper(static_cast<char>(c))) {
-    case 'B': case 'F': case 'P': case 'V':
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V':
         return '1';
-    case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z':
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'X':
+    case 'Z':
         return '2';
-    case 'D': case 'T':
+    case 'D':
+    case 'T':
         return '3';
     case 'L':
         return '4';
-    case 'M': case 'N':
+    case 'M':
+    case 'N':
         return '5';
     case 'R':
         return '6';
@@ -109,11 +121,21 @@ bool TNameFormatter::ApplyCode(char code, const TNameParts& parts)
 {
     const char* part = nullptr;
     switch (code) {
-    case 'P': part = parts.Prefix; break;
-    case 'F': part = parts.First; break;
-    case 'M': part = parts.Middle; break;
-    case 'L': part = parts.Last; break;
-    case 'S': part = parts.Suffix; break;
+    case 'P':
+        part = parts.Prefix;
+        break;
+    case 'F':
+        part = parts.First;
+        break;
+    case 'M':
+        part = parts.Middle;
+        break;
+    case 'L':
+        part = parts.Last;
+        break;
+    case 'S':
+        part = parts.Suffix;
+        break;
     case 'U':
         FUpper = true;
         return true;

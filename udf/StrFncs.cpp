@@ -100,9 +100,7 @@ char* CRLF()
 
 char* Left(char* s, int* n)
 {
-    return UdfGuard(EmptyResult(), [&] {
-        return ReturnString(s, ClipCount(*n, std::strlen(s)));
-    });
+    return UdfGuard(EmptyResult(), [&] { return ReturnString(s, ClipCount(*n, std::strlen(s))); });
 }
 
 char* Right(char* s, int* n)

@@ -108,9 +108,9 @@ struct ThresholdCase
 TEST(Dates, ThresholdsClampOnlyWhenAskedTo)
 {
     const ThresholdCase cases[] = {
-        {-5, 0, 1, 30, 1, 0},    {45, 0, 1, 30, 1, 30},  {12, 0, 1, 30, 1, 12},
-        {-5, 0, 0, 30, 1, -5},   {45, 0, 1, 30, 0, 45},  {45, 0, 1, 30, 2, 45},
-        {-5, 0, 2, 30, 1, -5},   {45, 50, 1, 30, 1, 50}, {20, 50, 1, 30, 1, 50},
+        {-5, 0, 1, 30, 1, 0},  {45, 0, 1, 30, 1, 30},  {12, 0, 1, 30, 1, 12},
+        {-5, 0, 0, 30, 1, -5}, {45, 0, 1, 30, 0, 45},  {45, 0, 1, 30, 2, 45},
+        {-5, 0, 2, 30, 1, -5}, {45, 50, 1, 30, 1, 50}, {20, 50, 1, 30, 1, 50},
     };
     for (const ThresholdCase& c : cases) {
         ISC_TIMESTAMP d1 = Stamp(2002, 1, 1);
@@ -141,19 +141,19 @@ struct WeekCase
 TEST(Dates, WeekOfYearAndItsYear)
 {
     const WeekCase cases[] = {
-        {Stamp(2002, 1, 1), 1, 2002, "200201"},   // Tuesday
-        {Stamp(2005, 1, 1), 52, 2004, "200452"},  // Saturday
+        {Stamp(2002, 1, 1), 1, 2002, "200201"},    // Tuesday
+        {Stamp(2005, 1, 1), 52, 2004, "200452"},   // Saturday
         {Stamp(2003, 12, 31), 53, 2003, "200353"}, // Wednesday, the year began on one
-        {Stamp(2004, 1, 1), 53, 2003, "200353"},  // Thursday: the last week of 2003
-        {Stamp(2004, 1, 4), 1, 2004, "200401"},   // the first Sunday of 2004
-        {Stamp(2002, 12, 31), 1, 2003, "200301"}, // Tuesday; 2003 holds four days of it
+        {Stamp(2004, 1, 1), 53, 2003, "200353"},   // Thursday: the last week of 2003
+        {Stamp(2004, 1, 4), 1, 2004, "200401"},    // the first Sunday of 2004
+        {Stamp(2002, 12, 31), 1, 2003, "200301"},  // Tuesday; 2003 holds four days of it
         {Stamp(2002, 12, 28), 52, 2002, "200252"},
         {Stamp(2002, 1, 6), 2, 2002, "200202"},
         {Stamp(2002, 3, 15), 11, 2002, "200211"},
-        {Stamp(2010, 1, 1), 52, 2009, "200952"},  // Friday after a common year
-        {Stamp(2021, 1, 1), 53, 2020, "202053"},  // Friday after a leap year
-        {Stamp(2000, 1, 1), 52, 1999, "199952"},  // Saturday
-        {Stamp(2005, 1, 2), 1, 2005, "200501"},   // the first Sunday of 2005
+        {Stamp(2010, 1, 1), 52, 2009, "200952"}, // Friday after a common year
+        {Stamp(2021, 1, 1), 53, 2020, "202053"}, // Friday after a leap year
+        {Stamp(2000, 1, 1), 52, 1999, "199952"}, // Saturday
+        {Stamp(2005, 1, 2), 1, 2005, "200501"},  // the first Sunday of 2005
     };
     for (const WeekCase& c : cases) {
         ISC_TIMESTAMP d = c.d;
@@ -171,8 +171,8 @@ TEST(Dates, PartsOfADate)
         int dayOfMonth, dayOfWeek, dayOfYear, month, quarter, year;
     };
     const PartCase cases[] = {
-        {Stamp(2002, 1, 6), 6, 1, 6, 1, 1, 2002},     // a Sunday
-        {Stamp(2002, 1, 5), 5, 7, 5, 1, 1, 2002},     // a Saturday
+        {Stamp(2002, 1, 6), 6, 1, 6, 1, 1, 2002}, // a Sunday
+        {Stamp(2002, 1, 5), 5, 7, 5, 1, 1, 2002}, // a Saturday
         {Stamp(2002, 12, 1), 1, 1, 335, 12, 4, 2002},
         {Stamp(2004, 12, 31), 31, 6, 366, 12, 4, 2004},
         {Stamp(2002, 3, 31), 31, 1, 90, 3, 1, 2002},

@@ -22,7 +22,7 @@ struct BufferStep
 TEST(ResultBuffer, GrowsAndShrinksInStepsOf4096)
 {
     const BufferStep steps[] = {
-        {10, 4096},   {4095, 4096}, {4096, 8192}, {5000, 8192}, {10, 4096},
+        {10, 4096},     {4095, 4096},   {4096, 8192},   {5000, 8192},   {10, 4096},
         {20000, 20480}, {16000, 16384}, {12287, 16384}, {12000, 12288}, {0, 4096},
     };
     for (const BufferStep& step : steps) {

@@ -60,9 +60,10 @@ TEST(Names, GenerateFormattedName)
 TEST(Names, ValidateNameFormat)
 {
     const std::pair<const char*, int> cases[] = {
-        {"\\\\\\X", 0},  {"\\\\\\A\\\\\\9", 0}, {"abc\\", 0},       {"a@\\b", 1},
-        {"\\\\\\U", 1},  {"", 1},               {"\\\\\\A\\\\\\A", 0}, {"\\\\\\9\\\\\\U", 1},
-        {"plain", 1},    {"\\\\\\L\\", 0},
+        {"\\\\\\X", 0},        {"\\\\\\A\\\\\\9", 0}, {"abc\\", 0},
+        {"a@\\b", 1},          {"\\\\\\U", 1},        {"", 1},
+        {"\\\\\\A\\\\\\A", 0}, {"\\\\\\9\\\\\\U", 1}, {"plain", 1},
+        {"\\\\\\L\\", 0},
     };
     for (const auto& [format, valid] : cases) {
         Arg f(format);
@@ -84,7 +85,8 @@ TEST(Names, SoundAlikeKeys)
         {"Washington", "W2523"},
         {"O'Hara", "O6000"},
         {"smith-jones", "S5325"},
-        {"\xc8\xe2\xe0\xed\xee\xe2", "\xc8" "0000"}, // "Иванов" in WIN1251
+        {"\xc8\xe2\xe0\xed\xee\xe2", "\xc8"
+                                     "0000"}, // "Иванов" in WIN1251
         {"b1b2b", "B1000"},
     };
     for (const auto& [name, key] : cases) {

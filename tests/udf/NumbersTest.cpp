@@ -22,10 +22,21 @@ struct IntPairCase
 TEST(Numbers, ModuloAndIsDivisibleBy)
 {
     const IntPairCase cases[] = {
-        {-7, 2, -1, 0},      {7, 2, 1, 0},         {7, -2, 1, 0},      {7, 0, 0, 0},
-        {6, 3, 0, 1},        {-6, 3, 0, 1},        {0, 5, 0, 1},       {5, 0, 0, 0},
-        {0, 0, 0, 0},        {INT_MIN, -1, 0, 1},  {INT_MAX, -1, 0, 1}, {-1, -1, 0, 1},
-        {INT_MIN, 2, 0, 1},  {INT_MIN, INT_MAX, -1, 0}, {INT_MAX, INT_MIN, INT_MAX, 0},
+        {-7, 2, -1, 0},
+        {7, 2, 1, 0},
+        {7, -2, 1, 0},
+        {7, 0, 0, 0},
+        {6, 3, 0, 1},
+        {-6, 3, 0, 1},
+        {0, 5, 0, 1},
+        {5, 0, 0, 0},
+        {0, 0, 0, 0},
+        {INT_MIN, -1, 0, 1},
+        {INT_MAX, -1, 0, 1},
+        {-1, -1, 0, 1},
+        {INT_MIN, 2, 0, 1},
+        {INT_MIN, INT_MAX, -1, 0},
+        {INT_MAX, INT_MIN, INT_MAX, 0},
         {INT_MIN, INT_MIN, 0, 1},
     };
     for (const IntPairCase& c : cases) {
@@ -38,8 +49,8 @@ TEST(Numbers, ModuloAndIsDivisibleBy)
 
 TEST(Numbers, AbsoluteValues)
 {
-    const int ints[][2] = {{5, 5}, {-5, 5}, {0, 0}, {INT_MAX, INT_MAX}, {-INT_MAX, INT_MAX},
-                           {INT_MIN, INT_MAX}};
+    const int ints[][2] = {
+        {5, 5}, {-5, 5}, {0, 0}, {INT_MAX, INT_MAX}, {-INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
     for (const auto& c : ints) {
         int n = c[0];
         EXPECT_EQ(IntegerAbs(&n), c[1]) << c[0];
@@ -60,8 +71,14 @@ TEST(Numbers, TruncateTowardsZeroWithinThe32BitRange)
         double x;
         int expected;
     } cases[] = {
-        {-3.9, -3},         {3.9, 3},          {0.0, 0},         {-0.5, 0},
-        {2147483647.9, INT_MAX}, {-2147483648.9, INT_MIN}, {1e20, INT_MAX}, {-1e20, INT_MIN},
+        {-3.9, -3},
+        {3.9, 3},
+        {0.0, 0},
+        {-0.5, 0},
+        {2147483647.9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {1e20, INT_MAX},
+        {-1e20, INT_MIN},
         {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::infinity(), INT_MAX},
     };
@@ -79,12 +96,24 @@ TEST(Numbers, RoundFloatHalfAwayFromZeroWithItsBias)
         double p;
         double expected;
     } cases[] = {
-        {2.675, 2, 2.68},     {-2.5, 0, -3},       {2.5, 0, 3},        {1234.5, -2, 1200},
-        {1250, -2, 1300},     {-1250, -2, -1300},  {0.4999998, 0, 0},  {0.4999999, 0, 1},
-        {1.005, 2, 1.01},     {-1.005, 2, -1.01},  {123.456, 1, 123.5}, {0, 3, 0},
+        {2.675, 2, 2.68},
+        {-2.5, 0, -3},
+        {2.5, 0, 3},
+        {1234.5, -2, 1200},
+        {1250, -2, 1300},
+        {-1250, -2, -1300},
+        {0.4999998, 0, 0},
+        {0.4999999, 0, 1},
+        {1.005, 2, 1.01},
+        {-1.005, 2, -1.01},
+        {123.456, 1, 123.5},
+        {0, 3, 0},
         {9.99, 0.5, 10.1192885},
         // Beyond the 32-bit step the same rounding is done in floating point.
-        {12345678901.7, 0, 12345678902}, {-3e9, 0, -3e9}, {2.5, -400, 0}, {2.5, 400, 2.5},
+        {12345678901.7, 0, 12345678902},
+        {-3e9, 0, -3e9},
+        {2.5, -400, 0},
+        {2.5, 400, 2.5},
     };
     for (const auto& c : cases) {
         double x = c.x;

@@ -31,8 +31,15 @@ protected:
             u"WHILE (D <= DATE '2100-12-31') DO BEGIN INSERT INTO DAYS VALUES (:D); "
             u"D = D + 1; END END"_s);
         const QString samples[] = {
-            u""_s, u"a"_s, u"ab"_s, u"abc"_s, u"Hello, world"_s, u"  padded  "_s,
-            u"Привет, мир"_s, u"Ёлка и ёж"_s, u"x y z 1 2 3 4 5 6 7 8 9 0"_s,
+            u""_s,
+            u"a"_s,
+            u"ab"_s,
+            u"abc"_s,
+            u"Hello, world"_s,
+            u"  padded  "_s,
+            u"Привет, мир"_s,
+            u"Ёлка и ёж"_s,
+            u"x y z 1 2 3 4 5 6 7 8 9 0"_s,
             u"The quick brown fox jumps over the lazy dog"_s,
         };
         for (const QString& s : samples) {
@@ -84,7 +91,9 @@ std::unique_ptr<vorta::db::Database> UdfSql::s_db;
 TEST_F(UdfSql, EveryEntryPointIsDeclared)
 {
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM RDB$FUNCTIONS "
-                     u"WHERE TRIM(RDB$MODULE_NAME) = 'VortaUDFLib'"_s).toInt(), 75);
+                     u"WHERE TRIM(RDB$MODULE_NAME) = 'VortaUDFLib'"_s)
+                  .toInt(),
+              75);
     // The names other code uses, in whatever case it writes them.
     EXPECT_EQ(Scalar(u"SELECT f_truncate(-3.9) FROM RDB$DATABASE"_s).toInt(), -3);
     EXPECT_EQ(Scalar(u"SELECT F_CHARACTER(65) FROM RDB$DATABASE"_s).toString(), u"A"_s);
@@ -152,7 +161,8 @@ TEST_F(UdfSql, FunctionsAnswerThroughTheServer)
         {"f_Left('Ёлка', 2)", "Ёл"},
     };
     for (const SqlCase& c : cases) {
-        const QString sql = u"SELECT "_s + QString::fromUtf8(c.expression) + u" FROM RDB$DATABASE"_s;
+        const QString sql =
+            u"SELECT "_s + QString::fromUtf8(c.expression) + u" FROM RDB$DATABASE"_s;
         QVariant v = Scalar(sql);
         QString text = v.typeId() == QMetaType::QDateTime
                            ? v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)
@@ -165,14 +175,13 @@ TEST_F(UdfSql, FunctionsAnswerThroughTheServer)
 TEST_F(UdfSql, DatePartsAgreeWithExtractFrom1900To2100)
 {
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DAYS"_s).toInt(), 73414);
-    const QString mismatches =
-        u"SELECT COUNT(*) FROM DAYS WHERE "
-        u"f_DayOfYear(D) <> EXTRACT(YEARDAY FROM D) + 1 OR "
-        u"f_Month(D) <> EXTRACT(MONTH FROM D) OR "
-        u"f_Quarter(D) <> (EXTRACT(MONTH FROM D) - 1) / 3 + 1 OR "
-        u"f_Year(D) <> EXTRACT(YEAR FROM D) OR "
-        u"f_DayOfWeek(D) <> EXTRACT(WEEKDAY FROM D) + 1 OR "
-        u"f_DayOfMonth(D) <> EXTRACT(DAY FROM D)"_s;
+    const QString mismatches = u"SELECT COUNT(*) FROM DAYS WHERE "
+                               u"f_DayOfYear(D) <> EXTRACT(YEARDAY FROM D) + 1 OR "
+                               u"f_Month(D) <> EXTRACT(MONTH FROM D) OR "
+                               u"f_Quarter(D) <> (EXTRACT(MONTH FROM D) - 1) / 3 + 1 OR "
+                               u"f_Year(D) <> EXTRACT(YEAR FROM D) OR "
+                               u"f_DayOfWeek(D) <> EXTRACT(WEEKDAY FROM D) + 1 OR "
+                               u"f_DayOfMonth(D) <> EXTRACT(DAY FROM D)"_s;
     EXPECT_EQ(Scalar(mismatches).toInt(), 0);
 }
 

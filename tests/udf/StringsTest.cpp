@@ -29,8 +29,9 @@ struct CutCase
 TEST(Strings, LeftRightClipTheirCounts)
 {
     const CutCase left[] = {
-        {"abc", 5, 0, "abc"}, {"abc", -1, 0, ""}, {"abc", 0, 0, ""}, {"abc", 2, 0, "ab"},
-        {"", 3, 0, ""},       {"abc", INT_MAX, 0, "abc"}, {"abc", INT_MIN, 0, ""},
+        {"abc", 5, 0, "abc"},    {"abc", -1, 0, ""}, {"abc", 0, 0, ""},
+        {"abc", 2, 0, "ab"},     {"", 3, 0, ""},     {"abc", INT_MAX, 0, "abc"},
+        {"abc", INT_MIN, 0, ""},
     };
     for (const CutCase& c : left) {
         Arg s(c.s);
@@ -38,8 +39,8 @@ TEST(Strings, LeftRightClipTheirCounts)
         EXPECT_STREQ(Left(s.get(), &n), c.expected) << c.s << " " << c.a;
     }
     const CutCase right[] = {
-        {"abc", 0, 0, ""}, {"abc", 10, 0, "abc"}, {"abc", 1, 0, "c"}, {"abc", -5, 0, ""},
-        {"", 1, 0, ""},    {"abc", INT_MAX, 0, "abc"},
+        {"abc", 0, 0, ""},  {"abc", 10, 0, "abc"}, {"abc", 1, 0, "c"},
+        {"abc", -5, 0, ""}, {"", 1, 0, ""},        {"abc", INT_MAX, 0, "abc"},
     };
     for (const CutCase& c : right) {
         Arg s(c.s);
@@ -51,9 +52,15 @@ TEST(Strings, LeftRightClipTheirCounts)
 TEST(Strings, MidTakesAZeroBasedStart)
 {
     const CutCase cases[] = {
-        {"abcdef", 2, 3, "cde"}, {"abcdef", -4, 2, "ab"}, {"abcdef", 4, 10, "ef"},
-        {"abcdef", 6, 1, ""},    {"abcdef", 100, 1, ""},  {"abcdef", 0, -1, ""},
-        {"abcdef", INT_MAX, INT_MAX, ""}, {"abcdef", INT_MIN, INT_MAX, "abcdef"}, {"", 0, 5, ""},
+        {"abcdef", 2, 3, "cde"},
+        {"abcdef", -4, 2, "ab"},
+        {"abcdef", 4, 10, "ef"},
+        {"abcdef", 6, 1, ""},
+        {"abcdef", 100, 1, ""},
+        {"abcdef", 0, -1, ""},
+        {"abcdef", INT_MAX, INT_MAX, ""},
+        {"abcdef", INT_MIN, INT_MAX, "abcdef"},
+        {"", 0, 5, ""},
     };
     for (const CutCase& c : cases) {
         Arg s(c.s);
@@ -92,8 +99,8 @@ TEST(Strings, CharacterCrlfAndLength)
     {
         int code;
         const char* expected;
-    } cases[] = {{65, "A"}, {321, "A"}, {0, ""}, {256, ""}, {-191, "A"}, {255, "\xff"},
-                 {INT_MIN, ""}};
+    } cases[] = {{65, "A"},   {321, "A"},    {0, ""},      {256, ""},
+                 {-191, "A"}, {255, "\xff"}, {INT_MIN, ""}};
     for (const auto& c : cases) {
         int code = c.code;
         EXPECT_STREQ(Character(&code), c.expected) << c.code;
@@ -115,11 +122,11 @@ TEST(Strings, PadAddsWholeCopiesOnly)
         const char* left;
         const char* right;
     } cases[] = {
-        {"5", "0", 3, "005", "500"},    {"5", "", 3, "5", "5"},
-        {"7", "ab", 4, "ab7", "7ab"},   {"7", "ab", 5, "abab7", "7abab"},
-        {"abc", "x", 3, "abc", "abc"},  {"abc", "x", 2, "abc", "abc"},
-        {"ab", "xyz", 4, "ab", "ab"},   {"", "-", 3, "---", "---"},
-        {"a", "x", -5, "a", "a"},       {"a", "x", INT_MIN, "a", "a"},
+        {"5", "0", 3, "005", "500"},   {"5", "", 3, "5", "5"},
+        {"7", "ab", 4, "ab7", "7ab"},  {"7", "ab", 5, "abab7", "7abab"},
+        {"abc", "x", 3, "abc", "abc"}, {"abc", "x", 2, "abc", "abc"},
+        {"ab", "xyz", 4, "ab", "ab"},  {"", "-", 3, "---", "---"},
+        {"a", "x", -5, "a", "a"},      {"a", "x", INT_MIN, "a", "a"},
     };
     for (const auto& c : cases) {
         Arg s(c.s);
@@ -160,8 +167,11 @@ TEST(Strings, StripStringAndSubStr)
         const char* s;
         const char* chars;
         const char* expected;
-    } strips[] = {{"a-b c-d", "- ", "abcd"}, {"abc", "", "abc"}, {"", "abc", ""},
-                  {"aaaa", "a", ""},        {"\xe0\xe1x", "\xe1", "\xe0x"}};
+    } strips[] = {{"a-b c-d", "- ", "abcd"},
+                  {"abc", "", "abc"},
+                  {"", "abc", ""},
+                  {"aaaa", "a", ""},
+                  {"\xe0\xe1x", "\xe1", "\xe0x"}};
     for (const auto& c : strips) {
         Arg s(c.s);
         Arg chars(c.chars);
@@ -172,7 +182,7 @@ TEST(Strings, StripStringAndSubStr)
         const char* needle;
         const char* s;
         int expected;
-    } finds[] = {{"b", "abc", 1}, {"abc", "b", -1}, {"", "abc", -1}, {"a", "", -1},
+    } finds[] = {{"b", "abc", 1},    {"abc", "b", -1},  {"", "abc", -1}, {"a", "", -1},
                  {"c", "abcabc", 2}, {"abc", "abc", 0}, {"", "", -1}};
     for (const auto& c : finds) {
         Arg needle(c.needle);
@@ -187,7 +197,7 @@ TEST(Strings, WordsAreAsciiLettersAndDigits)
         {"  Hello, world", 7, 0, "world"}, {"  Hello, world", 0, 0, "Hello"},
         {"  Hello, world", 3, 0, "ello"},  {"  Hello, world", -10, 0, "Hello"},
         {"  Hello, world", 14, 0, ""},     {"  Hello, world", 1000, 0, ""},
-        {"abc", INT_MAX, 0, ""},            {"a1_b2", 0, 0, "a1"},
+        {"abc", INT_MAX, 0, ""},           {"a1_b2", 0, 0, "a1"},
     };
     for (const CutCase& c : words) {
         Arg s(c.s);
@@ -235,9 +245,9 @@ TEST(Strings, LineWrapBreaksAfterWhitespace)
         {"the quick brown fox", 0, 10, "the quick "},
         {"the quick brown fox", 10, 10, "brown fox"},
         {"the quick brown fox", 4, 7, "quick "},
-        {"abcdefghij", 0, 4, "abcd"},        // no whitespace: width bytes
+        {"abcdefghij", 0, 4, "abcd"}, // no whitespace: width bytes
         {"ab\tcd\nef", 0, 5, "ab\t"},
-        {"a bcdef", 1, 3, " bc"},            // whitespace at the start itself does not count
+        {"a bcdef", 1, 3, " bc"}, // whitespace at the start itself does not count
         {"abc", -2, 2, "ab"},
         {"abc", 5, 2, ""},
         {"abc", 0, 0, ""},
@@ -275,12 +285,18 @@ TEST(Strings, EmptyInputGivesAnEmptyStringEverywhere)
     int zero = 0;
     int three = 3;
     const std::vector<const char*> results = {
-        Left(e.get(), &three),          Right(e.get(), &three),
-        Mid(e.get(), &zero, &three),    lrTrim(e.get()),
-        lTrim(e.get()),                 rTrim(e.get()),
-        ProperCase(e.get()),            StripString(e.get(), e2.get()),
-        FindWord(e.get(), &zero),       FindNthWord(e.get(), &three),
-        LineWrap(e.get(), &zero, &three), PadLeft(e.get(), e2.get(), &three),
+        Left(e.get(), &three),
+        Right(e.get(), &three),
+        Mid(e.get(), &zero, &three),
+        lrTrim(e.get()),
+        lTrim(e.get()),
+        rTrim(e.get()),
+        ProperCase(e.get()),
+        StripString(e.get(), e2.get()),
+        FindWord(e.get(), &zero),
+        FindNthWord(e.get(), &three),
+        LineWrap(e.get(), &zero, &three),
+        PadLeft(e.get(), e2.get(), &three),
     };
     for (const char* r : results) {
         ASSERT_NE(r, nullptr);
