@@ -2,15 +2,19 @@
 
 #include "settings/IniFile.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QWidget>
+#include <algorithm>
 
 namespace vorta::settings {
 
@@ -72,9 +76,21 @@ QRect keptGeometry(const QWidget* widget)
     return widget->geometry();
 }
 
+// The position as move() takes it (a window's frame corner), of the normal geometry when the
+// window is maximized or minimized.
+QPoint keptPosition(const QWidget* widget)
+{
+    if (widget->isWindow() && (widget->isMaximized() || widget->isMinimized()) &&
+        widget->normalGeometry().isValid()) {
+        const QPoint frameOffset = widget->geometry().topLeft() - widget->pos();
+        return widget->normalGeometry().topLeft() - frameOffset;
+    }
+    return widget->pos();
+}
+
 bool readWidgetProperty(const QWidget* widget, const QString& name, QString* text)
 {
-    const QRect geometry = keptGeometry(widget);
+    const QRect geometry(keptPosition(widget), keptGeometry(widget).size());
     if (sameName(name, u"Width"))
         *text = QString::number(geometry.width());
     else if (sameName(name, u"Height"))
@@ -112,26 +128,61 @@ bool writeWidgetProperty(QWidget* widget, const QString& name, const QString& te
     const int number = numberOrMinus(text, &ok);
     if (!ok)
         return true;
-    QRect geometry = widget->geometry();
     if (sameName(name, u"Width") && number > 0)
-        widget->resize(number, geometry.height());
+        widget->resize(number, widget->height());
     else if (sameName(name, u"Height") && number > 0)
-        widget->resize(geometry.width(), number);
+        widget->resize(widget->width(), number);
     else if (sameName(name, u"Left"))
-        widget->move(number, geometry.y());
+        widget->move(number, widget->pos().y());
     else if (sameName(name, u"Top"))
-        widget->move(geometry.x(), number);
+        widget->move(widget->pos().x(), number);
     return true;
+}
+
+// Property names of the older settings files that Qt spells differently.
+QString qtPropertyName(const QObject* object, const QString& name)
+{
+    if (sameName(name, u"Down")) {
+        const auto* button = qobject_cast<const QAbstractButton*>(object);
+        if (button && button->isCheckable())
+            return QStringLiteral("checked"); // a two-state tool button keeps its state as Down
+    }
+    if (sameName(name, u"Caption")) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        return widget && widget->isWindow() ? QStringLiteral("windowTitle")
+                                            : QStringLiteral("text");
+    }
+    if (sameName(name, u"ItemIndex"))
+        return QStringLiteral("currentIndex");
+    if (sameName(name, u"Hint"))
+        return QStringLiteral("toolTip");
+    return name;
 }
 
 int metaPropertyIndex(const QObject* object, const QString& name)
 {
+    const QString qtName = qtPropertyName(object, name);
     const QMetaObject* meta = object->metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
-        if (sameName(QString::fromLatin1(meta->property(i).name()), name))
+        if (sameName(QString::fromLatin1(meta->property(i).name()), qtName))
             return i;
     }
     return -1;
+}
+
+// A window restored onto a screen that is no longer there comes back on the primary one.
+void keepOnScreen(QWidget* window)
+{
+    const QRect frame(window->pos(), window->size());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const bool visible = std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen* s) {
+        return s->availableGeometry().intersected(frame).width() >= 50;
+    });
+    if (visible || !QGuiApplication::primaryScreen())
+        return;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window->resize(window->size().boundedTo(area.size()));
+    window->move(area.topLeft());
 }
 
 QString joinNumbers(std::initializer_list<int> numbers)
@@ -335,6 +386,12 @@ bool PropStorage::writePath(const QString& path, const QString& text)
     return true;
 }
 
+void PropStorage::keepRootOnScreen()
+{
+    if (auto* window = qobject_cast<QWidget*>(m_root.data()); window && window->isWindow())
+        keepOnScreen(window);
+}
+
 bool PropStorage::restore()
 {
     if (!m_file || m_section.trimmed().isEmpty())
@@ -342,13 +399,26 @@ bool PropStorage::restore()
     for (StoredValue& value : m_values)
         value.value = m_file->value(m_section, value.name, value.defaultValue);
     m_unresolved.clear();
-    for (const QString& path : std::as_const(m_paths)) {
+    // The window state goes last: sizes or a move given to a maximized window would undo it.
+    QStringList ordered = m_paths;
+    const auto isState = [](const QString& path) {
+        return path.endsWith(u"WindowState", Qt::CaseInsensitive);
+    };
+    const auto states = std::stable_partition(ordered.begin(), ordered.end(),
+                                              [&](const QString& path) { return !isState(path); });
+    const qsizetype firstState = states - ordered.begin();
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (i == firstState)
+            keepRootOnScreen();
+        const QString& path = ordered[i];
         if (!m_file->hasKey(m_section, path))
             continue;
         const QString text = m_file->value(m_section, path);
         if (!writePath(path, text))
             m_unresolved.insert(path.toLower(), text);
     }
+    if (firstState == ordered.size())
+        keepRootOnScreen();
     emit restored();
     return true;
 }

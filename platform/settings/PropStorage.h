@@ -81,6 +81,7 @@ private:
     };
 
     QObject* findComponent(const QString& name) const;
+    void keepRootOnScreen();
     // Reads or writes one path; false when the path names nothing that exists.
     bool readPath(const QString& path, QString* text) const;
     bool writePath(const QString& path, const QString& text);

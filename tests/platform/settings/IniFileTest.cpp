@@ -253,3 +253,16 @@ TEST(IniFile, SaveCreatesMissingFolderAndReportsUnwritablePlace)
     ini.setFileName(blocker + QStringLiteral("/user.ini"));
     EXPECT_FALSE(ini.save());
 }
+
+TEST(IniFile, ByteOrderMarkIsSkippedOnReadAndKeptOnSave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bom.ini"));
+    writeAll(path, QByteArray("\xEF\xBB\xBF[Параметры]\r\nCharSet=1\r\n"));
+    IniFile ini(path);
+    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("Параметры")});
+    EXPECT_EQ(ini.intValue(QStringLiteral("параметры"), QStringLiteral("charset"), 238), 1);
+    ini.setValue(QStringLiteral("Параметры"), QStringLiteral("CharSet"), 238);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[Параметры]\r\nCharSet=238\r\n"));
+}

@@ -5,9 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QSplitter>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -177,4 +180,59 @@ TEST(PropStorage, NumericShortcutsOfOlderFiles)
                   QString::fromLatin1(c.text))
             << c.code;
     }
+}
+
+TEST(PropStorage, PropertyNamesOfOlderFilesReachTheirQtProperties)
+{
+    app();
+    QWidget form;
+    form.setObjectName(QStringLiteral("FormInvoice01"));
+    auto* editing = new QToolButton(&form);
+    editing->setObjectName(QStringLiteral("GridEditingButton"));
+    editing->setCheckable(true);
+    auto* kinds = new QComboBox(&form);
+    kinds->setObjectName(QStringLiteral("KindBox"));
+    kinds->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+
+    IniFile ini;
+    ini.setText(QStringLiteral("[Прийом товара]\nGridEditingButton.Down=1\nKindBox.ItemIndex=2\n"
+                               "Caption=Прием\n"));
+    PropStorage storage(&form);
+    storage.setIniFile(&ini);
+    storage.setSection(QStringLiteral("Прийом товара"));
+    storage.setStoredProps({QStringLiteral("GridEditingButton.Down"),
+                            QStringLiteral("KindBox.ItemIndex"), QStringLiteral("Caption")});
+    ASSERT_TRUE(storage.restore());
+    EXPECT_TRUE(editing->isChecked());
+    EXPECT_EQ(kinds->currentIndex(), 2);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Прием"));
+
+    editing->setChecked(false);
+    kinds->setCurrentIndex(0);
+    ASSERT_TRUE(storage.save());
+    EXPECT_EQ(
+        ini.sectionLines(QStringLiteral("Прийом товара")),
+        (QStringList{QStringLiteral("GridEditingButton.Down=0"),
+                     QStringLiteral("KindBox.ItemIndex=0"), QStringLiteral("Caption=Прием")}));
+}
+
+TEST(PropStorage, AWindowComesBackMaximizedWithItsNormalPlaceAndOnScreen)
+{
+    app();
+    IniFile ini;
+    // Saved on a second monitor that is gone now; the sizes come after the state on purpose.
+    ini.setText(QStringLiteral("[Диспечер модулей]\nWindowState=wsMaximized\nLeft=5000\nTop=4000\n"
+                               "Width=640\nHeight=480\n"));
+    QWidget form;
+    PropStorage storage(&form);
+    storage.setIniFile(&ini);
+    storage.setSection(QStringLiteral("Диспечер модулей"));
+    storage.setStoredProps({QStringLiteral("WindowState"), QStringLiteral("Left"),
+                            QStringLiteral("Top"), QStringLiteral("Width"),
+                            QStringLiteral("Height")});
+    ASSERT_TRUE(storage.restore());
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form.size(), QSize(640, 480));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(QRect(form.pos(), form.size())));
 }
