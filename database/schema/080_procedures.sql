@@ -70,6 +70,14 @@ BEGIN
   LCalculated = NULL;
   SELECT COALESCE(ISCALCULATED, 0) FROM ORDERLIST WHERE IDKEY = :FIDOrderList INTO :LCalculated;
   IF (LCalculated IS NULL OR LCalculated <> 0) THEN EXIT;
+  /* Nothing left to issue or no stock for it at the depot on the date: refuse before the
+     document takes a number (the counter is not transactional). */
+  IF (NOT EXISTS (SELECT * FROM ORDERCONTENT C
+                  WHERE C.IDORDERLIST = :FIDOrderList AND C.QUANTITY - C.QUANTITYDEPOT1 - C.QUANTITYDEPOT2 > 0
+                    AND (SELECT SUM(R.QUANTITY) FROM REMAINDER R
+                         WHERE R.IDCOMMODITYDETAILS = C.IDCOMMODITYDETAILS AND R.IDDEPOT = :FIDDepot
+                           AND R.IDCOLOR = COALESCE(C.IDCOLOR, 0)
+                           AND ((R.IDDATE <= :FIDDate AND R.QUANTITY > 0) OR R.QUANTITY < 0)) > 0)) THEN EXIT;
   LBackLog = IIF(COALESCE(FBackLog, 0) <> 0, 1, 0);
   SELECT COALESCE(OP5, 0) FROM OPTIONS INTO :LOp5;
 
