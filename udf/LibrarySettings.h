@@ -6,6 +6,8 @@
 // "Name = Value", "#" starts a comment. Only the server's administrator can write that folder.
 //   PasswordSalt     the two-character salt of IBPassword (default "9z")
 //   UserToolFolder   where UserMaintenance finds gsec when IB_BIN is not set (default "/usr/bin")
+//   ShortDateFormat  the evaluator's date texts as a strftime pattern, e.g. "%d.%m.%Y"
+//                    (default: the D_FMT of the server's time locale, LC_ALL / LC_TIME / LANG)
 class TLibrarySettings
 {
 public:
@@ -18,4 +20,5 @@ public:
 
     std::string PasswordSalt = "9z";
     std::string UserToolFolder = "/usr/bin";
+    std::string ShortDateFormat;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Common.h"
+#include "LibrarySettings.h"
 #include "TCycleExpression.h"
 #include "TExpressionEvaluator.h"
 
@@ -18,12 +19,24 @@ int MonthsBetween(ISC_TIMESTAMP* date1, ISC_TIMESTAMP* date2)
     return (second.tm_year - first.tm_year) * 12 + (second.tm_mon - first.tm_mon);
 }
 
+// The short date format of the evaluator's date texts: the library's setting, else the server's
+// regional settings.
+const VortaEval::TShortDateFormat& DateFormat()
+{
+    static const VortaEval::TShortDateFormat format = [] {
+        const std::string& pattern = TLibrarySettings::Instance().ShortDateFormat;
+        return pattern.empty() ? VortaEval::TShortDateFormat::Server()
+                               : VortaEval::TShortDateFormat::FromPattern(pattern);
+    }();
+    return format;
+}
+
 } // namespace
 
 char* EvaluateExpression(char* expression, char* definitions)
 {
     return UdfGuard(EmptyResult(), [&] {
-        VortaEval::TExpressionEvaluator evaluator;
+        VortaEval::TExpressionEvaluator evaluator(DateFormat());
         const std::string result = evaluator.Evaluate(expression, definitions);
         return ReturnString(result.data(), result.size());
     });

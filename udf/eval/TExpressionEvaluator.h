@@ -21,7 +21,7 @@ public:
     const std::string& Diagnostics() const { return m_diagnostics; }
 
 private:
-    const TShortDateFormat& m_dateFormat;
+    TShortDateFormat m_dateFormat;
     std::string m_diagnostics;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MiscExpr.h"
+#include "EvalDates.h"
 #include "TExpressionEvaluator.h"
 #include "TVariantSymbolTable.h"
 
@@ -194,6 +195,44 @@ TEST(EvaluateExpression, ConcurrentCallsKeepTheirOwnState)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+TEST(ShortDateFormat, OrderAndSeparatorComeFromThePattern)
+{
+    using VortaEval::TShortDateFormat;
+    const struct
+    {
+        const char* pattern;
+        TShortDateFormat::Order order;
+        char separator;
+    } cases[] = {
+        {"%d.%m.%Y", TShortDateFormat::DMY, '.'}, {"%m/%d/%y", TShortDateFormat::MDY, '/'},
+        {"%D", TShortDateFormat::MDY, '/'},       {"%F", TShortDateFormat::YMD, '-'},
+        {"%Y-%m-%d", TShortDateFormat::YMD, '-'}, {"%d/%m/%Y", TShortDateFormat::DMY, '/'},
+    };
+    for (const auto& c : cases) {
+        const TShortDateFormat f = TShortDateFormat::FromPattern(c.pattern);
+        EXPECT_EQ(f.order, c.order) << c.pattern;
+        EXPECT_EQ(f.separator, c.separator) << c.pattern;
+    }
+    // The test process runs under ru_RU.UTF-8.
+    EXPECT_EQ(TShortDateFormat::Server().order, TShortDateFormat::DMY);
+    EXPECT_EQ(TShortDateFormat::Server().separator, '.');
+}
+
+TEST(ShortDateFormat, DateTextsAreReadByTheGivenFormat)
+{
+    using VortaEval::TShortDateFormat;
+    VortaEval::TExpressionEvaluator us(TShortDateFormat::FromPattern("%m/%d/%Y"));
+    EXPECT_EQ(us.Evaluate("{01/31/2002} + MONTH 1 = {02/28/2002}", ""), "TRUE");
+    EXPECT_EQ(us.Evaluate("{31.01.2002} = {01/31/2002}", ""), "'31.01.2002' is not a valid date\r\n");
+    VortaEval::TExpressionEvaluator iso(TShortDateFormat::FromPattern("%F"));
+    EXPECT_EQ(iso.Evaluate("{2002-01-31} < {2002-02-01} AND {2000-02-29} + YEAR 1 = {2001-02-28}", ""),
+              "TRUE");
+    VortaEval::TExpressionEvaluator ru(TShortDateFormat::FromPattern("%d.%m.%Y"));
+    EXPECT_EQ(ru.Evaluate("{31.01.02} = {31.01.2002} AND {1.2.2002 } = {01.02.2002}", ""), "TRUE");
+    EXPECT_EQ(ru.Evaluate("{31.01.2002 25:00} = {31.01.2002}", ""),
+              "'31.01.2002 25:00' is not a valid date\r\n");
 }
 
 TEST(VariantSymbolTable, HashesByByteSumAndLaterEntriesHideEarlierOnes)

@@ -53,8 +53,11 @@ TEST(LibrarySettings, DefaultsAndOverrides)
     EXPECT_EQ(defaults.PasswordSalt, "9z");
     EXPECT_EQ(defaults.UserToolFolder, "/usr/bin");
     const TLibrarySettings read = TLibrarySettings::FromText(
-        "# comment\n  passwordsalt = ab  # trailing\nUserToolFolder=/opt/fb/bin\nOther = 1\n");
+        "# comment\n  passwordsalt = ab  # trailing\nUserToolFolder=/opt/fb/bin\nOther = 1\n"
+        "ShortDateFormat = %Y-%m-%d\n");
     EXPECT_EQ(read.PasswordSalt, "ab");
+    EXPECT_EQ(read.ShortDateFormat, "%Y-%m-%d");
+    EXPECT_EQ(defaults.ShortDateFormat, "");
     EXPECT_EQ(read.UserToolFolder, "/opt/fb/bin");
 }
 
