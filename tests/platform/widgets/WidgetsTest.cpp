@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace vorta::widgets;
@@ -198,6 +200,37 @@ TEST_F(WidgetsTest, StatusBarPanelsAndTheLongPartOfAHint)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StatusBar::longHint(QString::fromUtf16(c.hint)), QString::fromUtf16(c.shown));
+}
+
+TEST_F(WidgetsTest, KeyStatePanelsFollowInsertAndNumLock)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new QLineEdit(&window);
+    auto* bar = new StatusBar(&window);
+    layout->addWidget(edit);
+    layout->addWidget(bar);
+    const int num = bar->addNumLockPanel();
+    const int insert = bar->addOverwritePanel();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    EXPECT_EQ(bar->panelText(insert), QStringLiteral("INS"));
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_TRUE(bar->overwriteMode());
+    EXPECT_EQ(bar->panelText(insert), QStringLiteral("OVR"));
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); // Shift+Ins pastes; no switch
+    QTest::keyClick(edit, Qt::Key_Insert);
+    EXPECT_EQ(bar->panelText(insert), QStringLiteral("INS"));
+
+    bar->setNumLock(false);
+    QTest::keyClick(edit, Qt::Key_NumLock);
+    EXPECT_EQ(bar->panelText(num), QStringLiteral("NUM"));
+    bar->setNumLock(false);
+    EXPECT_EQ(bar->panelText(num), QString());
 }
 
 TEST_F(WidgetsTest, EveryImageNumberHasAThemePictureAndOthersADrawnOne)
