@@ -1,0 +1,1216 @@
+#include "AbstractDataSet.h"
+
+#include "DataSetsContainer.h"
+
+#include <algorithm>
+
+namespace vorta::db {
+
+namespace {
+
+// Orders values of one field: nulls first, then by number, date or text.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull();
+    const bool bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    const QMetaType decimal = QMetaType::fromType<Decimal>();
+    if (a.metaType() == decimal && b.metaType() == decimal) {
+        const Decimal x = a.value<Decimal>();
+        const Decimal y = b.value<Decimal>();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    switch (a.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        if (b.metaType().id() == QMetaType::Int || b.metaType().id() == QMetaType::LongLong ||
+            b.metaType().id() == QMetaType::Short || b.metaType().id() == QMetaType::Bool) {
+            const qlonglong x = a.toLongLong();
+            const qlonglong y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        break;
+    case QMetaType::QString: {
+        if (b.metaType().id() != QMetaType::QString)
+            break;
+        const QString x = a.toString();
+        const QString y = b.toString();
+        const int c = x.compare(y, Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        const int exact = x.compare(y);
+        return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+    }
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: {
+        const QPartialOrdering o = QVariant::compare(a, b);
+        return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+    }
+    default:
+        break;
+    }
+    if (a.metaType() == decimal || b.metaType() == decimal || a.canConvert<double>()) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const int c = a.toString().compare(b.toString());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+QVariant RowRef::value(int field) const
+{
+    return m_dataSet->storedValue(m_index, field);
+}
+
+QVariant RowRef::value(const QString& field) const
+{
+    return value(m_dataSet->fieldIndex(field));
+}
+
+AbstractDataSet::AbstractDataSet(QObject* parent) : QObject(parent)
+{
+    Decimal::registerMetaType();
+}
+
+AbstractDataSet::~AbstractDataSet()
+{
+    if (m_masterConnection)
+        disconnect(m_masterConnection);
+    if (m_masterLayoutConnection)
+        disconnect(m_masterLayoutConnection);
+}
+
+// --- fields
+
+Field* AbstractDataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        return nullptr;
+    return m_fields[static_cast<size_t>(index)].get();
+}
+
+int AbstractDataSet::fieldIndex(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    for (const auto& f : m_fields) {
+        if (f->name().compare(wanted, Qt::CaseInsensitive) == 0)
+            return f->index();
+    }
+    return -1;
+}
+
+Field* AbstractDataSet::findField(const QString& name) const
+{
+    return field(fieldIndex(name));
+}
+
+Field* AbstractDataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw Error(QStringLiteral("%1: Field '%2' not found").arg(this->name(), name));
+    return f;
+}
+
+QList<Field*> AbstractDataSet::fields() const
+{
+    QList<Field*> list;
+    for (const auto& f : m_fields)
+        list.append(f.get());
+    return list;
+}
+
+Field* AbstractDataSet::addField(const QString& name, FieldType type, FieldKind kind, int size)
+{
+    if (isOpen())
+        throw Error(
+            QStringLiteral("%1: fields are added while the data set is closed").arg(this->name()));
+    if (kind == FieldKind::Data)
+        return addDataField(name, type, size);
+    if (Field* existing = findField(name))
+        return existing;
+    m_fields.push_back(std::make_unique<Field>(this, fieldCount(), name, type, kind));
+    Field* f = m_fields.back().get();
+    f->setSize(size);
+    return f;
+}
+
+Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int size, int scale)
+{
+    // Data fields come first, in the source's order; an existing field of that name keeps its
+    // settings (label, formats, visibility) across reopening.
+    if (m_fieldsFinal) {
+        m_fieldsFinal = false;
+        m_dataFieldCount = 0;
+    }
+    auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) {
+        return f->name().compare(name, Qt::CaseInsensitive) == 0;
+    });
+    std::unique_ptr<Field> f;
+    if (it != m_fields.end()) {
+        f = std::move(*it);
+        m_fields.erase(it);
+        f->m_type = type;
+        f->m_kind = FieldKind::Data;
+    } else {
+        f = std::make_unique<Field>(this, 0, name, type, FieldKind::Data);
+    }
+    f->setSize(size);
+    f->setScale(scale);
+    Field* raw = f.get();
+    m_fields.insert(m_fields.begin() + m_dataFieldCount, std::move(f));
+    ++m_dataFieldCount;
+    for (int i = 0; i < fieldCount(); ++i)
+        m_fields[static_cast<size_t>(i)]->m_index = i;
+    return raw;
+}
+
+void AbstractDataSet::removeDataFields()
+{
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
+                                  [](const auto& f) { return f->kind() == FieldKind::Data; }),
+                   m_fields.end());
+    m_dataFieldCount = 0;
+    for (int i = 0; i < fieldCount(); ++i)
+        m_fields[static_cast<size_t>(i)]->m_index = i;
+}
+
+void AbstractDataSet::finalizeFields()
+{
+    if (m_fieldsFinal)
+        return;
+    // Data fields of an earlier opening that the source no longer has are dropped.
+    std::vector<std::unique_ptr<Field>> kept;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (static_cast<int>(i) < m_dataFieldCount || m_fields[i]->kind() != FieldKind::Data)
+            kept.push_back(std::move(m_fields[i]));
+    }
+    m_fields = std::move(kept);
+    m_hasCalc = false;
+    for (int i = 0; i < fieldCount(); ++i) {
+        m_fields[static_cast<size_t>(i)]->m_index = i;
+        if (m_fields[static_cast<size_t>(i)]->kind() == FieldKind::Calculated)
+            m_hasCalc = true;
+    }
+    m_fieldsFinal = true;
+}
+
+QVariant AbstractDataSet::value(const QString& field) const
+{
+    return fieldByName(field)->value();
+}
+
+void AbstractDataSet::setValue(const QString& field, const QVariant& value)
+{
+    fieldByName(field)->setValue(value);
+}
+
+// --- rows
+
+void AbstractDataSet::reserveRows(size_t count)
+{
+    m_rows.reserve(count);
+}
+
+void AbstractDataSet::appendRow(std::vector<QVariant>&& values)
+{
+    finalizeFields();
+    values.resize(static_cast<size_t>(fieldCount()));
+    Row row;
+    row.values = std::move(values);
+    row.id = m_nextId++;
+    if (m_hasCalc)
+        computeCalculated(row.values);
+    m_rows.push_back(std::move(row));
+}
+
+void AbstractDataSet::clearRows()
+{
+    m_rows.clear();
+    m_view.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+}
+
+int AbstractDataSet::recordCount() const
+{
+    return static_cast<int>(m_view.size());
+}
+
+int AbstractDataSet::storageIndex(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return -1;
+    return m_view[static_cast<size_t>(row)];
+}
+
+QVariant AbstractDataSet::storedValue(int storage, int field) const
+{
+    if (storage < 0 || storage >= static_cast<int>(m_rows.size()) || field < 0 ||
+        field >= fieldCount())
+        return QVariant();
+    const Field* f = m_fields[static_cast<size_t>(field)].get();
+    const std::vector<QVariant>& values =
+        storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
+    if (f->isLookup())
+        return lookupValue(*f, values);
+    return values[static_cast<size_t>(field)];
+}
+
+QVariant AbstractDataSet::lookupValue(const Field& f, const std::vector<QVariant>& values) const
+{
+    if (!f.lookupDataSet())
+        return QVariant();
+    QVariantList keys;
+    for (int k : fieldList(f.keyFields()))
+        keys.append(values[static_cast<size_t>(k)]);
+    return f.lookupDataSet()->lookup(f.lookupKeyFields(), keys, f.lookupResultField());
+}
+
+QVariant AbstractDataSet::value(int row, int field) const
+{
+    return storedValue(storageIndex(row), field);
+}
+
+QString AbstractDataSet::displayText(int row, int field) const
+{
+    const Field* f = this->field(field);
+    return f ? f->formatValue(value(row, field)) : QString();
+}
+
+std::vector<QVariant>* AbstractDataSet::activeValues() const
+{
+    auto* self = const_cast<AbstractDataSet*>(this);
+    if (m_calcRow)
+        return m_calcRow;
+    if (isEditing())
+        return &self->m_buffer;
+    const int s = storageIndex(m_current);
+    if (s < 0)
+        return nullptr;
+    return &self->m_rows[static_cast<size_t>(s)].values;
+}
+
+void AbstractDataSet::computeCalculated(std::vector<QVariant>& values)
+{
+    if (!m_hasCalc)
+        return;
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            values[static_cast<size_t>(f->index())] = QVariant();
+    }
+    std::vector<QVariant>* saved = m_calcRow;
+    m_calcRow = &values;
+    try {
+        raise(DataSetEvent::OnCalcFields);
+    } catch (...) {
+        m_calcRow = saved;
+        throw;
+    }
+    m_calcRow = saved;
+}
+
+// --- view, sort, filter
+
+void AbstractDataSet::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& r = m_rows[i];
+        if (r.status == Row::Status::Deleted || r.status == Row::Status::Gone)
+            continue;
+        if (m_filtered && m_filter && static_cast<int>(i) != m_editStorage &&
+            !m_filter(RowRef(*this, static_cast<int>(i))))
+            continue;
+        m_view.push_back(static_cast<int>(i));
+    }
+    applySort();
+}
+
+void AbstractDataSet::applySort()
+{
+    if (m_sortKeys.isEmpty())
+        return;
+    struct Key
+    {
+        int field;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (const SortKey& k : m_sortKeys) {
+        const int f = fieldIndex(k.field);
+        if (f >= 0)
+            keys.push_back({f, k.order == Qt::DescendingOrder});
+    }
+    if (keys.empty())
+        return;
+    const bool lookups = std::any_of(keys.begin(), keys.end(), [&](const Key& k) {
+        return m_fields[static_cast<size_t>(k.field)]->isLookup();
+    });
+    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+        for (const Key& k : keys) {
+            const int c =
+                lookups ? compareValues(storedValue(a, k.field), storedValue(b, k.field))
+                        : compareValues(
+                              m_rows[static_cast<size_t>(a)].values[static_cast<size_t>(k.field)],
+                              m_rows[static_cast<size_t>(b)].values[static_cast<size_t>(k.field)]);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+int AbstractDataSet::viewRowOfStorage(int storage) const
+{
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        if (m_view[i] == storage)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void AbstractDataSet::sortBy(const QList<SortKey>& keys)
+{
+    if (isEditing())
+        post();
+    const int storage = storageIndex(m_current);
+    m_sortKeys = keys;
+    rebuildView();
+    m_current = storage >= 0 ? viewRowOfStorage(storage) : (m_view.empty() ? -1 : 0);
+    emitReset();
+}
+
+void AbstractDataSet::setFilter(std::function<bool(const RowRef&)> accept)
+{
+    m_filter = std::move(accept);
+    if (m_filtered && isOpen())
+        setFiltered(true);
+}
+
+void AbstractDataSet::setFiltered(bool on)
+{
+    m_filtered = on;
+    if (!isOpen())
+        return;
+    if (isEditing())
+        post();
+    const int storage = storageIndex(m_current);
+    rebuildView();
+    const int row = storage >= 0 ? viewRowOfStorage(storage) : -1;
+    m_current = row >= 0 ? row : (m_view.empty() ? -1 : 0);
+    m_bof = m_current <= 0;
+    m_eof = m_view.empty();
+    emitReset();
+}
+
+// --- signals
+
+void AbstractDataSet::emitReset()
+{
+    if (m_disableCount > 0) {
+        m_resetPending = true;
+        return;
+    }
+    emit layoutReset();
+}
+
+void AbstractDataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void AbstractDataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_resetPending) {
+        m_resetPending = false;
+        emit layoutReset();
+        emit currentRowChanged(m_current, -1);
+    }
+}
+
+// --- events
+
+void AbstractDataSet::setContainer(DataSetsContainer* container)
+{
+    m_container = container;
+}
+
+DataSetsContainer* AbstractDataSet::container() const
+{
+    return static_cast<DataSetsContainer*>(m_container.data());
+}
+
+void AbstractDataSet::setHandler(DataSetEvent event, std::function<void(AbstractDataSet&)> handler)
+{
+    m_handlers[static_cast<int>(event)] = std::move(handler);
+}
+
+void AbstractDataSet::setPostErrorHandler(
+    std::function<PostErrorAction(AbstractDataSet&, const Error&)> handler)
+{
+    m_postError = std::move(handler);
+}
+
+void AbstractDataSet::raise(DataSetEvent event)
+{
+    const auto& own = m_handlers[static_cast<int>(event)];
+    // The container hears of each event just before the data set's own handler runs, except
+    // BeforeCancel, which it hears of just after.
+    if (event == DataSetEvent::BeforeCancel) {
+        if (own)
+            own(*this);
+        if (DataSetsContainer* c = container())
+            c->notify(*this, event);
+    } else {
+        if (DataSetsContainer* c = container())
+            c->notify(*this, event);
+        if (own)
+            own(*this);
+    }
+    if (event != DataSetEvent::OnCalcFields)
+        emit eventRaised(event);
+}
+
+void AbstractDataSet::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+// --- open, close, refresh
+
+void AbstractDataSet::open()
+{
+    if (isOpen())
+        return;
+    raise(DataSetEvent::BeforeOpen);
+    clearRows();
+    m_fieldsFinal = true;
+    if (!m_persistentSorting)
+        m_sortKeys.clear();
+    try {
+        m_fieldsFinal = false;
+        m_dataFieldCount = 0;
+        doOpen();
+        finalizeFields();
+    } catch (...) {
+        finalizeFields();
+        clearRows();
+        doClose();
+        throw;
+    }
+    rebuildView();
+    m_current = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    emitReset();
+    raise(DataSetEvent::AfterOpen);
+    raise(DataSetEvent::AfterScroll);
+}
+
+void AbstractDataSet::close()
+{
+    if (!isOpen())
+        return;
+    raise(DataSetEvent::BeforeClose);
+    // An unposted edit is dropped with the rows.
+    m_buffer.clear();
+    m_editStorage = -1;
+    doClose();
+    clearRows();
+    setState(DataSetState::Inactive);
+    emitReset();
+    raise(DataSetEvent::AfterClose);
+}
+
+QString AbstractDataSet::keyFieldName() const
+{
+    if (findField(QStringLiteral("IDKEY")))
+        return QStringLiteral("IDKEY");
+    return m_fields.empty() ? QString() : m_fields.front()->name();
+}
+
+QVariant AbstractDataSet::keyOfCurrent() const
+{
+    const QString key = keyFieldName();
+    const int f = fieldIndex(key);
+    if (f < 0 || m_current < 0)
+        return QVariant();
+    return value(m_current, f);
+}
+
+bool AbstractDataSet::locateKey(const QVariant& key)
+{
+    const int f = fieldIndex(keyFieldName());
+    if (f < 0 || key.isNull())
+        return false;
+    for (int r = 0; r < recordCount(); ++r) {
+        if (compareValues(value(r, f), key) == 0) {
+            m_current = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AbstractDataSet::refresh()
+{
+    if (!isOpen()) {
+        open();
+        return;
+    }
+    if (isEditing())
+        post();
+    raise(DataSetEvent::BeforeRefresh);
+    const QVariant key = keyOfCurrent();
+    const int oldRow = m_current;
+    clearRows();
+    if (!m_persistentSorting)
+        m_sortKeys.clear();
+    try {
+        m_fieldsFinal = false;
+        m_dataFieldCount = 0;
+        doOpen();
+        finalizeFields();
+    } catch (...) {
+        finalizeFields();
+        clearRows();
+        doClose();
+        setState(DataSetState::Inactive);
+        emitReset();
+        throw;
+    }
+    rebuildView();
+    if (!locateKey(key))
+        m_current = m_view.empty() ? -1 : std::clamp(oldRow, 0, recordCount() - 1);
+    m_bof = m_current <= 0;
+    m_eof = m_view.empty();
+    emitReset();
+    if (m_disableCount == 0)
+        emit currentRowChanged(m_current, -1);
+    raise(DataSetEvent::AfterRefresh);
+}
+
+// --- cursor
+
+void AbstractDataSet::checkBrowse(const char* what)
+{
+    if (!isOpen())
+        throw Error(
+            QStringLiteral("%1: cannot %2 a closed data set").arg(name(), QLatin1String(what)));
+}
+
+void AbstractDataSet::moveTo(int row, bool force)
+{
+    checkBrowse("move in");
+    if (isEditing())
+        post();
+    const int count = recordCount();
+    if (count == 0) {
+        m_bof = m_eof = true;
+        return;
+    }
+    const int target = std::clamp(row, 0, count - 1);
+    if (target == m_current && !force) {
+        m_bof = row < 0 || (target == 0 && row <= 0 && m_bof);
+        m_eof = row >= count;
+        return;
+    }
+    raise(DataSetEvent::BeforeScroll);
+    const int previous = m_current;
+    m_current = target;
+    m_bof = row <= 0 && target == 0 && row < 0;
+    m_eof = row >= count;
+    if (m_disableCount == 0)
+        emit currentRowChanged(m_current, previous);
+    else
+        m_resetPending = true;
+    raise(DataSetEvent::AfterScroll);
+}
+
+bool AbstractDataSet::setCurrentRow(int row)
+{
+    if (row < 0 || row >= recordCount())
+        return false;
+    moveTo(row);
+    return m_current == row;
+}
+
+void AbstractDataSet::first()
+{
+    moveTo(0);
+    m_bof = true;
+    m_eof = recordCount() == 0;
+}
+
+void AbstractDataSet::last()
+{
+    moveTo(recordCount() - 1);
+    m_eof = true;
+    m_bof = recordCount() == 0;
+}
+
+void AbstractDataSet::next()
+{
+    checkBrowse("move in");
+    if (m_current >= recordCount() - 1) {
+        if (isEditing())
+            post();
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1);
+    m_bof = false;
+}
+
+void AbstractDataSet::prior()
+{
+    checkBrowse("move in");
+    if (m_current <= 0) {
+        if (isEditing())
+            post();
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1);
+    m_eof = false;
+}
+
+void AbstractDataSet::moveBy(int distance)
+{
+    checkBrowse("move in");
+    const int target = m_current + distance;
+    if (target < 0) {
+        first();
+    } else if (target >= recordCount()) {
+        last();
+    } else {
+        moveTo(target);
+        m_bof = m_eof = false;
+    }
+}
+
+// --- editing
+
+void AbstractDataSet::startEditBuffer(bool inserting, int at)
+{
+    if (inserting) {
+        std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
+        for (const auto& f : m_fields) {
+            if (f->kind() == FieldKind::Data && f->defaultValue().isValid()) {
+                bool ok = false;
+                const QVariant v = f->convert(f->defaultValue(), &ok);
+                values[static_cast<size_t>(f->index())] = ok ? v : QVariant();
+            }
+        }
+        Row row;
+        row.values = values;
+        row.id = m_nextId++;
+        row.status = Row::Status::Inserted;
+        m_rows.push_back(std::move(row));
+        m_editStorage = static_cast<int>(m_rows.size()) - 1;
+        m_buffer = std::move(values);
+        const int pos = std::clamp(at, 0, recordCount());
+        m_view.insert(m_view.begin() + pos, m_editStorage);
+        const int previous = m_current;
+        m_current = pos;
+        m_bof = m_eof = false;
+        if (m_disableCount == 0) {
+            emit rowInserted(pos);
+            emit currentRowChanged(m_current, previous);
+        } else {
+            m_resetPending = true;
+        }
+    } else {
+        m_editStorage = storageIndex(m_current);
+        m_buffer = m_rows[static_cast<size_t>(m_editStorage)].values;
+    }
+}
+
+void AbstractDataSet::insert()
+{
+    checkBrowse("insert into");
+    if (isEditing())
+        post();
+    if (!canModify())
+        throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
+    raise(DataSetEvent::BeforeInsert);
+    raise(DataSetEvent::BeforeScroll);
+    startEditBuffer(true, m_current < 0 ? 0 : m_current);
+    m_modified = false;
+    setState(DataSetState::Insert);
+    try {
+        // The key from the generator and the defaults first, then the handlers.
+        doNewRecord(m_buffer);
+        raise(DataSetEvent::OnNewRecord);
+        computeCalculated(m_buffer);
+    } catch (...) {
+        cancelEdit(false);
+        throw;
+    }
+    m_modified = false;
+    if (m_disableCount == 0)
+        emit dataChanged(m_current, -1);
+    raise(DataSetEvent::AfterInsert);
+    raise(DataSetEvent::AfterScroll);
+}
+
+void AbstractDataSet::append()
+{
+    checkBrowse("append to");
+    if (isEditing())
+        post();
+    if (!canModify())
+        throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
+    raise(DataSetEvent::BeforeInsert);
+    raise(DataSetEvent::BeforeScroll);
+    startEditBuffer(true, recordCount());
+    m_modified = false;
+    setState(DataSetState::Insert);
+    try {
+        doNewRecord(m_buffer);
+        raise(DataSetEvent::OnNewRecord);
+        computeCalculated(m_buffer);
+    } catch (...) {
+        cancelEdit(false);
+        throw;
+    }
+    m_modified = false;
+    if (m_disableCount == 0)
+        emit dataChanged(m_current, -1);
+    raise(DataSetEvent::AfterInsert);
+    raise(DataSetEvent::AfterScroll);
+}
+
+void AbstractDataSet::edit()
+{
+    checkBrowse("edit");
+    if (isEditing())
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
+    raise(DataSetEvent::BeforeEdit);
+    startEditBuffer(false, m_current);
+    m_modified = false;
+    setState(DataSetState::Edit);
+    raise(DataSetEvent::AfterEdit);
+}
+
+void AbstractDataSet::post()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == DataSetState::Insert;
+    raise(DataSetEvent::BeforePost);
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Data && f->isRequired() &&
+            m_buffer[static_cast<size_t>(f->index())].isNull())
+            throw Error(QStringLiteral("Field '%1' must have a value").arg(f->label()));
+    }
+    // Keys taken before the post land in the edit buffer, so that a failed post keeps them.
+    doBeforePost(m_buffer, inserting);
+    std::vector<QVariant> values = m_buffer;
+    Row& row = m_rows[static_cast<size_t>(m_editStorage)];
+    for (;;) {
+        try {
+            if (m_cachedUpdates) {
+                if (!inserting && row.status == Row::Status::Unchanged) {
+                    row.original = row.values;
+                    row.status = Row::Status::Modified;
+                }
+            } else if (inserting) {
+                doInsert(values);
+            } else {
+                doUpdate(row.values, values);
+            }
+            break;
+        } catch (const Error& e) {
+            // The row stays in edit or insert state with the user's values in the buffer.
+            const PostErrorAction action =
+                m_postError ? m_postError(*this, e) : PostErrorAction::Fail;
+            if (action == PostErrorAction::Retry) {
+                values = m_buffer;
+                continue;
+            }
+            if (action == PostErrorAction::Abort)
+                throw Abort();
+            throw;
+        }
+    }
+    if (!m_cachedUpdates)
+        doAfterPost(values);
+    Row& stored = m_rows[static_cast<size_t>(m_editStorage)];
+    stored.values = std::move(values);
+    if (!m_cachedUpdates)
+        stored.status = Row::Status::Unchanged;
+    computeCalculated(stored.values);
+    finishPost();
+    raise(DataSetEvent::AfterPost);
+}
+
+void AbstractDataSet::finishPost()
+{
+    const int storage = m_editStorage;
+    m_editStorage = -1;
+    m_buffer.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    if (m_keepSorting && !m_sortKeys.isEmpty()) {
+        applySort();
+        m_current = viewRowOfStorage(storage);
+        emitReset();
+        if (m_disableCount == 0)
+            emit currentRowChanged(m_current, -1);
+    } else if (m_disableCount == 0) {
+        emit dataChanged(m_current, -1);
+    }
+}
+
+void AbstractDataSet::cancelEdit(bool events)
+{
+    Q_UNUSED(events);
+    const bool inserting = m_state == DataSetState::Insert;
+    const int storage = m_editStorage;
+    m_editStorage = -1;
+    m_buffer.clear();
+    m_modified = false;
+    if (inserting && storage >= 0) {
+        const int row = viewRowOfStorage(storage);
+        if (row >= 0)
+            m_view.erase(m_view.begin() + row);
+        if (storage == static_cast<int>(m_rows.size()) - 1)
+            m_rows.pop_back();
+        else
+            m_rows[static_cast<size_t>(storage)].status = Row::Status::Gone;
+        setState(DataSetState::Browse);
+        const int previous = m_current;
+        m_current = m_view.empty() ? -1 : std::clamp(row, 0, recordCount() - 1);
+        m_eof = m_view.empty();
+        if (m_disableCount == 0) {
+            emit rowRemoved(row);
+            emit currentRowChanged(m_current, previous);
+        } else {
+            m_resetPending = true;
+        }
+    } else {
+        setState(DataSetState::Browse);
+        if (m_disableCount == 0)
+            emit dataChanged(m_current, -1);
+    }
+}
+
+void AbstractDataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    raise(DataSetEvent::BeforeCancel);
+    cancelEdit(true);
+    raise(DataSetEvent::AfterCancel);
+}
+
+void AbstractDataSet::remove()
+{
+    checkBrowse("delete from");
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (isEditing())
+        cancel();
+    if (isEmpty())
+        throw Error(QStringLiteral("%1: there is no row to delete").arg(name()));
+    if (!canModify())
+        throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
+    raise(DataSetEvent::BeforeDelete);
+    raise(DataSetEvent::BeforeScroll);
+    const int storage = storageIndex(m_current);
+    Row& row = m_rows[static_cast<size_t>(storage)];
+    if (m_cachedUpdates) {
+        if (row.status == Row::Status::Inserted) {
+            row.status = Row::Status::Gone;
+        } else {
+            if (row.status == Row::Status::Unchanged)
+                row.original = row.values;
+            row.status = Row::Status::Deleted;
+        }
+    } else {
+        doDelete(row.status == Row::Status::Modified ? row.original : row.values);
+        row.status = Row::Status::Gone;
+        row.values.clear();
+        row.values.shrink_to_fit();
+    }
+    const int removed = m_current;
+    m_view.erase(m_view.begin() + removed);
+    m_current = m_view.empty() ? -1 : std::min(removed, recordCount() - 1);
+    m_eof = m_view.empty();
+    if (m_disableCount == 0) {
+        emit rowRemoved(removed);
+        emit currentRowChanged(m_current, -1);
+    } else {
+        m_resetPending = true;
+    }
+    raise(DataSetEvent::AfterDelete);
+    raise(DataSetEvent::AfterScroll);
+}
+
+// --- bookmarks and searching
+
+Bookmark AbstractDataSet::bookmark() const
+{
+    const int s = storageIndex(m_current);
+    return s < 0 ? Bookmark{} : Bookmark{m_rows[static_cast<size_t>(s)].id};
+}
+
+int AbstractDataSet::rowOfBookmark(const Bookmark& mark) const
+{
+    if (!mark.isValid())
+        return -1;
+    // Row ids grow along the storage, so the row is found by halving.
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), mark.id,
+                                     [](const Row& r, quint64 id) { return r.id < id; });
+    if (it == m_rows.end() || it->id != mark.id)
+        return -1;
+    return viewRowOfStorage(static_cast<int>(it - m_rows.begin()));
+}
+
+bool AbstractDataSet::bookmarkValid(const Bookmark& mark) const
+{
+    return rowOfBookmark(mark) >= 0;
+}
+
+bool AbstractDataSet::gotoBookmark(const Bookmark& mark)
+{
+    const int row = rowOfBookmark(mark);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    m_bof = m_eof = false;
+    return true;
+}
+
+QList<int> AbstractDataSet::fieldList(const QString& names) const
+{
+    QList<int> list;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int f = fieldIndex(n);
+        if (f < 0)
+            throw Error(QStringLiteral("%1: Field '%2' not found").arg(name(), n.trimmed()));
+        list.append(f);
+    }
+    return list;
+}
+
+bool AbstractDataSet::sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.metaType().id() == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
+        const QString x = a.toString();
+        const QString y = b.toString();
+        const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive)
+                                           ? Qt::CaseInsensitive
+                                           : Qt::CaseSensitive;
+        if (options.testFlag(LocateOption::PartialKey))
+            return x.startsWith(y, cs);
+        return x.compare(y, cs) == 0;
+    }
+    return compareValues(a, b) == 0;
+}
+
+QVariantList AbstractDataSet::typedKeys(const QList<int>& fields, const QVariantList& values,
+                                        LocateOptions options) const
+{
+    // Search values take the fields' types, so that "20" finds a price of 20.00; a partial
+    // text key stays text.
+    QVariantList typed;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field* f = field(fields[i]);
+        const bool text = f->type() == FieldType::String || f->type() == FieldType::FixedChar ||
+                          f->type() == FieldType::Memo;
+        bool ok = false;
+        const QVariant v = text || options.testFlag(LocateOption::PartialKey)
+                               ? values[i]
+                               : f->convert(values[i], &ok);
+        typed.append(text || options.testFlag(LocateOption::PartialKey) || ok ? v : values[i]);
+    }
+    return typed;
+}
+
+bool AbstractDataSet::locate(const QString& fields, const QVariantList& values,
+                             LocateOptions options)
+{
+    checkBrowse("search");
+    const QList<int> list = fieldList(fields);
+    if (list.size() != values.size())
+        throw Error(QStringLiteral("%1: locate needs one value per field").arg(name()));
+    if (isEditing())
+        post();
+    const QVariantList wanted = typedKeys(list, values, options);
+    for (int r = 0; r < recordCount(); ++r) {
+        bool match = true;
+        for (int i = 0; i < list.size() && match; ++i)
+            match = sameValue(value(r, list[i]), wanted[i], options);
+        if (match) {
+            moveTo(r);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant AbstractDataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
+                                 const QString& resultFields) const
+{
+    if (!isOpen())
+        return QVariant();
+    const QList<int> keys = fieldList(keyFields);
+    const QList<int> results = fieldList(resultFields);
+    if (keys.size() != keyValues.size())
+        return QVariant();
+    const QVariantList wanted = typedKeys(keys, keyValues, {});
+    for (int r = 0; r < recordCount(); ++r) {
+        bool match = true;
+        for (int i = 0; i < keys.size() && match; ++i)
+            match = sameValue(value(r, keys[i]), wanted[i], {});
+        if (!match)
+            continue;
+        if (results.size() == 1)
+            return value(r, results.front());
+        QVariantList out;
+        for (int f : results)
+            out.append(value(r, f));
+        return out;
+    }
+    return QVariant();
+}
+
+// --- cached updates
+
+void AbstractDataSet::setCachedUpdates(bool on)
+{
+    if (!on && hasPendingUpdates())
+        throw Error(QStringLiteral("%1: apply or cancel the pending changes first").arg(name()));
+    m_cachedUpdates = on;
+}
+
+bool AbstractDataSet::hasPendingUpdates() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) {
+        return r.status == Row::Status::Modified || r.status == Row::Status::Inserted ||
+               r.status == Row::Status::Deleted;
+    });
+}
+
+void AbstractDataSet::applyUpdates()
+{
+    if (isEditing())
+        post();
+    for (Row& r : m_rows) {
+        if (r.status != Row::Status::Deleted)
+            continue;
+        doDelete(r.original.empty() ? r.values : r.original);
+        r.status = Row::Status::Gone;
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& r = m_rows[i];
+        if (static_cast<int>(i) == m_editStorage)
+            continue;
+        if (r.status == Row::Status::Modified) {
+            doUpdate(r.original, r.values);
+        } else if (r.status == Row::Status::Inserted) {
+            doInsert(r.values);
+        } else {
+            continue;
+        }
+        doAfterPost(r.values);
+        r.status = Row::Status::Unchanged;
+        r.original.clear();
+        if (m_disableCount == 0) {
+            const int row = viewRowOfStorage(static_cast<int>(i));
+            if (row >= 0)
+                emit dataChanged(row, -1);
+        }
+    }
+}
+
+void AbstractDataSet::cancelUpdates()
+{
+    if (isEditing())
+        cancel();
+    const Bookmark mark = bookmark();
+    for (Row& r : m_rows) {
+        switch (r.status) {
+        case Row::Status::Modified:
+        case Row::Status::Deleted:
+            if (!r.original.empty())
+                r.values = r.original;
+            r.original.clear();
+            r.status = Row::Status::Unchanged;
+            if (m_hasCalc)
+                computeCalculated(r.values);
+            break;
+        case Row::Status::Inserted:
+            r.status = Row::Status::Gone;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!isOpen())
+        return;
+    rebuildView();
+    const int row = rowOfBookmark(mark);
+    m_current = row >= 0 ? row : (m_view.empty() ? -1 : 0);
+    m_eof = m_view.empty();
+    emitReset();
+    if (m_disableCount == 0)
+        emit currentRowChanged(m_current, -1);
+}
+
+// --- master/detail
+
+void AbstractDataSet::setMaster(AbstractDataSet* master)
+{
+    if (m_masterConnection)
+        disconnect(m_masterConnection);
+    if (m_masterLayoutConnection)
+        disconnect(m_masterLayoutConnection);
+    m_master = master;
+    if (!master)
+        return;
+    m_masterConnection =
+        connect(master, &AbstractDataSet::currentRowChanged, this, [this] { masterChanged(); });
+    m_masterLayoutConnection =
+        connect(master, &AbstractDataSet::layoutReset, this, [this] { masterChanged(); });
+}
+
+void AbstractDataSet::masterChanged()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        cancel();
+    refresh();
+}
+
+} // namespace vorta::db
