@@ -249,6 +249,20 @@ TEST_F(WidgetsTest, EveryImageNumberHasAThemePictureAndOthersADrawnOne)
         EXPECT_TRUE(hasVisiblePixels(icon)) << number;
     }
     EXPECT_EQ(ImageList::iconName(ImageList::WindowButton), QStringLiteral("window"));
+
+    // The launcher's pictures fill the welcome window's large icons, not a small one inside.
+    const int launcher[] = {ImageList::ListManager,    ImageList::Catalog,
+                            ImageList::Reports,        ImageList::CustomersAndOrders,
+                            ImageList::SupplyOrders,   ImageList::Payments,
+                            ImageList::GoodsReceipt,   ImageList::WriteOff,
+                            ImageList::Movement,       ImageList::Sale,
+                            ImageList::Inventory,      ImageList::Connection,
+                            ImageList::ReportDesigner, ImageList::UsersAndRights,
+                            ImageList::Options,        ImageList::Journal};
+    for (int number : launcher) {
+        EXPECT_EQ(ImageList::icon(number).actualSize(QSize(48, 48)), QSize(48, 48))
+            << number << " " << ImageList::iconName(number).toStdString();
+    }
 }
 
 TEST_F(WidgetsTest, WelcomeListFollowsTheLauncherAndReportsDoubleClicks)
