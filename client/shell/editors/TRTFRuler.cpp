@@ -4,44 +4,36 @@
 #include <QPainter>
 #include <QPolygon>
 
-namespace {
-
-// Delphi's Trunc: towards zero.
-int Trunc(double value)
-{
-    return static_cast<int>(value);
-}
-
-} // namespace
-
+// The unit is 4/3 pixel per point. Integer arithmetic gives Trunc's results exactly
+// (division truncates towards zero), where 4/3 as a floating factor would land on 39.999...
 int TRTFRuler::FirstMarkerLeft(int FirstIndent)
 {
-    return Trunc(FirstIndent * RulerAdj) + 2;
+    return FirstIndent * 4 / 3 + 2;
 }
 
 int TRTFRuler::LeftMarkerLeft(int LeftIndent, int FirstIndent)
 {
-    return Trunc((LeftIndent + FirstIndent) * RulerAdj) + 2;
+    return (LeftIndent + FirstIndent) * 4 / 3 + 2;
 }
 
 int TRTFRuler::RightMarkerLeft(int ClientWidth, int RightIndent)
 {
-    return ClientWidth - Trunc((RightIndent + Gutter) * RulerAdj) - 6;
+    return ClientWidth - (RightIndent + Gutter) * 4 / 3 - 6;
 }
 
 int TRTFRuler::FirstIndentFromMarker(int MarkerLeft, int Offset)
 {
-    return Trunc((MarkerLeft + Offset - Gutter) / RulerAdj);
+    return (MarkerLeft + Offset - Gutter) * 3 / 4;
 }
 
 int TRTFRuler::LeftIndentFromMarker(int MarkerLeft, int Offset, int FirstIndent)
 {
-    return Trunc((MarkerLeft + Offset - Gutter) / RulerAdj) - FirstIndent;
+    return (MarkerLeft + Offset - Gutter) * 3 / 4 - FirstIndent;
 }
 
 int TRTFRuler::RightIndentFromMarker(int ClientWidth, int MarkerLeft, int Offset)
 {
-    return Trunc((ClientWidth + Offset - MarkerLeft - 2) / RulerAdj) - 2 * Gutter;
+    return (ClientWidth + Offset - MarkerLeft - 2) * 3 / 4 - 2 * Gutter;
 }
 
 TRTFRuler::TRTFRuler(QWidget* parent) : QWidget(parent)

@@ -22,6 +22,12 @@ struct Player
     }
 };
 
+// libwmf reports progress through this; a zero answer lets it go on.
+int Quiet(void*, float)
+{
+    return 0;
+}
+
 } // namespace
 
 QImage TWmfDecoder::decode(const QByteArray& bytes)
@@ -36,6 +42,7 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
         WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&player.api, flags, &options) != wmf_E_None)
         return {};
+    wmf_status_function(player.api, nullptr, Quiet);
     // libwmf only reads the buffer but its interface is not const.
     QByteArray copy = bytes;
     if (wmf_mem_open(player.api, reinterpret_cast<unsigned char*>(copy.data()), copy.size()) != wmf_E_None)
