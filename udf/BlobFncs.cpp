@@ -30,9 +30,9 @@ std::size_t ReadBytes(BLOBCALLBACK blob, char* buffer, std::size_t wanted)
     while (read < wanted) {
         const std::size_t ask = wanted - read < MaxSegmentRead ? wanted - read : MaxSegmentRead;
         ISC_USHORT got = 0;
-        const short status = blob->blob_get_segment(
-            blob->blob_handle, reinterpret_cast<ISC_UCHAR*>(buffer + read),
-            static_cast<ISC_USHORT>(ask), &got);
+        const short status =
+            blob->blob_get_segment(blob->blob_handle, reinterpret_cast<ISC_UCHAR*>(buffer + read),
+                                   static_cast<ISC_USHORT>(ask), &got);
         read += got < ask ? got : ask;
         if (got == 0 || status == blb_got_eof)
             break;

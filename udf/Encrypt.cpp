@@ -31,7 +31,8 @@ std::string TraditionalPasswordHash(const char* password, const std::string& sal
     // The work area is large (tens of kilobytes): kept off the server thread's stack.
     const auto work = std::make_unique<crypt_data>();
     std::string first, second;
-    if (!CryptRound(password, salt, *work, first) || !CryptRound(first.c_str(), salt, *work, second))
+    if (!CryptRound(password, salt, *work, first) ||
+        !CryptRound(first.c_str(), salt, *work, second))
         return std::string();
     return second;
 }

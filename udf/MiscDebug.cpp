@@ -38,7 +38,9 @@ void TDebugOutput::SetTarget(const char* target)
         ::open(target, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_DSYNC | O_NONBLOCK, 0640);
     if (fd < 0)
         return;
-    struct stat info{};
+    struct stat info
+    {
+    };
     // No sharing: another process holding the same trace file keeps it.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
         ::ftruncate(fd, 0) != 0) {

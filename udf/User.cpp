@@ -32,7 +32,8 @@ std::vector<std::string> ToolEnvironment(const std::string& adminName,
 {
     std::vector<std::string> env;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "ISC_USER=", 9) != 0 && std::strncmp(*entry, "ISC_PASSWORD=", 13) != 0)
+        if (std::strncmp(*entry, "ISC_USER=", 9) != 0 &&
+            std::strncmp(*entry, "ISC_PASSWORD=", 13) != 0)
             env.emplace_back(*entry);
     }
     env.push_back("ISC_USER=" + adminName);
@@ -116,7 +117,8 @@ int TUserMaintenance::Run(const std::string& tool, const std::vector<std::string
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argp.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, tool.c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     Wipe(env);
     if (spawned != 0)
@@ -139,7 +141,8 @@ int UserMaintenance(char* userName, char* userPassword, char* adminName, char* a
     return UdfGuard(static_cast<int>(umToolNotStarted), [&] {
         const std::string user = TrimRight(userName), password = TrimRight(userPassword);
         const std::string admin = TrimRight(adminName), adminPw = TrimRight(adminPassword);
-        const std::vector<std::string> arguments = TUserMaintenance::Arguments(user, password, action);
+        const std::vector<std::string> arguments =
+            TUserMaintenance::Arguments(user, password, action);
         if (arguments.empty())
             return static_cast<int>(umBadAction);
         for (const std::string& value : arguments)

@@ -42,14 +42,18 @@ const double kFirstDay = static_cast<double>(DaysFromCivil(1, 1, 1) - DaysFromCi
 const double kLastDay =
     static_cast<double>(DaysFromCivil(9999, 12, 31) - DaysFromCivil(1899, 12, 30)) + 1.0;
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 // Reads an unsigned decimal number of at most maxDigits digits.
 bool ReadNumber(const std::string& s, std::size_t& pos, int maxDigits, int& value, int& digits)
 {
     value = 0;
     digits = 0;
-    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])) && digits < maxDigits) {
+    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])) &&
+           digits < maxDigits) {
         value = value * 10 + (s[pos] - '0');
         ++pos;
         ++digits;
@@ -120,9 +124,8 @@ int DaysInMonth(int year, int month)
 
 double EncodeDayNumber(int year, int month, int day)
 {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) -
-                               kDayZero);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDayZero);
 }
 
 bool DecodeDayNumber(double dayNumber, int& year, int& month, int& day)
@@ -162,7 +165,8 @@ TShortDateFormat TShortDateFormat::FromPattern(const std::string& pattern)
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] == '%' && i + 1 < pattern.size()) {
             char c = pattern[++i];
-            while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0') && i + 1 < pattern.size())
+            while ((c == 'E' || c == 'O' || c == '-' || c == '_' || c == '0') &&
+                   i + 1 < pattern.size())
                 c = pattern[++i];
             if (c == 'D')
                 return FromPattern("%m/%d/%y");

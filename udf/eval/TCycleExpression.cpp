@@ -12,8 +12,14 @@ namespace VortaEval {
 
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool SameWord(const std::string& word, const char* keyword)
 {
@@ -121,7 +127,10 @@ bool TCycleExpression::NextWord(std::string& word)
     return true;
 }
 
-int TCycleExpression::Validate() { return ValidateAt(0); }
+int TCycleExpression::Validate()
+{
+    return ValidateAt(0);
+}
 
 int TCycleExpression::Evaluate(int months, double amount)
 {

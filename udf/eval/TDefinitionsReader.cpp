@@ -37,7 +37,10 @@ bool TDefinitionsReader::TakeName()
     return true;
 }
 
-void TDefinitionsReader::Define(const TVariant& value) { m_context.Symbols().Add(m_name, value); }
+void TDefinitionsReader::Define(const TVariant& value)
+{
+    m_context.Symbols().Add(m_name, value);
+}
 
 void TDefinitionsReader::IntegerValue(const char* text, bool hexadecimal)
 {

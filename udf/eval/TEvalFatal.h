@@ -12,6 +12,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void ThrowScannerFatal(const char* message) { throw EScannerFatal(message); }
+[[noreturn]] inline void ThrowScannerFatal(const char* message)
+{
+    throw EScannerFatal(message);
+}
 
 } // namespace VortaEval

@@ -12,7 +12,10 @@ namespace {
 constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-double AsDouble(const TEvalValue& v) { return v.isDouble ? v.number : v.integer; }
+double AsDouble(const TEvalValue& v)
+{
+    return v.isDouble ? v.number : v.integer;
+}
 
 template <typename T> bool Compare(int op, const T& a, const T& b)
 {

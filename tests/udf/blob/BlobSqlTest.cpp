@@ -68,9 +68,11 @@ protected:
         ISC_STATUS_ARRAY status{};
         isc_blob_handle blob = 0;
         ISC_QUAD blobId{};
-        ASSERT_EQ(isc_create_blob2(status, s_db->handle(), tr.handle(), &blob, &blobId, 0, nullptr), 0);
+        ASSERT_EQ(isc_create_blob2(status, s_db->handle(), tr.handle(), &blob, &blobId, 0, nullptr),
+                  0);
         for (const std::string& s : segments)
-            ASSERT_EQ(isc_put_segment(status, &blob, static_cast<unsigned short>(s.size()), s.data()), 0);
+            ASSERT_EQ(
+                isc_put_segment(status, &blob, static_cast<unsigned short>(s.size()), s.data()), 0);
         ASSERT_EQ(isc_close_blob(status, &blob), 0);
 
         XSQLDA* in = static_cast<XSQLDA*>(calloc(1, XSQLDA_LENGTH(2)));
@@ -83,9 +85,9 @@ protected:
         in->sqlvar[1].sqltype = SQL_BLOB;
         in->sqlvar[1].sqllen = sizeof blobId;
         in->sqlvar[1].sqldata = reinterpret_cast<char*>(&blobId);
-        const ISC_STATUS rc = isc_dsql_execute_immediate(
-            status, s_db->handle(), tr.handle(), 0, "INSERT INTO BLOBS (ID, B) VALUES (?, ?)",
-            SQL_DIALECT_V6, in);
+        const ISC_STATUS rc = isc_dsql_execute_immediate(status, s_db->handle(), tr.handle(), 0,
+                                                         "INSERT INTO BLOBS (ID, B) VALUES (?, ?)",
+                                                         SQL_DIALECT_V6, in);
         free(in);
         ASSERT_EQ(rc, 0);
         tr.commit();
@@ -107,7 +109,8 @@ protected:
 
     static QString Text(const QString& expression, int id)
     {
-        const QVariant v = Scalar(u"SELECT "_s + expression + u" FROM BLOBS WHERE ID = "_s + QString::number(id));
+        const QVariant v =
+            Scalar(u"SELECT "_s + expression + u" FROM BLOBS WHERE ID = "_s + QString::number(id));
         return v.isNull() ? u"<NULL>"_s : v.toString();
     }
 
@@ -180,9 +183,9 @@ TEST_F(BlobSql, BinaryComparisonReadsBothBlobsToTheEnd)
 TEST_F(BlobSql, StrBlobWritesTheTextIntoANewBlob)
 {
     // The result blob is the server's: SQL names only the text.
-    EXPECT_EQ(Scalar(u"SELECT f_BlobAsPChar(f_StrBlob('written by SQL')) FROM RDB$DATABASE"_s)
-                  .toString(),
-              u"written by SQL"_s);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_BlobAsPChar(f_StrBlob('written by SQL')) FROM RDB$DATABASE"_s).toString(),
+        u"written by SQL"_s);
     Run(u"UPDATE BLOBS SET B = f_StrBlob('stored') WHERE ID = 9"_s);
     EXPECT_EQ(Text(u"f_BlobAsPChar(B)"_s, 9), u"stored"_s);
     EXPECT_EQ(Scalar(u"SELECT f_BlobSegmentCount(B) FROM BLOBS WHERE ID = 9"_s).toInt(), 1);

@@ -59,7 +59,8 @@ private:
 
     static void PutSegment(void* handle, const ISC_UCHAR* buffer, ISC_USHORT size)
     {
-        static_cast<FakeBlob*>(handle)->written.emplace_back(reinterpret_cast<const char*>(buffer), size);
+        static_cast<FakeBlob*>(handle)->written.emplace_back(reinterpret_cast<const char*>(buffer),
+                                                             size);
     }
 
     blobcallback record{};
@@ -67,7 +68,10 @@ private:
     std::size_t offset = 0;
 };
 
-std::string Str(const char* s) { return s ? std::string(s) : std::string("<NULL>"); }
+std::string Str(const char* s)
+{
+    return s ? std::string(s) : std::string("<NULL>");
+}
 
 blobcallback NullHandle()
 {
@@ -138,7 +142,7 @@ std::string Piece(const PieceCase& c, BLOBCALLBACK blob)
 TEST(BlobPieces, LeftMidRightOfABlobInSegments)
 {
     const PieceCase cases[] = {
-        {"Left", 3, 0, "abc"},   {"Left", 10, 0, "abcdef"}, {"Left", 0, 0, nullptr},
+        {"Left", 3, 0, "abc"},    {"Left", 10, 0, "abcdef"}, {"Left", 0, 0, nullptr},
         {"Left", -1, 0, nullptr}, {"Mid", 2, 3, "cde"},      {"Mid", 4, 10, "ef"},
         {"Mid", 10, 2, ""},       {"Mid", 0, 0, ""},         {"Mid", -1, 2, nullptr},
         {"Mid", 1, -1, nullptr},  {"Right", 2, 0, "ef"},     {"Right", 10, 0, "abcdef"},
@@ -153,7 +157,10 @@ TEST(BlobPieces, LeftMidRightOfABlobInSegments)
 TEST(BlobPieces, NullAndEmptyBlobs)
 {
     const PieceCase cases[] = {
-        {"Left", 3, 0, nullptr}, {"Mid", 0, 3, ""}, {"Right", 3, 0, ""}, {"Line", 0, 0, nullptr},
+        {"Left", 3, 0, nullptr},
+        {"Mid", 0, 3, ""},
+        {"Right", 3, 0, ""},
+        {"Line", 0, 0, nullptr},
     };
     for (const PieceCase& c : cases)
         EXPECT_EQ(Piece(c, nullptr), Str(c.expected)) << c.function;
@@ -180,12 +187,18 @@ struct LineCase
 TEST(BlobLine, CountsLinesFromZero)
 {
     const LineCase cases[] = {
-        {"line1\r\nline2", 0, "line1"}, {"line1\r\nline2", 1, "line2"},
-        {"line1\r\nline2", 2, ""},      {"a\rb\rc", 2, "c"},
-        {"a\n\nb", 1, "b"},             {"a\r\rb", 1, ""},
-        {"a\r\rb", 2, "b"},             {"a\nb\n", 1, "b"},
-        {"a\r\nb", -1, "a\r\nb"},       {"a\r\nb", -2, ""},
-        {"\r\nx", 0, ""},               {"\r\nx", 1, "x"},
+        {"line1\r\nline2", 0, "line1"},
+        {"line1\r\nline2", 1, "line2"},
+        {"line1\r\nline2", 2, ""},
+        {"a\rb\rc", 2, "c"},
+        {"a\n\nb", 1, "b"},
+        {"a\r\rb", 1, ""},
+        {"a\r\rb", 2, "b"},
+        {"a\nb\n", 1, "b"},
+        {"a\r\nb", -1, "a\r\nb"},
+        {"a\r\nb", -2, ""},
+        {"\r\nx", 0, ""},
+        {"\r\nx", 1, "x"},
     };
     for (const LineCase& c : cases) {
         FakeBlob blob({c.content});

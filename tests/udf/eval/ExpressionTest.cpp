@@ -26,7 +26,10 @@ struct EvalCase
     const char* expected;
 };
 
-void PrintTo(const EvalCase& c, std::ostream* os) { *os << '"' << c.expression << '"'; }
+void PrintTo(const EvalCase& c, std::ostream* os)
+{
+    *os << '"' << c.expression << '"';
+}
 
 class EvaluateExpressionCases : public ::testing::TestWithParam<EvalCase>
 {
@@ -38,6 +41,8 @@ TEST_P(EvaluateExpressionCases, GivesTheExpectedResult)
     EXPECT_EQ(Eval(c.expression, c.definitions), c.expected);
 }
 
+// One case a line: the tables read as the language's reference.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Examples, EvaluateExpressionCases, ::testing::Values(
     EvalCase{"QTY >= 10 AND NAME STARTS_WITH 'Ив'", "QTY 12 NAME 'Иванов'", "TRUE"},
     EvalCase{"", "", "FALSE"},
@@ -133,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(CommentsAndErrors, EvaluateExpressionCases, ::testing::
     EvalCase{"'abc", "", "EOF detected in symbol value\r\nSyntax error\r\n"},
     EvalCase{"{01.01.2002", "", "EOF detected in symbol value\r\n"},
     EvalCase{"1 = 1 # ~", "", "TRUE"}));
+// clang-format on
 
 TEST(EvaluateExpression, UnterminatedCommentGoesToTheDiagnosticStreamOnly)
 {
@@ -225,10 +231,12 @@ TEST(ShortDateFormat, DateTextsAreReadByTheGivenFormat)
     using VortaEval::TShortDateFormat;
     VortaEval::TExpressionEvaluator us(TShortDateFormat::FromPattern("%m/%d/%Y"));
     EXPECT_EQ(us.Evaluate("{01/31/2002} + MONTH 1 = {02/28/2002}", ""), "TRUE");
-    EXPECT_EQ(us.Evaluate("{31.01.2002} = {01/31/2002}", ""), "'31.01.2002' is not a valid date\r\n");
+    EXPECT_EQ(us.Evaluate("{31.01.2002} = {01/31/2002}", ""),
+              "'31.01.2002' is not a valid date\r\n");
     VortaEval::TExpressionEvaluator iso(TShortDateFormat::FromPattern("%F"));
-    EXPECT_EQ(iso.Evaluate("{2002-01-31} < {2002-02-01} AND {2000-02-29} + YEAR 1 = {2001-02-28}", ""),
-              "TRUE");
+    EXPECT_EQ(
+        iso.Evaluate("{2002-01-31} < {2002-02-01} AND {2000-02-29} + YEAR 1 = {2001-02-28}", ""),
+        "TRUE");
     VortaEval::TExpressionEvaluator ru(TShortDateFormat::FromPattern("%d.%m.%Y"));
     EXPECT_EQ(ru.Evaluate("{31.01.02} = {31.01.2002} AND {1.2.2002 } = {01.02.2002}", ""), "TRUE");
     EXPECT_EQ(ru.Evaluate("{31.01.2002 25:00} = {31.01.2002}", ""),
@@ -293,24 +301,12 @@ struct ValidateCase
 TEST(ValidateCycleExpression, ChecksTheWordsAndMovesThePosition)
 {
     const ValidateCase cases[] = {
-        {"AND 12 >=3", 1, 1, 11},
-        {"NOPE 3", 1, 0, 5},
-        {"", 1, 0, 1},
-        {"   ", 0, 0, 4},
-        {"and 1\t2", -5, 1, 8},
-        {"OR 12", 1, 0, 6},
-        {"NOT 3", 1, 1, 6},
-        {"NOT x", 1, 0, 6},
-        {"ANDY 1 2", 1, 0, 5},
-        {"$100,5", 1, 1, 7},
-        {"$100.5", 1, 0, 7},
-        {"$", 1, 0, 2},
-        {">=36", 1, 1, 5},
-        {">36", 1, 0, 4},
-        {">=3x", 1, 0, 5},
-        {"12x", 1, 0, 4},
-        {"99999999999", 1, 0, 12},
-        {"AND 12 >=3 OR 1 2", 11, 1, 18},
+        {"AND 12 >=3", 1, 1, 11},  {"NOPE 3", 1, 0, 5},       {"", 1, 0, 1},
+        {"   ", 0, 0, 4},          {"and 1\t2", -5, 1, 8},    {"OR 12", 1, 0, 6},
+        {"NOT 3", 1, 1, 6},        {"NOT x", 1, 0, 6},        {"ANDY 1 2", 1, 0, 5},
+        {"$100,5", 1, 1, 7},       {"$100.5", 1, 0, 7},       {"$", 1, 0, 2},
+        {">=36", 1, 1, 5},         {">36", 1, 0, 4},          {">=3x", 1, 0, 5},
+        {"12x", 1, 0, 4},          {"99999999999", 1, 0, 12}, {"AND 12 >=3 OR 1 2", 11, 1, 18},
         {"AND 12 >=3", 50, 0, 50},
     };
     for (const ValidateCase& c : cases) {
@@ -353,7 +349,8 @@ TEST(EvaluateCycleExpression, TestsMonthsAndAmount)
     const ISC_TIMESTAMP start = Date(2000, 1, 31);
     for (const CycleCase& c : cases) {
         ISC_TIMESTAMP first = start;
-        ISC_TIMESTAMP second = Date(2000 + (c.months + 1200) / 12 - 100, (c.months + 1200) % 12 + 1, 1);
+        ISC_TIMESTAMP second =
+            Date(2000 + (c.months + 1200) / 12 - 100, (c.months + 1200) % 12 + 1, 1);
         std::string text = c.expression;
         int position = 1;
         double amount = c.amount;

@@ -121,7 +121,9 @@ TEST(IBTempPath, TheFolderReadAtLoadWithItsSeparator)
     const std::string first = IBTempPath();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.back(), '/');
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(stat(first.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     setenv("TMPDIR", "/somewhere/else", 1);

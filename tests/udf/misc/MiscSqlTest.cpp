@@ -83,12 +83,17 @@ TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
 
 TEST_F(MiscSql, CycleConditionsOverTimestamps)
 {
-    EXPECT_EQ(Scalar(u"SELECT f_ValidateCycleExpression('AND 12 >=3', 1) FROM RDB$DATABASE"_s).toInt(), 1);
-    EXPECT_EQ(Scalar(u"SELECT f_ValidateCycleExpression('NOPE 3', 1) FROM RDB$DATABASE"_s).toInt(), 0);
-    EXPECT_EQ(Scalar(u"SELECT f_EvaluateCycleExpression('OR AND 12 3 $100', 1, "
-                     u"TIMESTAMP '2002-01-31 10:00', TIMESTAMP '2002-06-01 00:00', 150) FROM RDB$DATABASE"_s)
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_ValidateCycleExpression('AND 12 >=3', 1) FROM RDB$DATABASE"_s).toInt(),
+        1);
+    EXPECT_EQ(Scalar(u"SELECT f_ValidateCycleExpression('NOPE 3', 1) FROM RDB$DATABASE"_s).toInt(),
+              0);
+    EXPECT_EQ(
+        Scalar(
+            u"SELECT f_EvaluateCycleExpression('OR AND 12 3 $100', 1, "
+            u"TIMESTAMP '2002-01-31 10:00', TIMESTAMP '2002-06-01 00:00', 150) FROM RDB$DATABASE"_s)
+            .toInt(),
+        1);
     EXPECT_EQ(Scalar(u"SELECT f_EvaluateCycleExpression('OR 12 >=36', 1, "
                      u"TIMESTAMP '2002-01-31', TIMESTAMP '2004-01-01', 0) FROM RDB$DATABASE"_s)
                   .toInt(),
@@ -124,15 +129,18 @@ TEST_F(MiscSql, SecurityHelpers)
     const QString hash = Scalar(u"SELECT f_IBPassword('masterkey') FROM RDB$DATABASE"_s).toString();
     EXPECT_EQ(hash.size(), 11);
     EXPECT_EQ(Scalar(u"SELECT f_IBPassword('masterkeyX') FROM RDB$DATABASE"_s).toString(), hash);
-    EXPECT_EQ(Scalar(u"SELECT f_UserMaintenance('BOB', 'pw', 'SYSDBA', 'key', 'a') FROM RDB$DATABASE"_s)
-                  .toInt(),
-              100002);
-    EXPECT_EQ(Scalar(u"SELECT f_UserMaintenance('BOB', 'pw', 'sysdba', 'key', 'A') FROM RDB$DATABASE"_s)
-                  .toInt(),
-              100005);
-    EXPECT_EQ(Scalar(u"SELECT f_UserMaintenance('BO\"B', 'pw', 'SYSDBA', 'key', 'A') FROM RDB$DATABASE"_s)
-                  .toInt(),
-              100007);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_UserMaintenance('BOB', 'pw', 'SYSDBA', 'key', 'a') FROM RDB$DATABASE"_s)
+            .toInt(),
+        100002);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_UserMaintenance('BOB', 'pw', 'sysdba', 'key', 'A') FROM RDB$DATABASE"_s)
+            .toInt(),
+        100005);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_UserMaintenance('BO\"B', 'pw', 'SYSDBA', 'key', 'A') FROM RDB$DATABASE"_s)
+            .toInt(),
+        100007);
 }
 
 } // namespace

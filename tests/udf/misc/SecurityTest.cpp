@@ -11,11 +11,15 @@
 
 namespace {
 
-std::string Hash(std::string password) { return IBPassword(password.data()); }
+std::string Hash(std::string password)
+{
+    return IBPassword(password.data());
+}
 
 bool InCryptAlphabet(const std::string& s)
 {
-    return s.find_first_not_of("./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+    return s.find_first_not_of(
+               "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
            std::string::npos;
 }
 

@@ -68,13 +68,17 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         root = dir / "root";
-        fs::copy(VORTA_SERVER_FBROOT, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        fs::copy(VORTA_SERVER_FBROOT, root,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         const fs::path security = root / "security3.fdb";
         // The copy's settings name its own security database, never the template's.
         std::string conf = ReadFile(root / "firebird.conf"), fixed;
         std::istringstream lines(conf);
         for (std::string line; std::getline(lines, line);)
-            fixed += (line.rfind("SecurityDatabase", 0) == 0 ? "SecurityDatabase = " + security.string() : line) + "\n";
+            fixed +=
+                (line.rfind("SecurityDatabase", 0) == 0 ? "SecurityDatabase = " + security.string()
+                                                        : line) +
+                "\n";
         std::ofstream(root / "firebird.conf") << fixed;
         std::ofstream(root / "databases.conf") << "security.db = " << security.string() << "\n";
         setenv("FIREBIRD", root.c_str(), 1);
@@ -95,9 +99,9 @@ protected:
         std::ofstream(script) << "set heading off;\n"
                                  "select plg$user_name, plg$verifier from plg$srp "
                                  "order by plg$user_name;\n";
-        EXPECT_EQ(RunProgram({VORTA_ISQL, "-q", "-user", "SYSDBA", (root / "security3.fdb").string(), "-i",
-                       script.string()},
-                      out),
+        EXPECT_EQ(RunProgram({VORTA_ISQL, "-q", "-user", "SYSDBA",
+                              (root / "security3.fdb").string(), "-i", script.string()},
+                             out),
                   0);
         std::string list;
         std::istringstream lines(ReadFile(out));
@@ -145,18 +149,21 @@ TEST_F(UserTool, ToolGetsAnArgumentVectorAndAPrivateEnvironment)
     // A stand-in tool that records what it was given and ends with a code of its own.
     const fs::path bin = dir / "bin", record = dir / "record.txt";
     fs::create_directories(bin);
-    std::ofstream(bin / "gsec") << "#!/bin/sh\n"
-                                   "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" << record.string()
-                                << "'\nprintf 'user=%s password=%s\\n' \"$ISC_USER\" \"$ISC_PASSWORD\" >> '"
-                                << record.string() << "'\nexit 7\n";
+    std::ofstream(bin / "gsec")
+        << "#!/bin/sh\n"
+           "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '"
+        << record.string()
+        << "'\nprintf 'user=%s password=%s\\n' \"$ISC_USER\" \"$ISC_PASSWORD\" >> '"
+        << record.string() << "'\nexit 7\n";
     fs::permissions(bin / "gsec", fs::perms::owner_all);
     setenv("IB_BIN", bin.c_str(), 1);
     setenv("ISC_USER", "SERVERUSER", 1);
     unsetenv("ISC_PASSWORD");
 
     EXPECT_EQ(Maintain("BOB", "two words; $(rm -rf x) 'q'", "admin key", "A"), 7);
-    EXPECT_EQ(ReadFile(record),
-              "[-add]\n[BOB]\n[-pw]\n[two words; $(rm -rf x) 'q']\nuser=SYSDBA password=admin key\n");
+    EXPECT_EQ(
+        ReadFile(record),
+        "[-add]\n[BOB]\n[-pw]\n[two words; $(rm -rf x) 'q']\nuser=SYSDBA password=admin key\n");
     // The server's own environment is untouched.
     EXPECT_STREQ(getenv("ISC_USER"), "SERVERUSER");
     EXPECT_EQ(getenv("ISC_PASSWORD"), nullptr);
