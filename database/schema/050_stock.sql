@@ -98,10 +98,12 @@ BEGIN
     END
   END
 
+  /* The remainder is taken in the quantity's own exact scale: a quotient kept to 4 decimals
+     would let 200.01 pass as a multiple of 200. */
   SELECT Factor FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails INTO :LFactor;
   IF (LFactor > 0) THEN
-    IF ((((NEW.Quantity + NEW.QuantityIn) / LFactor)
-         - f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor))
+    IF (((NEW.Quantity + NEW.QuantityIn)
+         - f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor) * LFactor)
         * (SELECT Op5 FROM Options) <> 0) THEN
       EXCEPTION Error_Factor;
 
@@ -156,8 +158,8 @@ BEGIN
   END
   SELECT Factor FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails INTO :LFactor;
   IF (LFactor > 0) THEN
-    IF ((((NEW.Quantity + NEW.QuantityIn) / LFactor)
-         - f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor))
+    IF (((NEW.Quantity + NEW.QuantityIn)
+         - f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor) * LFactor)
         * (SELECT Op5 FROM Options) <> 0) THEN
       EXCEPTION Error_Factor;
 END^

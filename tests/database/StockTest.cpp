@@ -33,8 +33,9 @@ TEST_F(StockTest, RateInForceIsTheLatestOnOrBeforeTheDate)
                                                    {QStringLiteral("IDCurrency2"), QStringLiteral("UAH")},
                                                    {QStringLiteral("IDDate"), first.addDays(c.days)}});
         EXPECT_EQ(rate.isNull(), c.rate.isNull()) << c.days;
-        if (!c.rate.isNull())
+        if (!c.rate.isNull()) {
             EXPECT_DOUBLE_EQ(rate.toDouble(), c.rate.toDouble()) << c.days;
+        }
     }
     // A second rate for the same pair and day is refused.
     EXPECT_THROW(ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) VALUES (?D, 'EUR', 'UAH', 1)"),
@@ -149,6 +150,16 @@ TEST_F(StockTest, QuantitiesMustBeMultiplesOfTheFactor)
         } catch (const db::Error& e) {
             EXPECT_FALSE(c.accepted) << c.quantity;
             EXPECT_TRUE(e.message().contains(QStringLiteral("ERROR_FACTOR"))) << e.what();
+        }
+    }
+    // A large factor: the remainder of 0.01 is still seen.
+    const int crate = l.item(200);
+    for (const Case c : {Case{400, true}, Case{200.01, false}, Case{-0.01, false}}) {
+        try {
+            l.receipt(depot, crate, today, c.quantity);
+            EXPECT_TRUE(c.accepted) << c.quantity;
+        } catch (const db::Error& e) {
+            EXPECT_FALSE(c.accepted) << c.quantity << " " << e.what();
         }
     }
     // Changing a booked line to a non-multiple is refused as well, and keeps the line.
