@@ -231,10 +231,11 @@ void TFAppDM::LoadUserProfile()
         Query select(*FIBAppDB, *TrRead);
         select.setSql(u"Select * from UserProfile where username=current_user"_s);
         select.exec();
+        // A text blob carries the settings as text, a binary one as the file's bytes.
+        const int column = select.fieldIndex(u"USERPROFILE"_s);
+        m_profileIsText = select.column(column).type == vorta::db::FieldType::Memo;
         if (select.next() && !select.value(u"USERNAME"_s).isNull()) {
             found = true;
-            const int column = select.fieldIndex(u"USERPROFILE"_s);
-            m_profileIsText = select.column(column).type == vorta::db::FieldType::Memo;
             const QVariant value = select.value(column);
             if (value.metaType().id() == QMetaType::QByteArray)
                 bytes = value.toByteArray();
