@@ -23,6 +23,7 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 #include "ui/Ui.h"
+#include "widgets/ImageList.h"
 
 using vorta::richtext::RtfReader;
 using vorta::richtext::RtfWriter;
@@ -60,10 +61,13 @@ const QList<int>& TRTFDlg::FontSizes()
 TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     : QDialog(Parent), m_toolBar(new QToolBar(this)), m_ruler(new TRTFRuler(this)), m_editor(new QTextEdit(this))
 {
+    // The tool bar's pictures come from the desktop icon theme, found on every platform.
+    vorta::widgets::ImageList::setUpTheme();
     setObjectName(QStringLiteral("RTFDlg"));
     setWindowTitle(QStringLiteral("Редактор"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_ruler->setObjectName(QStringLiteral("Ruler"));
     m_editor->setObjectName(QStringLiteral("Editor"));
 
@@ -368,6 +372,10 @@ void TRTFDlg::SelectionChange()
     else
         m_left->setChecked(true);
     m_fontName->setCurrentFont(font);
+    // The box names the font the text asks for, also when the system draws it with a
+    // substitute (Arial shown as Arial, not as the metric twin it is drawn with).
+    const QStringList families = format.fontFamilies().toStringList();
+    m_fontName->setEditText(families.isEmpty() || families.first().isEmpty() ? font.family() : families.first());
     const qreal points = format.fontPointSize() > 0 ? format.fontPointSize()
                          : font.pointSizeF() > 0    ? font.pointSizeF()
                                                     : font.pixelSize() * 0.75;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -36,7 +37,8 @@ TEST(EditorScreenshots, BothEditors)
     TRTFDlg editor(rtf);
     editor.show();
     QTextCursor c(editor.Editor()->document());
-    c.setPosition(3);
+    // In the indented paragraph, so that the ruler shows its indents.
+    c.setPosition(editor.Editor()->document()->begin().next().position() + 3);
     editor.Editor()->setTextCursor(c);
     const QImage rtfShot = editor.grab().toImage();
     ASSERT_FALSE(rtfShot.isNull());

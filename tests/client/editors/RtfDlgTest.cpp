@@ -134,12 +134,13 @@ TEST(RtfDlg, ToolBarFollowsTheCursor)
     EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
     EXPECT_TRUE(dialog.Command(u"Выравнивание по центру"_s)->isChecked());
     EXPECT_EQ(dialog.FontSize()->currentText(), u"10"_s);
-    EXPECT_EQ(dialog.FontName()->currentFont().family(), QFont(u"Arial"_s).family());
+    EXPECT_EQ(dialog.FontName()->currentText(), u"Arial"_s);
 
     select(dialog.Editor(), u"Second"_s);
     EXPECT_FALSE(dialog.Command(u"Утолщение"_s)->isChecked());
     EXPECT_TRUE(dialog.Command(u"Выравнивание влево"_s)->isChecked());
     EXPECT_EQ(dialog.FontSize()->currentText(), u"14"_s);
+    EXPECT_EQ(dialog.FontName()->currentText(), u"Times New Roman"_s);
     // \li400\fi200 (twips): the first line at 30 pt, the others at 20 pt.
     int first = 0, left = 0, right = 0;
     dialog.CurrentIndents(first, left, right);
