@@ -68,8 +68,43 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     const int invoice1 = createSale(*first, lock1, orders[0], customer, depot);
     ASSERT_GT(invoice1, 0);
 
-    // Meanwhile an ordinary write transaction ("nowait") of a third client: booking a document
-    // line needs REMAINDER and fails at once with a lock conflict; work on other tables goes on.
+    // Meanwhile an ordinary write transaction ("nowait") of a third client. The creating
+    // transaction is of the consistency kind: every table it has read or written stays locked
+    // against other writers until it ends, and REMAINDER is reserved. Readers are not held up.
+    struct Probe
+    {
+        const char* sql;
+        bool conflicts;
+    };
+    const Probe probes[] = {
+        {"SELECT COUNT(*) FROM REMAINDER", false},
+        {"SELECT COUNT(*) FROM INVOICE04", false},
+        {"UPDATE ORDERLIST SET ISMONEYPAY = ISMONEYPAY", true},          // the order it issued
+        {"UPDATE OPTIONS SET TEXT = TEXT", true},                        // the switches it read
+        {"UPDATE COMMODITYDETAILS SET TEXT = TEXT", true},               // factors, journal texts
+        {"INSERT INTO DEPOT (TEXT) VALUES ('Новый')", true},             // journal texts
+        {"UPDATE CUSTOMER SET CITY = CITY", false},                      // not read with OP13 off
+        {"INSERT INTO SUPPLIER (TEXT) VALUES ('Новый')", false},         // not touched at all
+    };
+    for (const Probe& p : probes) {
+        db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
+                                       QStringLiteral("rec_version"), QStringLiteral("read_committed")});
+        db::Query q(*third, write);
+        q.setSql(QString::fromUtf8(p.sql));
+        try {
+            q.exec();
+            while (q.next()) {
+            }
+            q.close();
+            EXPECT_FALSE(p.conflicts) << p.sql << ": went through";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(p.conflicts) << p.sql << ": " << e.what();
+            EXPECT_EQ(e.errorCode(), kLockConflict) << p.sql << ": " << e.what();
+        }
+        write.rollback();
+    }
+    // Booking a document line needs REMAINDER and fails at once with a lock conflict, while the
+    // line's own document table is free.
     {
         db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
                                        QStringLiteral("rec_version"), QStringLiteral("read_committed")});
