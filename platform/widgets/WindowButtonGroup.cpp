@@ -1,5 +1,7 @@
 #include "widgets/WindowButtonGroup.h"
 
+#include "widgets/WindowButton.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -20,13 +22,9 @@ WindowButtonGroup::WindowButtonGroup(QWidget* parent) : QWidget(parent)
 
 int WindowButtonGroup::addButton(QWidget* window, const QString& caption)
 {
-    auto* pushButton = new QPushButton(this);
-    pushButton->setCheckable(true);
+    auto* pushButton = new WindowButton(this);
     pushButton->setIcon(m_icon);
-    pushButton->setIconSize(QSize(16, 16));
-    pushButton->setMaximumWidth(m_maxWidth);
-    pushButton->setToolTip(caption);
-    pushButton->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
+    pushButton->setWidthCap(m_maxWidth);
     pushButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pushButton, &QWidget::customContextMenuRequested, this,
             [this, pushButton](const QPoint& pos) {
@@ -49,11 +47,8 @@ int WindowButtonGroup::addButton(QWidget* window, const QString& caption)
 
 void WindowButtonGroup::showCaption(const Entry& entry) const
 {
-    // The caption is cut with an ellipsis to the button's cap; the hint keeps it whole.
-    const int room = m_maxWidth - 16 - 20;
-    entry.button->setText(
-        entry.button->fontMetrics().elidedText(entry.caption, Qt::ElideRight, room));
-    entry.button->setToolTip(entry.caption);
+    // The button cuts the caption to its width; the hint keeps it whole.
+    entry.button->setCaption(entry.caption);
 }
 
 bool WindowButtonGroup::removeButton(int index)
@@ -137,8 +132,7 @@ void WindowButtonGroup::setMaximumButtonWidth(int width)
 {
     m_maxWidth = width;
     for (const Entry& entry : std::as_const(m_buttons)) {
-        entry.button->setMaximumWidth(width);
-        showCaption(entry);
+        entry.button->setWidthCap(width);
     }
 }
 

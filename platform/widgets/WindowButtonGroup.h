@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace vorta::widgets {
 
+class WindowButton;
+
 // A row of buttons, one per open window, of which one at a time is down. Selecting a button,
 // by mouse or by code, reports its window so that the owner can bring it up.
 class WindowButtonGroup : public QWidget
@@ -50,7 +52,7 @@ signals:
 private:
     struct Entry
     {
-        QPushButton* button;
+        WindowButton* button;
         QPointer<QWidget> window;
         QString caption;
     };

@@ -172,6 +172,27 @@ TEST_F(WidgetsTest, WindowButtonsSelectTheirWindowOneAtATime)
     EXPECT_EQ(selected.size(), 3);
 }
 
+TEST_F(WidgetsTest, ManyWindowButtonsShrinkInsteadOfWideningTheWindow)
+{
+    WindowButtonGroup group;
+    QList<QWidget*> windows;
+    for (int i = 0; i < 12; ++i) {
+        windows.append(new QWidget(&group));
+        group.addButton(windows.last(), QStringLiteral("Накл. продажи  № %1 от 01.02.2026").arg(i));
+    }
+    EXPECT_LE(group.minimumSizeHint().width(), 800); // twelve whole buttons need 1800
+    group.resize(800, 30);
+    group.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+    for (int i = 0; i < group.count(); ++i) {
+        QPushButton* button = group.button(i);
+        EXPECT_LT(button->width(), 150) << i;
+        EXPECT_TRUE(button->text().endsWith(QStringLiteral("…"))) << button->text().toStdString();
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+    }
+    screenshot(group, QStringLiteral("window-buttons"));
+}
+
 TEST_F(WidgetsTest, StatusBarPanelsAndTheLongPartOfAHint)
 {
     StatusBar bar;
