@@ -55,7 +55,19 @@ QString TextCodec::decode(const QByteArray& bytes, Encoding* used)
     }
     if (used)
         *used = Encoding::Cp1251;
-    return fromCp1251(bytes);
+    // Line by line: a text that an older program extended in code page 1251 after we wrote it
+    // in UTF-8 keeps both parts readable.
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(start, end - start);
+        text += isValidUtf8(line) ? QString::fromUtf8(line) : fromCp1251(line);
+        start = end;
+    }
+    return text;
 }
 
 QString TextCodec::fromCp1251(const QByteArray& bytes)

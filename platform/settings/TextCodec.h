@@ -6,7 +6,8 @@
 namespace vorta::settings {
 
 // Decodes settings text: UTF-8 when the bytes are valid UTF-8, otherwise Windows code page 1251,
-// the encoding of files written by older installations.
+// the encoding of files written by older installations (line by line, so that a text holding
+// lines of both reads whole).
 class TextCodec
 {
 public:

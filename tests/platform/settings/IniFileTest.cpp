@@ -266,3 +266,20 @@ TEST(IniFile, ByteOrderMarkIsSkippedOnReadAndKeptOnSave)
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[Параметры]\r\nCharSet=238\r\n"));
 }
+
+TEST(IniFile, TextWithLinesOfBothEncodingsReadsWhole)
+{
+    // Our UTF-8 text, to which an older program appended a section in code page 1251.
+    const QByteArray mixed =
+        QStringLiteral("[Список заказов]\r\nPanelLeft.Width=120\r\n").toUtf8() +
+        TextCodec::toCp1251(QStringLiteral("[Оплата заказов]\r\nПериод=Год\r\n"));
+    IniFile ini;
+    ini.setBytes(mixed);
+    EXPECT_EQ(ini.sourceEncoding(), TextCodec::Encoding::Cp1251);
+    EXPECT_EQ(ini.sections(),
+              (QStringList{QStringLiteral("Список заказов"), QStringLiteral("Оплата заказов")}));
+    EXPECT_EQ(ini.value(QStringLiteral("оплата заказов"), QStringLiteral("период")),
+              QStringLiteral("Год"));
+    EXPECT_EQ(ini.intValue(QStringLiteral("Список заказов"), QStringLiteral("PanelLeft.Width"), 0),
+              120);
+}
