@@ -137,6 +137,9 @@ public:
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
 
+    // The field that identifies a row across a refresh (IDKEY when present, else the first).
+    virtual QString keyFieldName() const;
+
     // --- rows and cursor
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
@@ -283,8 +286,6 @@ protected:
     virtual void doAfterPost(std::vector<QVariant>& values) { Q_UNUSED(values); }
     // Called when the master's row moved; reopens an open data set.
     virtual void masterChanged();
-    // The field that identifies a row across a refresh (IDKEY when present, else the first).
-    virtual QString keyFieldName() const;
 
     Field* addDataField(const QString& name, FieldType type, int size = 0, int scale = 0);
     void removeDataFields();

@@ -378,6 +378,35 @@ bool Query::next()
     return true;
 }
 
+bool Query::nextInto(std::vector<QVariant>& values)
+{
+    if (d->singletonPending) {
+        d->singletonPending = false;
+        d->eof = true;
+    } else {
+        if (!d->cursorOpen)
+            return false;
+        ISC_STATUS_ARRAY status{};
+        const ISC_STATUS rc = isc_dsql_fetch(status, &d->stmt, 1, d->out.get());
+        if (rc == 100) {
+            d->closeCursor();
+            return false;
+        }
+        if (detail::failed(status)) {
+            const Error error = detail::statusError(status, d->codec());
+            d->closeCursor();
+            throw error;
+        }
+    }
+    Database& base = d->database();
+    const int n = d->out.count();
+    values.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values[static_cast<size_t>(i)] = detail::decodeValue(
+            d->out.var(i), base.codec(), base.handle(), d->tr->handle(), d->trimChar);
+    return true;
+}
+
 bool Query::isActive() const
 {
     return d->cursorOpen;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace vorta::db {
 
@@ -51,6 +52,9 @@ public:
     void exec();
     // The next row of a select, or the one row of EXECUTE PROCEDURE / RETURNING; false at the end.
     bool next();
+    // The next row decoded straight into `values` (one per column); false at the end. The fast
+    // path of data sets, which keep every row.
+    bool nextInto(std::vector<QVariant>& values);
     // True while a select's cursor is open.
     bool isActive() const;
     void close();

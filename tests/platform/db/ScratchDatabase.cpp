@@ -5,29 +5,24 @@
 
 namespace vorta::db::testing {
 
-ScratchDatabase::ScratchDatabase()
-{
-    Database db;
-    db.setDatabaseName(path());
-    db.setParams(params());
-    db.create();
-    db.close();
-}
+ScratchDatabase::ScratchDatabase() : m_db(vorta::test::TestDatabase::Content::Empty) {}
 
 ScratchDatabase::~ScratchDatabase() = default;
 
 QStringList ScratchDatabase::params(const QString& charset) const
 {
-    return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset};
+    QStringList lines;
+    for (const QString& line : m_db.params()) {
+        if (!line.startsWith(QLatin1String("lc_ctype="), Qt::CaseInsensitive))
+            lines.append(line);
+    }
+    lines.append(QStringLiteral("lc_ctype=") + charset);
+    return lines;
 }
 
 std::unique_ptr<Database> ScratchDatabase::connect(const QString& charset) const
 {
-    auto db = std::make_unique<Database>();
-    db->setDatabaseName(path());
-    db->setParams(params(charset));
-    db->open();
-    return db;
+    return m_db.connect(params(charset));
 }
 
 void ScratchDatabase::run(const QString& script) const

@@ -1,0 +1,272 @@
+#include "DataSet.h"
+
+#include "Database.h"
+#include "Query.h"
+#include "SqlText.h"
+#include "Transaction.h"
+
+#include <QSet>
+
+namespace vorta::db {
+
+DataSet::DataSet(QObject* parent) : AbstractDataSet(parent) {}
+
+DataSet::~DataSet()
+{
+    // Rows and fields go with the object; no events for a data set that is being destroyed.
+    setContainer(nullptr);
+}
+
+void DataSet::setDatabase(Database* db)
+{
+    m_db = db;
+}
+void DataSet::setTransaction(Transaction* tr)
+{
+    m_tr = tr;
+}
+void DataSet::setUpdateTransaction(Transaction* tr)
+{
+    m_updateTr = tr;
+}
+
+void DataSet::setSelectSql(const QString& sql)
+{
+    m_selectSql = sql;
+}
+
+void DataSet::setCondition(const QString& name, const QString& text)
+{
+    m_conditions.insert(name.trimmed().toUpper(), text);
+}
+
+QString DataSet::condition(const QString& name) const
+{
+    return m_conditions.value(name.trimmed().toUpper());
+}
+
+void DataSet::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.trimmed().toUpper(), value);
+}
+
+QVariant DataSet::param(const QString& name) const
+{
+    return m_params.value(name.trimmed().toUpper());
+}
+
+void DataSet::setGenerator(const QString& generator, const QString& keyField, GeneratorMode mode)
+{
+    if (!generator.isEmpty() && !sqltext::isPlainIdentifier(generator))
+        throw Error(QStringLiteral("\"%1\" is not a valid generator name").arg(generator));
+    m_generator = generator;
+    m_keyField = keyField;
+    m_genMode = generator.isEmpty() ? GeneratorMode::Never : mode;
+}
+
+bool DataSet::canModify() const
+{
+    if (isReadOnly())
+        return false;
+    return !m_insertSql.isEmpty() || !m_updateSql.isEmpty() || !m_deleteSql.isEmpty();
+}
+
+QString DataSet::keyFieldName() const
+{
+    if (!m_keyField.isEmpty() && findField(m_keyField))
+        return m_keyField;
+    return AbstractDataSet::keyFieldName();
+}
+
+Database& DataSet::requireDatabase() const
+{
+    if (!m_db)
+        throw Error(QStringLiteral("%1: no database is set").arg(name()));
+    if (!m_tr)
+        throw Error(QStringLiteral("%1: no transaction is set").arg(name()));
+    return *m_db;
+}
+
+void DataSet::bindSelectParams(Query& q) const
+{
+    for (const QString& p : q.paramNames()) {
+        if (AbstractDataSet* m = master()) {
+            if (Field* f = m->findField(p)) {
+                q.setParam(p, m->isOpen() ? f->value() : QVariant());
+                continue;
+            }
+        }
+        q.setParam(p, m_params.value(p));
+    }
+}
+
+void DataSet::prepare()
+{
+    Database& db = requireDatabase();
+    Query q(db, *m_tr);
+    for (auto it = m_conditions.cbegin(); it != m_conditions.cend(); ++it)
+        q.setCondition(it.key(), it.value());
+    q.setSql(m_selectSql);
+    q.prepare();
+}
+
+void DataSet::doOpen()
+{
+    Database& db = requireDatabase();
+    if (m_selectSql.trimmed().isEmpty())
+        throw Error(QStringLiteral("%1: no select statement").arg(name()));
+    Query q(db, *m_tr);
+    q.setTrimChar(m_trimChar);
+    for (auto it = m_conditions.cbegin(); it != m_conditions.cend(); ++it)
+        q.setCondition(it.key(), it.value());
+    q.setSql(m_selectSql);
+    q.prepare();
+    bindSelectParams(q);
+    q.exec();
+
+    // Columns of the same name (joins) are told apart as NAME, NAME1, NAME2, ...
+    QSet<QString> names;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const ColumnInfo c = q.column(i);
+        QString fieldName = c.name;
+        for (int n = 1; names.contains(fieldName.toUpper()); ++n)
+            fieldName = c.name + QString::number(n);
+        names.insert(fieldName.toUpper());
+        addDataField(fieldName, c.type, c.size, c.scale);
+    }
+    const size_t columns = static_cast<size_t>(q.fieldCount());
+    for (;;) {
+        std::vector<QVariant> values;
+        values.reserve(static_cast<size_t>(fieldCount()) > columns
+                           ? static_cast<size_t>(fieldCount())
+                           : columns);
+        if (!q.nextInto(values))
+            break;
+        appendRow(std::move(values));
+    }
+}
+
+void DataSet::doClose() {}
+
+QVariant DataSet::rowParam(const QString& name, const std::vector<QVariant>* original,
+                           const std::vector<QVariant>& values) const
+{
+    auto at = [](const std::vector<QVariant>& v, int i) {
+        return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : QVariant();
+    };
+    if (name.startsWith(QLatin1String("OLD_"))) {
+        const int f = fieldIndex(name.mid(4));
+        if (f >= 0)
+            return at(original && !original->empty() ? *original : values, f);
+    }
+    const int f = fieldIndex(name);
+    if (f >= 0 && field(f)->kind() == FieldKind::Data)
+        return at(values, f);
+    if (AbstractDataSet* m = master()) {
+        if (Field* mf = m->findField(name))
+            return mf->value();
+    }
+    return m_params.value(name);
+}
+
+void DataSet::runRowStatement(const QString& sql, const std::vector<QVariant>* original,
+                              const std::vector<QVariant>& values, std::vector<QVariant>* readBack)
+{
+    Database& db = requireDatabase();
+    Transaction* tr = updateTransaction();
+    Query q(db, *tr);
+    q.setTrimChar(m_trimChar);
+    q.setSql(sql);
+    for (const QString& p : q.paramNames())
+        q.setParam(p, rowParam(p, original, values));
+    q.exec();
+    const auto type = q.statementType();
+    if ((type == Query::StatementType::Update || type == Query::StatementType::Delete) &&
+        q.rowsAffected() == 0)
+        throw Error(QStringLiteral(
+                        "%1: the row was not found; another user may have changed or deleted it. "
+                        "Refresh the data and try again.")
+                        .arg(name()));
+    if (!readBack || !q.next())
+        return;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const int f = fieldIndex(q.fieldName(i));
+        if (f >= 0 && field(f)->kind() == FieldKind::Data && f < static_cast<int>(readBack->size()))
+            (*readBack)[static_cast<size_t>(f)] = q.value(i);
+    }
+}
+
+void DataSet::doInsert(std::vector<QVariant>& values)
+{
+    if (m_insertSql.isEmpty())
+        throw Error(QStringLiteral("%1: rows cannot be added here").arg(name()));
+    runRowStatement(m_insertSql, nullptr, values, &values);
+}
+
+void DataSet::doUpdate(const std::vector<QVariant>& original, std::vector<QVariant>& values)
+{
+    if (m_updateSql.isEmpty())
+        throw Error(QStringLiteral("%1: rows cannot be changed here").arg(name()));
+    runRowStatement(m_updateSql, &original, values, &values);
+}
+
+void DataSet::doDelete(const std::vector<QVariant>& original)
+{
+    if (m_deleteSql.isEmpty())
+        throw Error(QStringLiteral("%1: rows cannot be deleted here").arg(name()));
+    runRowStatement(m_deleteSql, &original, original, nullptr);
+}
+
+qlonglong DataSet::nextGeneratorValue(const QString& generator, int step)
+{
+    if (!sqltext::isPlainIdentifier(generator))
+        throw Error(QStringLiteral("\"%1\" is not a valid generator name").arg(generator));
+    Database& db = requireDatabase();
+    Query q(db, *updateTransaction());
+    q.setSql(QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
+    q.exec();
+    if (!q.next())
+        throw Error(QStringLiteral("The generator %1 gave no value").arg(generator));
+    return q.value(0).toLongLong();
+}
+
+void DataSet::takeKey(std::vector<QVariant>& values)
+{
+    const int f = fieldIndex(m_keyField);
+    if (f < 0 || !values[static_cast<size_t>(f)].isNull())
+        return;
+    const qlonglong next = nextGeneratorValue(m_generator);
+    bool ok = false;
+    const QVariant key = field(f)->convert(next, &ok);
+    values[static_cast<size_t>(f)] = ok ? key : QVariant(next);
+}
+
+void DataSet::doNewRecord(std::vector<QVariant>& values)
+{
+    if (m_genMode == GeneratorMode::OnNewRecord)
+        takeKey(values);
+}
+
+void DataSet::doBeforePost(std::vector<QVariant>& values, bool inserting)
+{
+    if (inserting && m_genMode == GeneratorMode::BeforePost)
+        takeKey(values);
+}
+
+void DataSet::doAfterPost(std::vector<QVariant>& values)
+{
+    if (!m_refreshSql.isEmpty())
+        runRowStatement(m_refreshSql, nullptr, values, &values);
+}
+
+void DataSet::masterChanged()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        cancel();
+    close();
+    open();
+}
+
+} // namespace vorta::db
