@@ -11,6 +11,9 @@
 #include "grid/DBGrid.h"
 #include "grid/DataSetModel.h"
 #include "grid/GridExport.h"
+#include "grid/GridLocate.h"
+#include "grid/export/ExportFormat.h"
+#include "settings/PropStorage.h"
 #include "tree/DBTreeView.h"
 #include "ui/Ui.h"
 #include "widgets/LocateDialog.h"
@@ -79,6 +82,7 @@ void TSystemDM::SetGridTitle(const QList<DBGrid*>& Grids)
             column.title = ReplaceStr(column.title, u"USD"_s, currency);
             if (!column.pickList.isEmpty() && column.pickList.first() == u"Правый"_s)
                 column.pickList = QStringList{u"Красный"_s, u"Синий"_s};
+        }
         grid->applyColumns();
         grid->setTitleClickFilter([this, grid](int) { return GridTitleBtnClick(grid); });
         // Installed once per grid, however often the titles are set up again.
@@ -111,18 +115,23 @@ bool TSystemDM::GridTitleBtnClick(DBGrid* Grid)
 
 void TSystemDM::RefreshSum(DBGrid* Grid)
 {
-    if (!Grid)
+    if (!Grid || !Grid->model())
         return;
-    try {
-        Grid->setUpdatesEnabled(false);
-        const QModelIndex current = Grid->currentIndex();
+    vorta::db::AbstractDataSet* ds = modelOf(Grid) ? modelOf(Grid)->dataSet() : nullptr;
+    if (!ds || !ds->isOpen()) {
         Grid->recalcFooters();
-        if (current.isValid() && current.row() < Grid->model()->rowCount())
-            Grid->setCurrentIndex(current);
-        Grid->setUpdatesEnabled(true);
-    } catch (...) {
-        Grid->setUpdatesEnabled(true);
+        return;
     }
+    ds->disableControls();
+    const vorta::db::Bookmark mark = ds->bookmark();
+    try {
+        Grid->recalcFooters();
+        if (ds->bookmarkValid(mark))
+            ds->gotoBookmark(mark);
+    } catch (...) {
+        // A footer that cannot be summed keeps its old text.
+    }
+    ds->enableControls();
 }
 
 void TSystemDM::SetColsVisible(DBGrid* Grid)
@@ -197,13 +206,13 @@ void TSystemDM::GridSaveSelectionExecute()
     if (!grid)
         return;
     using vorta::gridexport::TableExporter;
-    int filterIndex = 1;
+    int filterIndex = 0; // the dialog counts its filters from 0, the formats from 1
     fileName = vorta::ui::saveFileName(u"Зберегти"_s,
                                        TableExporter::dialogFilter().split(u";;"_s), fileName,
                                        &filterIndex, grid->window());
     if (fileName.isEmpty())
         return;
-    const auto format = TableExporter::formatFromFilterIndex(filterIndex);
+    const auto format = TableExporter::formatFromFilterIndex(filterIndex + 1);
     fileName = TableExporter::fileNameWithExtension(fileName, format);
     QString error;
     if (!TableExporter::writeFile(format, vorta::grid::exportTable(*grid, true), fileName,

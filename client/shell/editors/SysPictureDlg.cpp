@@ -18,6 +18,7 @@
 
 #include "TPicturePreview.h"
 #include "TWmfDecoder.h"
+#include "platform/db/Field.h"
 #include "ui/Ui.h"
 
 int BackFileType(const QString& Ext)
@@ -63,6 +64,22 @@ bool CallPictureDlg(QByteArray& Picture, QString& PictureExt, QWidget* Parent)
     if (vorta::ui::exec(dialog) != QDialog::Accepted)
         return false;
     dialog.StoreTo(Picture, PictureExt);
+    return true;
+}
+
+bool CallPictureDlg(vorta::db::Field* Picture, vorta::db::Field* PictureExt, QWidget* Parent)
+{
+    const QVariant stored = Picture->value();
+    QByteArray bytes = stored.isNull() ? QByteArray() : stored.toByteArray();
+    QString ext = PictureExt->isNull() ? QString() : PictureExt->asString();
+    const QByteArray oldBytes = bytes;
+    const QString oldExt = ext;
+    if (!CallPictureDlg(bytes, ext, Parent))
+        return false;
+    if (ext != oldExt || ext.isNull() != oldExt.isNull())
+        PictureExt->setValue(ext.isNull() ? QVariant() : QVariant(ext));
+    if (bytes != oldBytes || bytes.isNull() != oldBytes.isNull())
+        Picture->setValue(bytes.isNull() ? QVariant() : QVariant(bytes));
     return true;
 }
 

@@ -8,6 +8,10 @@
 class QPushButton;
 class TPicturePreview;
 
+namespace vorta::db {
+class Field;
+}
+
 // The picture kind of a file extension (upper-cased by the caller, compared exactly):
 // 1 bitmap, 2 icon, 3 Windows metafile, 4 JPEG, -1 anything else.
 int BackFileType(const QString& Ext);
@@ -20,6 +24,9 @@ QImage DecodePicture(const QByteArray& Bytes, int Kind);
 // then Picture and PictureExt hold what is to be stored (a null Picture clears the column).
 // Throws std::runtime_error when the stored bytes cannot be decoded as their extension says.
 bool CallPictureDlg(QByteArray& Picture, QString& PictureExt, QWidget* Parent = nullptr);
+// The same on the fields of a data set's current record, which the caller has put into edit
+// state; only fields whose value changes are assigned.
+bool CallPictureDlg(vorta::db::Field* Picture, vorta::db::Field* PictureExt, QWidget* Parent = nullptr);
 
 // The picture dialog "Рисунок": a preview, "Загрузить...", "Очистить", "&Запись", "&Отмена".
 class TPictureDlg : public QDialog

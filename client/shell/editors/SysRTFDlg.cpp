@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "TRTFRuler.h"
+#include "platform/db/Field.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 #include "ui/Ui.h"
@@ -49,6 +50,22 @@ bool CallRtfDlg(QByteArray& Text, QWidget* Parent)
     if (vorta::ui::exec(dialog) != QDialog::Accepted)
         return false;
     Text = dialog.RichText();
+    return true;
+}
+
+bool CallRtfDlg(vorta::db::Field* Text, QWidget* Parent)
+{
+    const QVariant stored = Text->value();
+    // Rich text is 7-bit, so a text blob's characters are its bytes.
+    QByteArray bytes = stored.isNull()                              ? QByteArray()
+                       : stored.typeId() == QMetaType::QString ? stored.toString().toLatin1()
+                                                                    : stored.toByteArray();
+    if (!CallRtfDlg(bytes, Parent))
+        return false;
+    if (Text->type() == vorta::db::FieldType::Memo)
+        Text->setValue(QString::fromLatin1(bytes));
+    else
+        Text->setValue(bytes);
     return true;
 }
 

@@ -13,9 +13,16 @@ class QTextEdit;
 class QToolBar;
 class TRTFRuler;
 
+namespace vorta::db {
+class Field;
+}
+
 // Edits a rich-text column: true when closed with "Запомнить", and then Text holds the
 // editor's whole content as rich text.
 bool CallRtfDlg(QByteArray& Text, QWidget* Parent = nullptr);
+// The same on a field of a data set's current record, which the caller has put into edit
+// state: a binary or a text blob.
+bool CallRtfDlg(vorta::db::Field* Text, QWidget* Parent = nullptr);
 
 // The rich-text editor "Редактор": tool bar, ruler and the editing area.
 class TRTFDlg : public QDialog

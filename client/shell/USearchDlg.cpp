@@ -1,0 +1,283 @@
+#include "USearchDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "UFAppDM.h"
+#include "USystemDM.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "settings/IniFile.h"
+#include "settings/PropStorage.h"
+#include "ui/Ui.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSection = u"Поиск в диалоге"_s;
+const QString kFragmentParam = u"SEARCHFRAGMENT"_s;
+
+// Column names come from the callers' code, but they are spliced into the statement: only
+// plain identifiers pass.
+bool isPlainIdentifier(const QString& name)
+{
+    static const QRegularExpression plain(u"^[A-Za-z][A-Za-z0-9_$]{0,62}$"_s);
+    return plain.match(name).hasMatch();
+}
+
+// Prepares or opens the search data set, connecting first; a server error is shown with the
+// common message and the data set's name, as the group helpers show it.
+bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
+{
+    if (!DataSet)
+        return false;
+    vorta::db::Database* db = DataSet->database();
+    if ((!db || !db->isOpen()) && !(FAppDM && FAppDM->IBConnect()))
+        return false;
+    try {
+        if (Open)
+            DataSet->open();
+        else
+            DataSet->prepare();
+        return true;
+    } catch (const vorta::db::Error& E) {
+        vorta::ui::error(u"Ошибка! Сообщение сервера:\r"_s + E.message() + DataSet->name());
+        return false;
+    }
+}
+
+} // namespace
+
+bool TFAppDM::CallSearchDlg(const QString& Title, const QString& SelectSQL, QVariant& Result,
+                            const QString& ResultField,
+                            const QList<QPair<QString, QString>>& Columns)
+{
+    Result = QVariant();
+    if (!SearchSQL) {
+        SearchSQL = new vorta::db::DataSet(this);
+        SearchSQL->setName(u"SearchSQL"_s);
+        SearchSQL->setDatabase(FIBAppDB);
+        SearchSQL->setTransaction(TrRead);
+    }
+    TSearchDlg dlg(Title, SelectSQL, Columns, SearchSQL, QApplication::activeWindow());
+    if (vorta::ui::exec(dlg) != QDialog::Accepted)
+        return false;
+    // The chosen row is still current: the dialog closes the data set only when it goes.
+    const int field = SearchSQL->fieldIndex(ResultField);
+    if (field >= 0 && SearchSQL->currentRow() >= 0)
+        Result = SearchSQL->value(SearchSQL->currentRow(), field);
+    return !Result.isNull();
+}
+
+QString TSearchDlg::SearchStatement(const QString& SelectSQL, const QString& FirstColumn)
+{
+    return SelectSQL + u" @@WhereSearch%Where "_s + FirstColumn + u" Like '111'@ Order by @@OrderName%"_s
+           + FirstColumn + u"@"_s;
+}
+
+QString TSearchDlg::SearchCondition(const QString& Column)
+{
+    // The fragment arrives as a parameter; the column side is upper-cased under the Cyrillic
+    // collation so that both sides compare in one case.
+    return u"Where Upper("_s + Column + u" collate PXW_CYRL) Like cast(:"_s + kFragmentParam
+           + u" as varchar(1024)) escape '\\'"_s;
+}
+
+QString TSearchDlg::SearchPattern(const QString& Fragment)
+{
+    QString upper = QLocale().toUpper(Fragment.trimmed());
+    upper.replace(u"\\"_s, u"\\\\"_s);
+    upper.replace(u"%"_s, u"\\%"_s);
+    upper.replace(u"_"_s, u"\\_"_s);
+    return u"%"_s + upper + u"%"_s;
+}
+
+TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
+                       const QList<TSearchColumn>& Columns, vorta::db::DataSet* SearchSQL,
+                       QWidget* Parent)
+    : QDialog(Parent), m_searchSQL(SearchSQL)
+{
+    setObjectName(u"SearchDlg"_s);
+    setWindowTitle(u"Поиск"_s + u" ["_s + Title + u"]"_s);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* fieldLabel = new QLabel(u"Искать в"_s, this);
+    SearchField = new QComboBox(this);
+    SearchField->setObjectName(u"SearchField"_s);
+    fieldLabel->setBuddy(SearchField);
+    auto* fragmentLabel = new QLabel(u"Фрагмент "_s, this);
+    FragmentEdit = new QLineEdit(this);
+    FragmentEdit->setObjectName(u"FragmentEdit"_s);
+    FragmentEdit->setClearButtonEnabled(true);
+    fragmentLabel->setBuddy(FragmentEdit);
+    SearchBtn = new QToolButton(this);
+    SearchBtn->setObjectName(u"SearchBtn"_s);
+    SearchBtn->setIcon(QIcon::fromTheme(u"edit-find"_s));
+    SearchBtn->setToolTip(u"Искать"_s);
+    top->addWidget(fieldLabel);
+    top->addWidget(SearchField, 1);
+    top->addWidget(fragmentLabel);
+    top->addWidget(FragmentEdit, 2);
+    top->addWidget(SearchBtn);
+    layout->addLayout(top);
+
+    SearchGrid = new vorta::grid::DBGrid(this);
+    SearchGrid->setObjectName(u"SearchGrid"_s);
+    SearchGrid->setMultiSelect(false);
+    SearchGrid->setAutoSortMarking(false);
+    SearchGrid->installEventFilter(this);
+    layout->addWidget(SearchGrid, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    SelectBtn = new QPushButton(u"Выбрать"_s, this);
+    SelectBtn->setObjectName(u"SelectBtn"_s);
+    SelectBtn->setEnabled(false);
+    SelectBtn->setAutoDefault(false);
+    CancelBtn = new QPushButton(u"Отмена"_s, this);
+    CancelBtn->setObjectName(u"CancelBtn"_s);
+    CancelBtn->setAutoDefault(false);
+    bottom->addWidget(SelectBtn);
+    bottom->addWidget(CancelBtn);
+    layout->addLayout(bottom);
+
+    connect(SearchBtn, &QToolButton::clicked, this, &TSearchDlg::SearchExecute);
+    connect(FragmentEdit, &QLineEdit::returnPressed, this, &TSearchDlg::SearchExecute);
+    connect(SelectBtn, &QPushButton::clicked, this, &TSearchDlg::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &TSearchDlg::reject);
+    connect(SearchGrid, &QAbstractItemView::doubleClicked, this, &TSearchDlg::accept);
+
+    QList<vorta::grid::GridColumn> gridColumns;
+    for (const TSearchColumn& column : Columns) {
+        if (!isPlainIdentifier(column.first))
+            continue;
+        gridColumns << vorta::grid::GridColumn(column.first.toUpper(), column.second);
+        SearchField->addItem(column.second);
+        m_columnNames << column.first;
+    }
+    SearchGrid->setColumns(gridColumns);
+
+    m_model = new vorta::grid::DataSetModel(m_searchSQL, this);
+    SearchGrid->setModel(m_model);
+
+    if (m_searchSQL && !m_columnNames.isEmpty()) {
+        m_searchSQL->close();
+        m_searchSQL->setSelectSql(SearchStatement(SelectSQL, m_columnNames.first()));
+        runSearchStep(m_searchSQL, false);
+    }
+    IDKey = -1;
+    SearchField->setCurrentIndex(0);
+
+    m_storage = new vorta::settings::PropStorage(this, this);
+    m_storage->setSection(kSection);
+    m_storage->addCustomProp(
+        u"Width"_s, [this] { return QString::number(width()); },
+        [this](const QString& text) { resize(std::clamp(text.toInt(), 320, 3000), height()); });
+    m_storage->addCustomProp(
+        u"Height"_s, [this] { return QString::number(height()); },
+        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 200, 2000)); });
+    resize(560, 380);
+    if (SystemDM && SystemDM->AppIniFile) {
+        m_storage->setIniFile(SystemDM->AppIniFile);
+        m_storage->restore();
+    }
+    FitColumns();
+    FragmentEdit->setFocus();
+}
+
+TSearchDlg::~TSearchDlg()
+{
+    if (m_storage->iniFile())
+        m_storage->save();
+    SearchGrid->setModel(nullptr);
+    if (m_searchSQL)
+        m_searchSQL->close();
+}
+
+void TSearchDlg::FitColumns()
+{
+    const int count = SearchGrid->columnCount();
+    if (count == 0)
+        return;
+    const int width = std::max(60, SearchGrid->viewport()->width() / count - 1);
+    for (int i = 0; i < count; ++i) {
+        SearchGrid->column(i).width = width;
+        const int section = SearchGrid->sectionOfColumn(i);
+        if (section >= 0)
+            SearchGrid->setColumnWidth(section, width);
+    }
+}
+
+void TSearchDlg::resizeEvent(QResizeEvent* Event)
+{
+    QDialog::resizeEvent(Event);
+    FitColumns();
+}
+
+void TSearchDlg::SearchExecute()
+{
+    const int chosen = SearchField->currentIndex();
+    if (FragmentEdit->text().trimmed().isEmpty() || !m_searchSQL || chosen < 0
+        || chosen >= m_columnNames.size())
+        return;
+    const QString column = m_columnNames.at(chosen);
+    m_searchSQL->close();
+    m_searchSQL->setCondition(u"OrderName"_s, column);
+    m_searchSQL->setCondition(u"WhereSearch"_s, SearchCondition(column));
+    m_searchSQL->setParam(kFragmentParam, SearchPattern(FragmentEdit->text()));
+    const bool opened = runSearchStep(m_searchSQL, true);
+    SearchGrid->clearSortMarkers();
+    if (!opened || CurrentKey().isNull()) {
+        SelectBtn->setEnabled(false);
+        return;
+    }
+    SelectBtn->setEnabled(true);
+    SearchGrid->setSortMarker(SearchGrid->columnByField(column), vorta::grid::SortMarker::Down);
+    SearchGrid->setFocus();
+}
+
+QVariant TSearchDlg::CurrentKey() const
+{
+    if (!m_searchSQL || !m_searchSQL->isOpen() || m_searchSQL->currentRow() < 0)
+        return {};
+    const int key = m_searchSQL->fieldIndex(u"IDKEY"_s);
+    return key < 0 ? QVariant() : m_searchSQL->value(m_searchSQL->currentRow(), key);
+}
+
+void TSearchDlg::accept()
+{
+    // Only a found row closes the dialog as confirmed; otherwise it stays open.
+    const QVariant key = CurrentKey();
+    if (key.isNull())
+        return;
+    IDKey = key;
+    QDialog::accept();
+}
+
+bool TSearchDlg::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == SearchGrid && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}

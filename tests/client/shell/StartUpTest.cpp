@@ -1,0 +1,137 @@
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "ClientEnv.h"
+#include "TestDatabase.h"
+#include "UFAppDM.h"
+#include "UMasterForm.h"
+#include "USingleInstance.h"
+#include "UStartClass.h"
+#include "USystemDM.h"
+#include "UWellComeForm.h"
+#include "db/Database.h"
+#include "settings/IniFile.h"
+#include "ui/Script.h"
+
+using namespace Qt::StringLiterals;
+using vorta::test::ClientEnv;
+using vorta::test::TestDatabase;
+using vorta::ui::Button;
+using vorta::ui::Icon;
+
+TEST(SystemDMFiles, TheTemporaryFolderEndsInExactlyOneSeparatorAndNamesAreFresh)
+{
+    ClientEnv env;
+    const QString base = env.tempDir();
+    for (const QString& given : {base, base + u"/"_s, base + u"//"_s}) {
+        qputenv("TMPDIR", QFile::encodeName(given));
+        const QString dir = TSystemDM::GetWindowsDir();
+        EXPECT_EQ(dir, QDir(base).absolutePath() + u"/"_s) << given.toStdString();
+        EXPECT_FALSE((dir + TSystemDM::GenFileName()).contains(u"//"_s));
+    }
+    static const QRegularExpression guid(
+        u"^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.ini$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const QString first = TSystemDM::GenFileName();
+    EXPECT_TRUE(guid.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, TSystemDM::GenFileName());
+}
+
+TEST(SingleInstance, TheMarkIsHeldByTheFirstCopyUntilItEnds)
+{
+    ClientEnv env;
+    const QString title = u"Vorta 1.1 ® Selvar"_s;
+    TSingleInstance first;
+    TSingleInstance second;
+    TSingleInstance otherTitle;
+    EXPECT_TRUE(first.IsFirstInstance(title));
+    EXPECT_FALSE(second.IsFirstInstance(title));
+    EXPECT_TRUE(otherTitle.IsFirstInstance(title + u" 2"_s));
+    EXPECT_TRUE(QFile::exists(QDir(env.tempDir()).filePath(TSingleInstance::MarkName(title))));
+    EXPECT_EQ(TSingleInstance::MarkName(title), u"Vorta 1.1 ® SelvarOneInstance32.Default"_s);
+    EXPECT_EQ(TSingleInstance::CriticalSectionName(title),
+              u"Vorta 1.1 ® Selvar.OneInstance32.CriticalSection"_s);
+    first.Release();
+    EXPECT_TRUE(second.IsFirstInstance(title));
+}
+
+TEST(StartUp, ASecondCopyEndsWithTheMessageOnlyWhenIsSetAloneIsOne)
+{
+    const QString refused = u"Ошибка! Только один экземпляр программы может быть запущен!"_s;
+    struct Case
+    {
+        QString line; // the start-up section's line, empty: none
+        bool anotherCopy;
+        bool starts;
+    };
+    const Case cases[] = {
+        {u"IsSetAlone=1"_s, true, false}, {u"IsSetAlone= 1 "_s, true, false},
+        {u"IsSetAlone=1"_s, false, true}, {u"IsSetAlone=0"_s, true, true},
+        {{}, true, true},                 {u"IsSetAlone=да"_s, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        ClientEnv env;
+        env.writeLoginIni(u"[При старте]\n"_s + c.line + u"\n"_s);
+        TSingleInstance other;
+        if (c.anotherCopy) {
+            ASSERT_TRUE(other.IsFirstInstance(TStartClass::ApplicationTitle()));
+        }
+        vorta::ui::Script script;
+        script.answer(Button::Ok);
+        TStartClass start(env.programDir());
+        EXPECT_EQ(start.Terminated(), !c.starts);
+        EXPECT_EQ(start.MasterFormObject() != nullptr, c.starts);
+        EXPECT_EQ(start.FAppDMObject() != nullptr, c.starts);
+        if (c.starts) {
+            EXPECT_TRUE(script.messages().isEmpty());
+        } else {
+            ASSERT_EQ(script.messages().size(), 1);
+            EXPECT_EQ(script.messages()[0].text, refused);
+            EXPECT_EQ(script.messages()[0].icon, Icon::Error);
+        }
+    }
+}
+
+TEST(StartUp, TheMainWindowOpensWithTheWelcomeWindowAndNoConnection)
+{
+    ClientEnv env;
+    TestDatabase db;
+    env.writeConnection(db.connectionString(), {u"user_name=SYSDBA"_s});
+    vorta::ui::Script script;
+    QString tempFile;
+    {
+        TStartClass start(env.programDir());
+        TMasterForm* master = start.MasterFormObject();
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->windowTitle(), u"Vorta 1.1 ® Selvar"_s);
+        EXPECT_TRUE(master->isVisible());
+        EXPECT_NE(qobject_cast<TWellComeForm*>(master->CurrentWindow()), nullptr);
+        EXPECT_EQ(master->WindowCaptions(), QStringList({u"Приступая к работе..."_s}));
+        EXPECT_EQ(SystemDM->ProgressBar(), master->MasterProgressBar);
+        EXPECT_EQ(SystemDM->HelpFile(), QDir(env.programDir()).filePath(u"Vorta.hlp"_s));
+        EXPECT_FALSE(FAppDM->FIBAppDB->isOpen());
+        tempFile = SystemDM->AppIniFile->fileName();
+    }
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(tempFile));
+    EXPECT_EQ(SystemDM, nullptr);
+    EXPECT_EQ(FAppDM, nullptr);
+    EXPECT_EQ(MasterForm, nullptr);
+}
+
+TEST(StartUp, TheCurrencyQuestionComesAfterTheWelcomeWindowAndNoLeavesTheProgramUnconnected)
+{
+    ClientEnv env;
+    env.writeLoginIni(u"[При старте]\nIsSetCurs=1\n"_s);
+    vorta::ui::Script script;
+    script.answer(Button::No);
+    TStartClass start(env.programDir());
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Вы хотите проверить курсы валют?"_s);
+    EXPECT_EQ(script.messages()[0].icon, Icon::Confirmation);
+    EXPECT_TRUE(start.MasterFormObject()->CheckCursAtStart->isChecked());
+    EXPECT_NE(qobject_cast<TWellComeForm*>(start.MasterFormObject()->CurrentWindow()), nullptr);
+    EXPECT_FALSE(FAppDM->FIBAppDB->isOpen());
+}
