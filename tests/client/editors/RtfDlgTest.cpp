@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -255,6 +257,36 @@ TEST(RtfDlg, OpenAndSaveFiles)
     EXPECT_EQ(script.messages().size(), 1);
     EXPECT_EQ(dialog.Editor()->toPlainText(), u"Обычный жирный\nSecond"_s);
     EXPECT_TRUE(script.problems().isEmpty()) << script.problems().join(u"; "_s).toStdString();
+}
+
+// A file that another program wrote (enscript's highlighted C source) opens in the editor
+// with its formatting, and the tool bar shows it.
+TEST(RtfDlg, OpensFileWrittenByAnotherProgram)
+{
+    if (QStandardPaths::findExecutable(u"enscript"_s).isEmpty())
+        FAIL() << "enscript is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    QFile source(dir.filePath(u"hello.c"_s));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("int main(void)\n{\n    return 7;\n}\n");
+    source.close();
+    const QString rtf = dir.filePath(u"hello.rtf"_s);
+    QProcess enscript;
+    enscript.start(u"enscript"_s, {u"--language=rtf"_s, u"--color"_s, u"-Ec"_s, u"-q"_s, u"-o"_s, rtf, source.fileName()});
+    ASSERT_TRUE(enscript.waitForFinished(60000));
+    ASSERT_EQ(enscript.exitCode(), 0);
+
+    TRTFDlg dialog(QByteArray{});
+    vorta::ui::Script script;
+    script.answerFile(rtf);
+    dialog.FileOpenExecute();
+    EXPECT_TRUE(dialog.Editor()->toPlainText().contains(u"return 7;"_s));
+    select(dialog.Editor(), u"return"_s);
+    EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
+    EXPECT_EQ(dialog.FontName()->currentText(), u"Courier New"_s);
+    EXPECT_TRUE(dialog.Editor()->textCursor().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    select(dialog.Editor(), u"7;"_s);
+    EXPECT_FALSE(dialog.Command(u"Утолщение"_s)->isChecked());
 }
 
 TEST(RtfDlg, RulerDragChangesTheParagraph)
