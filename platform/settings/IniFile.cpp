@@ -406,8 +406,15 @@ bool IniFile::eraseSection(const QString& section)
 {
     bool erased = false;
     for (int header = findSection(section); header >= 0; header = findSection(section)) {
-        int end = blockEnd(header);
+        const int end = blockEnd(header);
         m_lines.remove(header, end - header);
+        // The blank line that separated the last section from the one before goes with it, so
+        // that erasing and writing a section again does not grow the file.
+        if (header == m_lines.size()) {
+            while (!m_lines.isEmpty() && m_lines.last().kind == Line::Kind::Other &&
+                   m_lines.last().raw.trimmed().isEmpty())
+                m_lines.removeLast();
+        }
         erased = true;
     }
     m_modified = m_modified || erased;

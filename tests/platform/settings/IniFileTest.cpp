@@ -283,3 +283,48 @@ TEST(IniFile, TextWithLinesOfBothEncodingsReadsWhole)
     EXPECT_EQ(ini.intValue(QStringLiteral("Список заказов"), QStringLiteral("PanelLeft.Width"), 0),
               120);
 }
+
+TEST(IniFile, UnusualLinesReadAsAWindowsProgramReadsThem)
+{
+    IniFile ini;
+    ini.setText(QStringLiteral("orphan=before any section\n"
+                               "[ Spaced Name ]  ; note\n"
+                               "a b = c d \n"
+                               "=no key\n"
+                               "[unclosed\n"
+                               "Eq=x=y\n"
+                               "[]\n"
+                               "hidden=1\n"));
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] =
+        {
+            {"spaced name", "A B", "c d"},
+            {"Spaced Name", "Eq", "x=y"}, // "[unclosed" is no header: the key stays in the section
+            {"Spaced Name", "", "fallback"},
+            {"unclosed", "Eq", "fallback"},
+            {"", "orphan", "fallback"},
+        };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.value(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                            QStringLiteral("fallback")),
+                  QString::fromLatin1(c.expected))
+            << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Spaced Name"), QString()}));
+    // Whatever was read, setting and erasing keeps every other line as it was.
+    const QString before = ini.text();
+    ini.setValue(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("v"));
+    ini.eraseSection(QStringLiteral("New"));
+    EXPECT_EQ(ini.text(), before);
+    for (int run = 0; run < 3; ++run) { // a window section written anew at every run
+        ini.eraseSection(QStringLiteral("Spaced Name"));
+        ini.setValue(QStringLiteral("Spaced Name"), QStringLiteral("k"), QStringLiteral("v"));
+    }
+    EXPECT_EQ(ini.text(), QStringLiteral("orphan=before any section\n[]\nhidden=1\n\n"
+                                         "[Spaced Name]\nk=v\n"));
+}

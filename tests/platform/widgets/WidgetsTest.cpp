@@ -322,6 +322,8 @@ TEST_F(WidgetsTest, PeriodPickerTakesTheConfirmedPeriodOnly)
 {
     PeriodPicker picker;
     picker.setPeriod(QDate(2026, 1, 1), QDate(2027, 12, 31));
+    picker.resize(picker.sizeHint());
+    screenshot(picker, QStringLiteral("period-picker"));
     EXPECT_EQ(picker.text(), QStringLiteral("01.01.2026 - 31.12.2027"));
     QSignalSpy changed(&picker, &PeriodPicker::periodChanged);
 
@@ -342,6 +344,7 @@ TEST_F(WidgetsTest, PeriodPickerTakesTheConfirmedPeriodOnly)
             auto& period = static_cast<PeriodDialog&>(dialog);
             period.setPeriod(QDate(2026, 5, 10), QDate(2026, 5, 10));
             period.findChild<QPushButton*>(QStringLiteral("QuarterButton"))->click();
+            screenshot(period, QStringLiteral("period-dialog"));
             period.accept();
         },
         1);
