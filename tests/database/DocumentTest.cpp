@@ -219,5 +219,46 @@ TEST_F(DocumentTest, SaleBelowCostRefusedWhenSwitchedOn)
     EXPECT_EQ(footprint(false), before);
 }
 
+TEST_F(DocumentTest, CustomerDebtLimitWhenSwitchedOn)
+{
+    const Ledger l = ledger();
+    const int depot = l.depot();
+    const int item = l.item();
+    const int customer = l.customer();
+    l.exec(QStringLiteral("UPDATE CUSTOMER SET AMOUNTLIMIT = 100 WHERE IDKEY = ?C"), {{QStringLiteral("C"), customer}});
+    l.receipt(depot, item, QDate::currentDate(), 20);
+    const int o = order(customer, item, 10); // 150 against a limit of 100
+    OptionScope debtCheck(l, QStringLiteral("OP13"), 1);
+    const QString before = footprint(false);
+    EXPECT_EQ(createSale(o, customer, depot), 0);
+    EXPECT_EQ(footprint(false), before);
+    // A payment of 60 brings the debt after the sale to 90.
+    l.exec(QStringLiteral("INSERT INTO ORDERMONEY (IDDATE, IDCUSTOMER, IDORDERLIST, IDCURRENCY, AMOUNT) "
+                          "VALUES (CURRENT_DATE, ?C, ?O, 'USD', 60)"),
+           {{QStringLiteral("C"), customer}, {QStringLiteral("O"), o}});
+    EXPECT_GT(createSale(o, customer, depot), 0);
+    EXPECT_EQ(l.value(QStringLiteral("SELECT FIRST 1 IDTABLE FROM DEALERSHIP_LOG WHERE IDUPDATENAME = 'Добавление' "
+                                     "AND IDTABLE = 'Оплата'")).toString(),
+              QStringLiteral("Оплата"));
+}
+
+TEST_F(DocumentTest, CommodityDefaultsReachItsItemsWhenSwitchedOn)
+{
+    const Ledger l = ledger();
+    const int item = l.item(1);
+    const QVariantMap key{{QStringLiteral("I"), item}};
+    const QString update = QStringLiteral("UPDATE COMMODITY SET FACTOR = ?F, IDMEASURE = ?M "
+                                          "WHERE IDKEY = (SELECT IDCOMMODITY FROM COMMODITYDETAILS WHERE IDKEY = ?I)");
+    const QString itemState = QStringLiteral("SELECT FACTOR || '/' || COALESCE(IDMEASURE, '') FROM COMMODITYDETAILS WHERE IDKEY = ?I");
+    {
+        OptionScope off(l, QStringLiteral("OP4"), 0);
+        l.exec(update, {{QStringLiteral("F"), 5}, {QStringLiteral("M"), QStringLiteral("Литр")}, {QStringLiteral("I"), item}});
+        EXPECT_EQ(l.value(itemState, key).toString(), QStringLiteral("1.00/"));
+    }
+    OptionScope on(l, QStringLiteral("OP4"), 1);
+    l.exec(update, {{QStringLiteral("F"), 3}, {QStringLiteral("M"), QStringLiteral("Метр")}, {QStringLiteral("I"), item}});
+    EXPECT_EQ(l.value(itemState, key).toString(), QStringLiteral("3.00/Метр"));
+}
+
 } // namespace
 } // namespace vorta::dbtest

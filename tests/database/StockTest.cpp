@@ -191,5 +191,75 @@ TEST_F(StockTest, EveryStockChangeIsJournaled)
               QStringLiteral("Удаление"));
 }
 
+TEST_F(StockTest, MovementsBookBothDepotsAndKeepTheirOrder)
+{
+    const Ledger l = ledger();
+    const QDate today = QDate::currentDate();
+    const int source = l.depot();
+    const int target = l.depot();
+    const int item = l.item();
+    l.receipt(source, item, today, 10);
+    const auto move = [&](int from, int to, int colorIn, double quantity) {
+        const int doc = l.key(QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDDEPOTIN, IDDEPOTOUT) VALUES (?D, ?I, ?O) RETURNING IDKEY"),
+                              {{QStringLiteral("D"), today}, {QStringLiteral("I"), to}, {QStringLiteral("O"), from}});
+        return l.key(QStringLiteral("INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, IDCOLORIN, IDCOLOROUT, PRICEOWNER, "
+                                    "QUANTITY) VALUES (?D, ?T, ?C, 0, 10, ?Q) RETURNING IDKEY"),
+                     {{QStringLiteral("D"), doc}, {QStringLiteral("T"), item}, {QStringLiteral("C"), colorIn},
+                      {QStringLiteral("Q"), quantity}});
+    };
+    const auto setQuantity = [&](int line, double quantity) {
+        l.exec(QStringLiteral("UPDATE DEALERSHIP03 SET QUANTITY = ?Q WHERE IDKEY = ?K"),
+               {{QStringLiteral("Q"), quantity}, {QStringLiteral("K"), line}});
+    };
+    // Red goods at the source become blue goods at the target.
+    const int line = move(source, target, 1, 4);
+    EXPECT_DOUBLE_EQ(l.stock(source, item, today), 6);
+    EXPECT_DOUBLE_EQ(l.stock(target, item, today, 10, 1), 4);
+    setQuantity(line, 7);
+    EXPECT_DOUBLE_EQ(l.stock(source, item, today), 3);
+    EXPECT_DOUBLE_EQ(l.stock(target, item, today, 10, 1), 7);
+    EXPECT_THROW(setQuantity(line, 11), db::Error);
+    EXPECT_EQ(l.value(QStringLiteral("SELECT AMOUNTOWNER FROM INVOICE03 WHERE IDKEY = (SELECT IDINVOICE03 FROM DEALERSHIP03 "
+                                     "WHERE IDKEY = ?K)"), {{QStringLiteral("K"), line}}).toString(),
+              QStringLiteral("70.00"));
+
+    // Within one depot and mark: every change keeps the stock, so none may be refused half-way.
+    // The moved goods are then written off, so only the self-movement's own receipt is left.
+    const int self = move(source, source, 0, 3);
+    l.writeOff(source, item, today, 3);
+    EXPECT_DOUBLE_EQ(l.stock(source, item, today), 0);
+    EXPECT_NO_THROW(setQuantity(self, 1));
+    EXPECT_NO_THROW(setQuantity(self, 3));
+    EXPECT_NO_THROW(l.exec(QStringLiteral("DELETE FROM DEALERSHIP03 WHERE IDKEY = ?K"), {{QStringLiteral("K"), self}}));
+    EXPECT_DOUBLE_EQ(l.stock(source, item, today), 0);
+    // Taking goods back from the target that were sold there is refused.
+    const int writeOff = l.key(QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (?D, ?P) RETURNING IDKEY"),
+                               {{QStringLiteral("D"), today}, {QStringLiteral("P"), target}});
+    l.exec(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, QUANTITY) "
+                          "VALUES (?W, ?I, 1, 10, 5)"),
+           {{QStringLiteral("W"), writeOff}, {QStringLiteral("I"), item}});
+    EXPECT_THROW(setQuantity(line, 4), db::Error);
+    EXPECT_DOUBLE_EQ(l.stock(target, item, today, 10, 1), 2);
+}
+
+TEST_F(StockTest, ReceiptOutsideTheTurnoverCountsOnlyOnceReal)
+{
+    const Ledger l = ledger();
+    const QDate today = QDate::currentDate();
+    const int depot = l.depot();
+    const int item = l.item(2);
+    const int doc = l.key(QStringLiteral("INSERT INTO INVOICE01 (IDDATE, IDCURRENCY, IDDEPOT, ISREAL) VALUES (?D, 'USD', ?P, 0) "
+                                         "RETURNING IDKEY"),
+                          {{QStringLiteral("D"), today}, {QStringLiteral("P"), depot}});
+    const QString line = QStringLiteral("INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, PRICEOWNER, QUANTITY) "
+                                        "VALUES (?D, ?I, 10, ?Q)");
+    l.exec(line, {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 6}});
+    EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 0);
+    // Kept out of stock, the quantity is still held to the multiplicity rule.
+    EXPECT_THROW(l.exec(line, {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 3}}), db::Error);
+    l.exec(QStringLiteral("UPDATE INVOICE01 SET ISREAL = 1 WHERE IDKEY = ?D"), {{QStringLiteral("D"), doc}});
+    EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 6);
+}
+
 } // namespace
 } // namespace vorta::dbtest
