@@ -36,6 +36,8 @@ TLibrarySettings TLibrarySettings::FromText(const std::string& text)
             settings.PasswordSalt = value;
         else if (strcasecmp(name.c_str(), "UserToolFolder") == 0 && !value.empty())
             settings.UserToolFolder = value;
+        else if (strcasecmp(name.c_str(), "UserToolDatabase") == 0)
+            settings.UserToolDatabase = value;
         else if (strcasecmp(name.c_str(), "ShortDateFormat") == 0)
             settings.ShortDateFormat = value;
     }

@@ -73,18 +73,28 @@ std::string TUserMaintenance::ToolPath()
 
 std::vector<std::string> TUserMaintenance::Arguments(const std::string& user,
                                                      const std::string& password,
-                                                     const char* action)
+                                                     const char* action,
+                                                     const std::string& database)
 {
+    std::vector<std::string> arguments;
     switch (action[0]) {
     case 'A':
-        return {"-add", user, "-pw", password};
+        arguments = {"-add", user, "-pw", password};
+        break;
     case 'D':
-        return {"-delete", user};
+        arguments = {"-delete", user};
+        break;
     case 'M':
-        return {"-modify", user, "-pw", password};
+        arguments = {"-modify", user, "-pw", password};
+        break;
     default:
-        return {};
+        return arguments;
     }
+    // Opened by the tool itself, the security database would take any administrator password:
+    // through the server, the login is checked.
+    if (!database.empty())
+        arguments.insert(arguments.begin(), {"-database", database});
+    return arguments;
 }
 
 bool TUserMaintenance::IsSafeValue(const std::string& value)
@@ -141,8 +151,8 @@ int UserMaintenance(char* userName, char* userPassword, char* adminName, char* a
     return UdfGuard(static_cast<int>(umToolNotStarted), [&] {
         const std::string user = TrimRight(userName), password = TrimRight(userPassword);
         const std::string admin = TrimRight(adminName), adminPw = TrimRight(adminPassword);
-        const std::vector<std::string> arguments =
-            TUserMaintenance::Arguments(user, password, action);
+        const std::vector<std::string> arguments = TUserMaintenance::Arguments(
+            user, password, action, TLibrarySettings::Instance().UserToolDatabase);
         if (arguments.empty())
             return static_cast<int>(umBadAction);
         for (const std::string& value : arguments)

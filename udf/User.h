@@ -24,9 +24,11 @@ class TUserMaintenance
 public:
     // The tool: gsec in the folder named by IB_BIN, else in the library's UserToolFolder.
     static std::string ToolPath();
-    // The tool's arguments for an action ("A", "D" or "M"); empty for any other action.
+    // The tool's arguments for an action ("A", "D" or "M"), on the security database named
+    // (none: the tool's default); empty for any other action.
     static std::vector<std::string> Arguments(const std::string& user, const std::string& password,
-                                              const char* action);
+                                              const char* action,
+                                              const std::string& database = std::string());
     static bool IsSafeValue(const std::string& value);
     // Starts the tool and waits for it: its exit code, or umToolNotStarted.
     static int Run(const std::string& tool, const std::vector<std::string>& arguments,

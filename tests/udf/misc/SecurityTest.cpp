@@ -56,9 +56,11 @@ TEST(LibrarySettings, DefaultsAndOverrides)
     const TLibrarySettings defaults = TLibrarySettings::FromText("");
     EXPECT_EQ(defaults.PasswordSalt, "9z");
     EXPECT_EQ(defaults.UserToolFolder, "/usr/bin");
+    EXPECT_EQ(defaults.UserToolDatabase, "127.0.0.1:security.db");
     const TLibrarySettings read = TLibrarySettings::FromText(
         "# comment\n  passwordsalt = ab  # trailing\nUserToolFolder=/opt/fb/bin\nOther = 1\n"
-        "ShortDateFormat = %Y-%m-%d\n");
+        "ShortDateFormat = %Y-%m-%d\nUserToolDatabase =\n");
+    EXPECT_EQ(read.UserToolDatabase, "");
     EXPECT_EQ(read.PasswordSalt, "ab");
     EXPECT_EQ(read.ShortDateFormat, "%Y-%m-%d");
     EXPECT_EQ(defaults.ShortDateFormat, "");
@@ -115,6 +117,11 @@ TEST(UserMaintenance, ToolArgumentsKeepEachValueWhole)
               (std::vector<std::string>{"-modify", "BOB", "-pw", "x"}));
     EXPECT_EQ(TUserMaintenance::Arguments("BOB", "x", "Delete"),
               (std::vector<std::string>{"-delete", "BOB"}));
+    EXPECT_EQ(
+        TUserMaintenance::Arguments("BOB", "x", "D", "127.0.0.1/3051:security.db"),
+        (std::vector<std::string>{"-database", "127.0.0.1/3051:security.db", "-delete", "BOB"}));
+    EXPECT_EQ(TUserMaintenance::Arguments("BOB", "x", "d", "127.0.0.1:security.db"),
+              std::vector<std::string>{});
     setenv("IB_BIN", "/opt/firebird/bin", 1);
     EXPECT_EQ(TUserMaintenance::ToolPath(), "/opt/firebird/bin/gsec");
     unsetenv("IB_BIN");

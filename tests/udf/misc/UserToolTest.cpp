@@ -1,7 +1,7 @@
-// UserMaintenance with the real gsec. gsec opens the security database through the Firebird
-// root it inherits; a running server in Super mode would hold that database open, so the test
-// gives gsec a root of its own: a copy of the test server's template root whose security
-// database is a private copy. The user list is then read back with isql from that database.
+// The real gsec started as UserMaintenance starts it, without a server: on a root of its own (a
+// copy of the test server's template root with a private security database), which gsec opens
+// itself. The user list is read back with isql from that database. UserMaintenance itself sends
+// gsec through the server, which ServerSqlTest.cpp covers; here the tool runs without one.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +57,14 @@ int Maintain(std::string user, std::string password, std::string adminPassword, 
     std::string admin = "SYSDBA";
     return UserMaintenance(user.data(), password.data(), admin.data(), adminPassword.data(),
                            action.data());
+}
+
+// The tool on the security database of the inherited root, opened by the tool itself.
+int RunTool(const std::string& user, const std::string& password, const char* action)
+{
+    return TUserMaintenance::Run(TUserMaintenance::ToolPath(),
+                                 TUserMaintenance::Arguments(user, password, action), "SYSDBA",
+                                 VORTA_TEST_SYSDBA_PASSWORD);
 }
 
 class UserTool : public ::testing::Test
@@ -122,24 +130,23 @@ protected:
 
 TEST_F(UserTool, AddsModifiesAndDeletesAUser)
 {
-    const std::string key = VORTA_TEST_SYSDBA_PASSWORD;
     ASSERT_EQ(Verifier(Users(), "VTNEW"), "");
 
-    EXPECT_EQ(Maintain("VTNEW  ", "first pass", key, "A"), 0);
+    EXPECT_EQ(RunTool("VTNEW", "first pass", "A"), 0);
     const std::string added = Verifier(Users(), "VTNEW");
     EXPECT_NE(added, "");
 
-    EXPECT_EQ(Maintain("VTNEW", "second", key, "M"), 0);
+    EXPECT_EQ(RunTool("VTNEW", "second", "M"), 0);
     const std::string modified = Verifier(Users(), "VTNEW");
     EXPECT_NE(modified, "");
     EXPECT_NE(modified, added);
 
-    EXPECT_EQ(Maintain("VTNEW", "", key, "D"), 0);
+    EXPECT_EQ(RunTool("VTNEW", "", "D"), 0);
     EXPECT_EQ(Verifier(Users(), "VTNEW"), "");
     EXPECT_NE(Verifier(Users(), "SYSDBA"), "");
 
     // The tool's own failure comes back as its exit code.
-    const int again = Maintain("VTNEW", "", key, "D");
+    const int again = RunTool("VTNEW", "", "D");
     EXPECT_NE(again, 0);
     EXPECT_LT(again, 100000);
 }
@@ -163,7 +170,8 @@ TEST_F(UserTool, ToolGetsAnArgumentVectorAndAPrivateEnvironment)
     EXPECT_EQ(Maintain("BOB", "two words; $(rm -rf x) 'q'", "admin key", "A"), 7);
     EXPECT_EQ(
         ReadFile(record),
-        "[-add]\n[BOB]\n[-pw]\n[two words; $(rm -rf x) 'q']\nuser=SYSDBA password=admin key\n");
+        "[-database]\n[127.0.0.1:security.db]\n[-add]\n[BOB]\n[-pw]\n[two words; $(rm -rf x) 'q']\n"
+        "user=SYSDBA password=admin key\n");
     // The server's own environment is untouched.
     EXPECT_STREQ(getenv("ISC_USER"), "SERVERUSER");
     EXPECT_EQ(getenv("ISC_PASSWORD"), nullptr);

@@ -1,0 +1,129 @@
+// The library inside a real Firebird server (a private one on loopback): the server loads
+// VortaUDFLib, calls the entry points on its own threads and runs gsec for UserMaintenance.
+// gsec inherits the server's root; the server holds that root's security database open, so gsec
+// reaches it through the server itself (the root names the server's port), which checks the
+// administrator's password for real.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "TestDatabase.h"
+#include "TestServer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+using namespace Qt::StringLiterals;
+using vorta::db::Query;
+using vorta::db::Transaction;
+using vorta::test::TestDatabase;
+using vorta::test::TestServer;
+
+namespace {
+
+class ServerSql : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<TestServer>();
+        s_database = std::make_unique<TestDatabase>(*s_server, TestDatabase::Content::Udf);
+        s_db = s_database->connect();
+    }
+    static void TearDownTestSuite()
+    {
+        s_db.reset();
+        s_database.reset();
+        s_server.reset();
+    }
+
+    static QVariant Scalar(const QString& sql, const QStringList& params = {})
+    {
+        Transaction tr(*s_db);
+        Query q(*s_db, tr);
+        q.setSql(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(i, params[i]);
+        q.exec();
+        QVariant v = q.next() ? q.value(0) : QVariant();
+        q.close();
+        tr.commit();
+        return v;
+    }
+
+    static int Maintain(const QString& user, const QString& password, const QString& adminPassword,
+                        const QString& action)
+    {
+        return Scalar(u"SELECT f_UserMaintenance(?, ?, 'SYSDBA', ?, ?) FROM RDB$DATABASE"_s,
+                      {user, password, adminPassword, action})
+            .toInt();
+    }
+
+    // True when the user can log in to the server with this password.
+    static bool CanLogIn(const QString& user, const QString& password)
+    {
+        try {
+            auto db = s_database->connect(
+                {u"user_name="_s + user, u"password="_s + password, u"lc_ctype=WIN1251"_s});
+            return db->isOpen();
+        } catch (const vorta::db::Error&) {
+            return false;
+        }
+    }
+
+    static std::unique_ptr<TestServer> s_server;
+    static std::unique_ptr<TestDatabase> s_database;
+    static std::unique_ptr<vorta::db::Database> s_db;
+};
+
+std::unique_ptr<TestServer> ServerSql::s_server;
+std::unique_ptr<TestDatabase> ServerSql::s_database;
+std::unique_ptr<vorta::db::Database> ServerSql::s_db;
+
+TEST_F(ServerSql, EvaluatorAndBlobsRunInTheServer)
+{
+    EXPECT_EQ(Scalar(u"SELECT f_EvaluateExpression(?, ?) FROM RDB$DATABASE"_s,
+                     {u"QTY >= 10 AND NAME STARTS_WITH 'Ив'"_s, u"QTY 12 NAME 'Иванов'"_s})
+                  .toString(),
+              u"TRUE"_s);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_BlobLine(f_StrBlob('a' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b'), 1) "
+               u"FROM RDB$DATABASE"_s)
+            .toString(),
+        u"b"_s);
+    EXPECT_EQ(Scalar(u"SELECT f_IBPassword('masterkey') FROM RDB$DATABASE"_s).toString().size(),
+              11);
+}
+
+TEST_F(ServerSql, UserMaintenanceChangesTheServersUsers)
+{
+    const QString key = TestServer::sysdbaPassword();
+    ASSERT_FALSE(CanLogIn(u"VTGSEC"_s, u"two words"_s));
+
+    EXPECT_EQ(Maintain(u"VTGSEC"_s, u"two words"_s, key, u"A"_s), 0);
+    EXPECT_TRUE(CanLogIn(u"VTGSEC"_s, u"two words"_s));
+    EXPECT_FALSE(CanLogIn(u"VTGSEC"_s, u"two"_s));
+
+    EXPECT_EQ(Maintain(u"VTGSEC"_s, u"changed"_s, key, u"M"_s), 0);
+    EXPECT_TRUE(CanLogIn(u"VTGSEC"_s, u"changed"_s));
+    EXPECT_FALSE(CanLogIn(u"VTGSEC"_s, u"two words"_s));
+
+    EXPECT_EQ(Maintain(u"VTGSEC"_s, QString(), key, u"D"_s), 0);
+    EXPECT_FALSE(CanLogIn(u"VTGSEC"_s, u"changed"_s));
+
+    // The tool's own failures come back as its exit code: a wrong administrator password, a
+    // user that is not there.
+    const int wrongKey = Maintain(u"VTGSEC"_s, u"x"_s, u"not-the-key"_s, u"A"_s);
+    EXPECT_NE(wrongKey, 0);
+    EXPECT_LT(wrongKey, 100000);
+    EXPECT_FALSE(CanLogIn(u"VTGSEC"_s, u"x"_s));
+    const int missing = Maintain(u"VTGSEC"_s, QString(), key, u"D"_s);
+    EXPECT_NE(missing, 0);
+    EXPECT_LT(missing, 100000);
+}
+
+} // namespace
