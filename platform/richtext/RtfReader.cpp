@@ -1,11 +1,11 @@
 #include "RtfReader.h"
 
+#include "CodePage.h"
+
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-
-#include "CodePage.h"
 
 namespace vorta::richtext {
 
@@ -35,15 +35,28 @@ int hexValue(char c)
 
 // Destinations whose content is not document text (document information, pictures,
 // headers, field instructions, list definitions, ...). Starred destinations are skipped too.
-const char* const kSkippedDestinations[] = {
-    "stylesheet", "info",     "pict",        "header",   "headerl",    "headerr",
-    "headerf",    "footer",   "footerl",     "footerr",  "footerf",    "footnote",
-    "fldinst",    "object",   "objdata",     "xe",       "tc",         "txe",
-    "bkmkstart",  "bkmkend",  "listtable",   "listoverridetable",      "revtbl",
-    "rsidtbl",    "pn",       "author",      "operator", "title",      "subject",
-    "comment",    "keywords", "doccomm",     "printim",  "creatim",    "revtim",
-    "buptim",     "filetbl",  "nonshppict",  "shp",      "shpinst",    "sp",
-    "generator",  "template", "latentstyles"};
+const char* const kSkippedDestinations[] = {"stylesheet", "info",
+                                            "pict",       "header",
+                                            "headerl",    "headerr",
+                                            "headerf",    "footer",
+                                            "footerl",    "footerr",
+                                            "footerf",    "footnote",
+                                            "fldinst",    "object",
+                                            "objdata",    "xe",
+                                            "tc",         "txe",
+                                            "bkmkstart",  "bkmkend",
+                                            "listtable",  "listoverridetable",
+                                            "revtbl",     "rsidtbl",
+                                            "pn",         "author",
+                                            "operator",   "title",
+                                            "subject",    "comment",
+                                            "keywords",   "doccomm",
+                                            "printim",    "creatim",
+                                            "revtim",     "buptim",
+                                            "filetbl",    "nonshppict",
+                                            "shp",        "shpinst",
+                                            "sp",         "generator",
+                                            "template",   "latentstyles"};
 
 } // namespace
 
@@ -52,7 +65,8 @@ RtfReader::RtfReader(QTextDocument* document) : document_(document), cursor_(doc
 bool RtfReader::isRichText(const QByteArray& data)
 {
     qsizetype i = 0;
-    while (i < data.size() && (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
+    while (i < data.size() &&
+           (data[i] == ' ' || data[i] == '\r' || data[i] == '\n' || data[i] == '\t'))
         ++i;
     return data.mid(i, 5) == "{\\rtf";
 }
@@ -93,7 +107,8 @@ void RtfReader::parse(const QByteArray& data)
             ++pos;
         } else if (c == '}') {
             flush();
-            if (state_.destination == Destination::FontTable && !fontTableName_.trimmed().isEmpty()) {
+            if (state_.destination == Destination::FontTable &&
+                !fontTableName_.trimmed().isEmpty()) {
                 fonts_[fontTableCurrent_].name = fontTableName_.trimmed();
                 fontTableName_.clear();
             }
@@ -168,7 +183,8 @@ qsizetype RtfReader::controlAt(const QByteArray& data, qsizetype pos)
     bool hasParam = false;
     bool negative = false;
     long long param = 0;
-    if (pos < size && data[pos] == '-' && pos + 1 < size && data[pos + 1] >= '0' && data[pos + 1] <= '9') {
+    if (pos < size && data[pos] == '-' && pos + 1 < size && data[pos + 1] >= '0' &&
+        data[pos + 1] <= '9') {
         negative = true;
         ++pos;
     }

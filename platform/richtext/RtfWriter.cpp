@@ -1,12 +1,11 @@
 #include "RtfWriter.h"
 
-#include <cmath>
+#include "CodePage.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-
-#include "CodePage.h"
+#include <cmath>
 
 namespace vorta::richtext {
 
@@ -108,12 +107,13 @@ QByteArray RtfWriter::header() const
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\r\n{\\fonttbl";
     for (qsizetype i = 0; i < fonts_.size(); ++i) {
         const bool symbol = fonts_[i] == QLatin1String("Symbol");
-        out += "{\\f" + number(static_cast<int>(i)) + (symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset204 ") +
-               escape(fonts_[i]) + ";}";
+        out += "{\\f" + number(static_cast<int>(i)) +
+               (symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset204 ") + escape(fonts_[i]) + ";}";
     }
     out += "}\r\n{\\colortbl;";
     for (const QColor& c : colors_)
-        out += "\\red" + number(c.red()) + "\\green" + number(c.green()) + "\\blue" + number(c.blue()) + ';';
+        out += "\\red" + number(c.red()) + "\\green" + number(c.green()) + "\\blue" +
+               number(c.blue()) + ';';
     out += "}\r\n";
     return out;
 }
@@ -134,11 +134,12 @@ QByteArray RtfWriter::block(const QTextBlock& b)
     const QTextList* list = b.textList();
     const qreal listStep = list ? document_.indentWidth() * qMax(1, list->format().indent()) : 0.0;
     out += "\\li" + number(pixelsToTwips(format.leftMargin() + listStep)) + "\\ri" +
-           number(pixelsToTwips(format.rightMargin())) + "\\fi" + number(pixelsToTwips(format.textIndent()));
+           number(pixelsToTwips(format.rightMargin())) + "\\fi" +
+           number(pixelsToTwips(format.textIndent()));
     if (list) {
         const int symbol = static_cast<int>(fonts_.indexOf(QStringLiteral("Symbol")));
-        out += "{\\pntext\\f" + number(symbol) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + number(symbol) +
-               "\\pnindent0{\\pntxtb\\'b7}}";
+        out += "{\\pntext\\f" + number(symbol) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" +
+               number(symbol) + "\\pnindent0{\\pntxtb\\'b7}}";
     }
     QTextCharFormat last = b.charFormat();
     for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -154,7 +155,8 @@ QByteArray RtfWriter::block(const QTextBlock& b)
 
 QByteArray RtfWriter::run(const QTextCharFormat& format, const QString& text)
 {
-    QByteArray out = "{\\f" + number(fontIndex(family(format))) + "\\fs" + number(halfPoints(format));
+    QByteArray out =
+        "{\\f" + number(fontIndex(family(format))) + "\\fs" + number(halfPoints(format));
     if (format.fontWeight() >= QFont::DemiBold)
         out += "\\b";
     if (format.fontItalic())
@@ -163,9 +165,11 @@ QByteArray RtfWriter::run(const QTextCharFormat& format, const QString& text)
         out += "\\ul";
     if (format.fontStrikeOut())
         out += "\\strike";
-    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
+    if (format.hasProperty(QTextFormat::ForegroundBrush) &&
+        format.foreground().style() != Qt::NoBrush)
         out += "\\cf" + number(colorIndex(format.foreground().color()));
-    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush)
+    if (format.hasProperty(QTextFormat::BackgroundBrush) &&
+        format.background().style() != Qt::NoBrush)
         out += "\\highlight" + number(colorIndex(format.background().color()));
     out += ' ';
     out += escape(text);

@@ -1,6 +1,9 @@
 #include "SysPictureDlg.h"
 
-#include <stdexcept>
+#include "TPicturePreview.h"
+#include "TWmfDecoder.h"
+#include "platform/db/Field.h"
+#include "ui/Ui.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -15,11 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-#include "TPicturePreview.h"
-#include "TWmfDecoder.h"
-#include "platform/db/Field.h"
-#include "ui/Ui.h"
+#include <stdexcept>
 
 int BackFileType(const QString& Ext)
 {
@@ -84,7 +83,8 @@ bool CallPictureDlg(vorta::db::Field* Picture, vorta::db::Field* PictureExt, QWi
 }
 
 TPictureDlg::TPictureDlg(const QByteArray& Picture, const QString& PictureExt, QWidget* Parent)
-    : QDialog(Parent), m_preview(new TPicturePreview(this)), m_ext(PictureExt.isNull() ? QString() : PictureExt)
+    : QDialog(Parent), m_preview(new TPicturePreview(this)),
+      m_ext(PictureExt.isNull() ? QString() : PictureExt)
 {
     setObjectName(QStringLiteral("PictureDlg"));
     setWindowTitle(QStringLiteral("Рисунок"));
@@ -107,7 +107,8 @@ TPictureDlg::TPictureDlg(const QByteArray& Picture, const QString& PictureExt, Q
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Window shortcuts see the keys before the focused control does.
-    for (const QKeySequence& key : {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)}) {
         auto* paste = new QShortcut(key, this);
         paste->setContext(Qt::WindowShortcut);
         connect(paste, &QShortcut::activated, this, &TPictureDlg::PasteFromClipboard);
@@ -124,7 +125,8 @@ TPictureDlg::TPictureDlg(const QByteArray& Picture, const QString& PictureExt, Q
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
+        move(screen->availableGeometry().center() -
+             QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
 }
 
 void TPictureDlg::StoreTo(QByteArray& Picture, QString& PictureExt) const
@@ -142,14 +144,16 @@ void TPictureDlg::StoreTo(QByteArray& Picture, QString& PictureExt) const
 
 void TPictureDlg::LoadBtnClick()
 {
-    const QString path = vorta::ui::openFileName(QStringLiteral("Загрузить рисунок"),
-                                                 {QStringLiteral("Рисунки (*.bmp *.jpg *.wmf *.emf)")},
-                                                 QString(), nullptr, this);
+    const QString path = vorta::ui::openFileName(
+        QStringLiteral("Загрузить рисунок"), {QStringLiteral("Рисунки (*.bmp *.jpg *.wmf *.emf)")},
+        QString(), nullptr, this);
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        vorta::ui::error(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, file.errorString()), this);
+        vorta::ui::error(
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, file.errorString()),
+            this);
         return;
     }
     QByteArray bytes = file.readAll();
@@ -161,7 +165,8 @@ void TPictureDlg::LoadBtnClick()
     try {
         image = DecodePicture(bytes, BackFileType(ext.toUpper()));
     } catch (const std::runtime_error& e) {
-        vorta::ui::error(QStringLiteral("Файл \"%1\": %2").arg(path, QString::fromUtf8(e.what())), this);
+        vorta::ui::error(QStringLiteral("Файл \"%1\": %2").arg(path, QString::fromUtf8(e.what())),
+                         this);
         return;
     }
     m_preview->setPicture(image);
@@ -200,4 +205,3 @@ void TPictureDlg::PasteFromClipboard()
     m_newBytes = bytes;
     m_cleared = false;
 }
-

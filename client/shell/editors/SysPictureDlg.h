@@ -26,7 +26,8 @@ QImage DecodePicture(const QByteArray& Bytes, int Kind);
 bool CallPictureDlg(QByteArray& Picture, QString& PictureExt, QWidget* Parent = nullptr);
 // The same on the fields of a data set's current record, which the caller has put into edit
 // state; only fields whose value changes are assigned.
-bool CallPictureDlg(vorta::db::Field* Picture, vorta::db::Field* PictureExt, QWidget* Parent = nullptr);
+bool CallPictureDlg(vorta::db::Field* Picture, vorta::db::Field* PictureExt,
+                    QWidget* Parent = nullptr);
 
 // The picture dialog "Рисунок": a preview, "Загрузить...", "Очистить", "&Запись", "&Отмена".
 class TPictureDlg : public QDialog

@@ -1,5 +1,12 @@
 #include "SysRTFDlg.h"
 
+#include "TRTFRuler.h"
+#include "platform/db/Field.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+#include "ui/Ui.h"
+#include "widgets/ImageList.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -18,13 +25,6 @@
 #include <QTextList>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include "TRTFRuler.h"
-#include "platform/db/Field.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
 
 using vorta::richtext::RtfReader;
 using vorta::richtext::RtfWriter;
@@ -57,9 +57,9 @@ bool CallRtfDlg(vorta::db::Field* Text, QWidget* Parent)
 {
     const QVariant stored = Text->value();
     // Rich text is 7-bit, so a text blob's characters are its bytes.
-    QByteArray bytes = stored.isNull()                              ? QByteArray()
+    QByteArray bytes = stored.isNull()                         ? QByteArray()
                        : stored.typeId() == QMetaType::QString ? stored.toString().toLatin1()
-                                                                    : stored.toByteArray();
+                                                               : stored.toByteArray();
     if (!CallRtfDlg(bytes, Parent))
         return false;
     if (Text->type() == vorta::db::FieldType::Memo)
@@ -71,12 +71,14 @@ bool CallRtfDlg(vorta::db::Field* Text, QWidget* Parent)
 
 const QList<int>& TRTFDlg::FontSizes()
 {
-    static const QList<int> sizes = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    static const QList<int> sizes = {5,  6,  7,  8,  9,  10, 11, 12, 14, 16,
+                                     18, 20, 22, 24, 26, 28, 36, 48, 72};
     return sizes;
 }
 
 TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
-    : QDialog(Parent), m_toolBar(new QToolBar(this)), m_ruler(new TRTFRuler(this)), m_editor(new QTextEdit(this))
+    : QDialog(Parent), m_toolBar(new QToolBar(this)), m_ruler(new TRTFRuler(this)),
+      m_editor(new QTextEdit(this))
 {
     // The tool bar's pictures come from the desktop icon theme, found on every platform.
     vorta::widgets::ImageList::setUpTheme();
@@ -94,36 +96,46 @@ TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     m_editor->setFont(editorFont);
     m_ruler->SetTabStop(m_editor->tabStopDistance());
 
-    connect(AddCommand(QStringLiteral("Открыть файл"), QStringLiteral("document-open"), QStringLiteral("OpenButton")),
+    connect(AddCommand(QStringLiteral("Открыть файл"), QStringLiteral("document-open"),
+                       QStringLiteral("OpenButton")),
             &QAction::triggered, this, &TRTFDlg::FileOpenExecute);
-    connect(AddCommand(QStringLiteral("Сохранить в файле"), QStringLiteral("document-save"), QStringLiteral("SaveButton")),
+    connect(AddCommand(QStringLiteral("Сохранить в файле"), QStringLiteral("document-save"),
+                       QStringLiteral("SaveButton")),
             &QAction::triggered, this, &TRTFDlg::FileSaveExecute);
-    connect(AddCommand(QStringLiteral("Отменить"), QStringLiteral("edit-undo"), QStringLiteral("UndoButton")),
+    connect(AddCommand(QStringLiteral("Отменить"), QStringLiteral("edit-undo"),
+                       QStringLiteral("UndoButton")),
             &QAction::triggered, m_editor, &QTextEdit::undo);
     m_toolBar->addSeparator();
-    m_bold = AddCommand(QStringLiteral("Утолщение"), QStringLiteral("format-text-bold"), QStringLiteral("BoldButton"), true);
-    m_italic = AddCommand(QStringLiteral("Наклон"), QStringLiteral("format-text-italic"), QStringLiteral("ItalicButton"), true);
-    m_underline = AddCommand(QStringLiteral("Подчеркивание"), QStringLiteral("format-text-underline"),
-                             QStringLiteral("UnderlineButton"), true);
+    m_bold = AddCommand(QStringLiteral("Утолщение"), QStringLiteral("format-text-bold"),
+                        QStringLiteral("BoldButton"), true);
+    m_italic = AddCommand(QStringLiteral("Наклон"), QStringLiteral("format-text-italic"),
+                          QStringLiteral("ItalicButton"), true);
+    m_underline =
+        AddCommand(QStringLiteral("Подчеркивание"), QStringLiteral("format-text-underline"),
+                   QStringLiteral("UnderlineButton"), true);
     for (QAction* a : {m_bold, m_italic, m_underline})
         connect(a, &QAction::triggered, this, &TRTFDlg::StyleButtonClick);
     m_toolBar->addSeparator();
     m_alignGroup = new QActionGroup(this);
     m_left = AddCommand(QStringLiteral("Выравнивание влево"), QStringLiteral("format-justify-left"),
                         QStringLiteral("LeftAlign"), true);
-    m_center = AddCommand(QStringLiteral("Выравнивание по центру"), QStringLiteral("format-justify-center"),
-                          QStringLiteral("CenterAlign"), true);
-    m_right = AddCommand(QStringLiteral("Выравнивание вправо"), QStringLiteral("format-justify-right"),
-                         QStringLiteral("RightAlign"), true);
+    m_center =
+        AddCommand(QStringLiteral("Выравнивание по центру"),
+                   QStringLiteral("format-justify-center"), QStringLiteral("CenterAlign"), true);
+    m_right =
+        AddCommand(QStringLiteral("Выравнивание вправо"), QStringLiteral("format-justify-right"),
+                   QStringLiteral("RightAlign"), true);
     for (QAction* a : {m_left, m_center, m_right}) {
         m_alignGroup->addAction(a);
         connect(a, &QAction::triggered, this, &TRTFDlg::AlignButtonClick);
     }
     m_left->setChecked(true);
-    m_bullets = AddCommand(QStringLiteral("Список"), QStringLiteral("format-list-unordered"), QStringLiteral("BulletsButton"), true);
+    m_bullets = AddCommand(QStringLiteral("Список"), QStringLiteral("format-list-unordered"),
+                           QStringLiteral("BulletsButton"), true);
     connect(m_bullets, &QAction::triggered, this, &TRTFDlg::BulletsButtonClick);
     m_toolBar->addSeparator();
-    connect(AddCommand(QStringLiteral("Шрифт"), QStringLiteral("preferences-desktop-font"), QStringLiteral("FontButton")),
+    connect(AddCommand(QStringLiteral("Шрифт"), QStringLiteral("preferences-desktop-font"),
+                       QStringLiteral("FontButton")),
             &QAction::triggered, this, &TRTFDlg::FontButtonClick);
 
     m_fontName = new QFontComboBox(this);
@@ -143,9 +155,11 @@ TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     m_toolBar->addWidget(m_fontSize);
     connect(m_fontSize, &QComboBox::textActivated, this, &TRTFDlg::FontSizeChange);
     m_toolBar->addSeparator();
-    connect(AddCommand(QStringLiteral("Отменить"), QStringLiteral("dialog-cancel"), QStringLiteral("CancelButton")),
+    connect(AddCommand(QStringLiteral("Отменить"), QStringLiteral("dialog-cancel"),
+                       QStringLiteral("CancelButton")),
             &QAction::triggered, this, &QDialog::reject);
-    connect(AddCommand(QStringLiteral("Запомнить"), QStringLiteral("dialog-ok-apply"), QStringLiteral("OkButton")),
+    connect(AddCommand(QStringLiteral("Запомнить"), QStringLiteral("dialog-ok-apply"),
+                       QStringLiteral("OkButton")),
             &QAction::triggered, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
@@ -173,7 +187,8 @@ TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     m_editor->setFocus();
 }
 
-QAction* TRTFDlg::AddCommand(const QString& Hint, const QString& Icon, const QString& Name, bool Checkable)
+QAction* TRTFDlg::AddCommand(const QString& Hint, const QString& Icon, const QString& Name,
+                             bool Checkable)
 {
     auto* action = new QAction(QIcon::fromTheme(Icon), Hint, this);
     action->setObjectName(Name);
@@ -218,13 +233,16 @@ void TRTFDlg::FileOpenExecute()
 {
     if (m_updating)
         return;
-    const QString path = vorta::ui::openFileName(QStringLiteral("Открыть файл"), {QStringLiteral("RTF файл (*.rtf)")},
-                                                 QCoreApplication::applicationDirPath() + QLatin1Char('/'), nullptr, this);
+    const QString path = vorta::ui::openFileName(
+        QStringLiteral("Открыть файл"), {QStringLiteral("RTF файл (*.rtf)")},
+        QCoreApplication::applicationDirPath() + QLatin1Char('/'), nullptr, this);
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        vorta::ui::error(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, file.errorString()), this);
+        vorta::ui::error(
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, file.errorString()),
+            this);
         return;
     }
     RtfReader::read(file.readAll(), m_editor->document());
@@ -237,13 +255,16 @@ void TRTFDlg::FileSaveExecute()
     if (m_updating)
         return;
     const QString path = vorta::ui::saveFileName(
-        QStringLiteral("Сохранить в файле"), {QStringLiteral("RTF файл (*.rtf)"), QStringLiteral("Текстовый файл (*.txt)")},
+        QStringLiteral("Сохранить в файле"),
+        {QStringLiteral("RTF файл (*.rtf)"), QStringLiteral("Текстовый файл (*.txt)")},
         QCoreApplication::applicationDirPath() + QLatin1Char('/'), nullptr, this);
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(RichText()) < 0 || !file.commit())
-        vorta::ui::error(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, file.errorString()), this);
+        vorta::ui::error(
+            QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, file.errorString()),
+            this);
 }
 
 void TRTFDlg::ApplyCharFormat(const QTextCharFormat& Format)
@@ -392,7 +413,8 @@ void TRTFDlg::SelectionChange()
     // The box names the font the text asks for, also when the system draws it with a
     // substitute (Arial shown as Arial, not as the metric twin it is drawn with).
     const QStringList families = format.fontFamilies().toStringList();
-    m_fontName->setEditText(families.isEmpty() || families.first().isEmpty() ? font.family() : families.first());
+    m_fontName->setEditText(families.isEmpty() || families.first().isEmpty() ? font.family()
+                                                                             : families.first());
     const qreal points = format.fontPointSize() > 0 ? format.fontPointSize()
                          : font.pointSizeF() > 0    ? font.pointSizeF()
                                                     : font.pixelSize() * 0.75;

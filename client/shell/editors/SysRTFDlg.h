@@ -62,7 +62,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QAction* AddCommand(const QString& Hint, const QString& Icon, const QString& Name, bool Checkable = false);
+    QAction* AddCommand(const QString& Hint, const QString& Icon, const QString& Name,
+                        bool Checkable = false);
     void ApplyCharFormat(const QTextCharFormat& Format);
     void SetFormattingRect();
 

@@ -14,7 +14,8 @@ QRect TPicturePreview::pictureRect(const QSize& picture, const QSize& box)
 {
     if (picture.width() > box.width() || picture.height() > box.height())
         return QRect(QPoint(0, 0), box);
-    return QRect(QPoint((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2), picture);
+    return QRect(QPoint((box.width() - picture.width()) / 2, (box.height() - picture.height()) / 2),
+                 picture);
 }
 
 void TPicturePreview::paintEvent(QPaintEvent*)

@@ -109,7 +109,8 @@ TRTFRuler::Marker TRTFRuler::MarkerAt(const QPoint& pos) const
 
 void TRTFRuler::mousePressEvent(QMouseEvent* event)
 {
-    m_dragging = event->button() == Qt::LeftButton ? MarkerAt(event->position().toPoint()) : NoMarker;
+    m_dragging =
+        event->button() == Qt::LeftButton ? MarkerAt(event->position().toPoint()) : NoMarker;
     m_dragOffset = MarkerWidth / 2;
     m_pressLeft = MarkerLeftOf(m_dragging);
 }

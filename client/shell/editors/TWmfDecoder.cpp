@@ -1,7 +1,6 @@
 #include "TWmfDecoder.h"
 
 #include <cstring>
-
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
@@ -45,7 +44,8 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
     wmf_status_function(player.api, nullptr, Quiet);
     // libwmf only reads the buffer but its interface is not const.
     QByteArray copy = bytes;
-    if (wmf_mem_open(player.api, reinterpret_cast<unsigned char*>(copy.data()), copy.size()) != wmf_E_None)
+    if (wmf_mem_open(player.api, reinterpret_cast<unsigned char*>(copy.data()), copy.size()) !=
+        wmf_E_None)
         return {};
     player.opened = true;
     wmfD_Rect box;
@@ -53,7 +53,8 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
         return {};
     unsigned int width = 0;
     unsigned int height = 0;
-    if (wmf_display_size(player.api, &width, &height, 96, 96) != wmf_E_None || width == 0 || height == 0)
+    if (wmf_display_size(player.api, &width, &height, 96, 96) != wmf_E_None || width == 0 ||
+        height == 0)
         return {};
     if (width > kMaxSide || height > kMaxSide) {
         const double scale = double(kMaxSide) / qMax(width, height);

@@ -27,7 +27,8 @@ void put32(QByteArray& b, int at, quint32 v)
     qToLittleEndian(v, b.data() + at);
 }
 
-QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint32 size)
+QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start,
+                          quint32 size)
 {
     QByteArray e(128, '\0');
     const QString n = name.left(31);
@@ -62,8 +63,9 @@ QByteArray CompoundFile::write(const QString& streamName, const QByteArray& stre
     for (;;) {
         const quint32 total = streamSectors + 1 + fatSectors + difatSectors;
         const quint32 needFat = (total + kPerSector - 1) / kPerSector;
-        const quint32 needDifat =
-            needFat > kHeaderDifat ? (needFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1) : 0;
+        const quint32 needDifat = needFat > kHeaderDifat
+                                      ? (needFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1)
+                                      : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;
         fatSectors = needFat;
@@ -117,7 +119,8 @@ QByteArray CompoundFile::write(const QString& streamName, const QByteArray& stre
         const int base = static_cast<int>(s) * kSector;
         for (int i = 0; i < kPerSector - 1; ++i, ++next)
             put32(difat, base + i * 4, next < fatSectors ? firstFat + next : kFree);
-        put32(difat, base + (kPerSector - 1) * 4, s + 1 < difatSectors ? firstDifat + s + 1 : kEndOfChain);
+        put32(difat, base + (kPerSector - 1) * 4,
+              s + 1 < difatSectors ? firstDifat + s + 1 : kEndOfChain);
     }
     return header + data + directory + fatBytes + difat;
 }

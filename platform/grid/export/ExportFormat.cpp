@@ -1,12 +1,12 @@
 #include "grid/export/ExportFormat.h"
 
-#include <QSaveFile>
-
 #include "grid/export/CsvExporter.h"
 #include "grid/export/HtmlExporter.h"
 #include "grid/export/RtfTableExporter.h"
 #include "grid/export/TextExporter.h"
 #include "grid/export/XlsExporter.h"
+
+#include <QSaveFile>
 
 namespace vorta::gridexport {
 
@@ -69,7 +69,8 @@ bool TableExporter::writeFile(ExportFormat format, const ExportTable& table, con
                               QString* error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(write(format, table)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(write(format, table)) < 0 ||
+        !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

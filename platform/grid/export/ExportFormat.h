@@ -1,9 +1,9 @@
 #pragma once
 
+#include "grid/export/ExportTable.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include "grid/export/ExportTable.h"
 
 namespace vorta::gridexport {
 

@@ -1,8 +1,8 @@
 #include "grid/export/RtfTableExporter.h"
 
-#include <QList>
-
 #include "richtext/RtfWriter.h"
+
+#include <QList>
 
 namespace vorta::gridexport {
 
@@ -42,8 +42,10 @@ QByteArray RtfTableExporter::write(const ExportTable& table)
         edge += c.width > 10 ? c.width * 15 : 1440;
         edges.append(edge);
     }
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\r\n{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n"
-                     "\\paperw16838\\paperh11906\\margl567\\margr567\\margt567\\margb567\\landscape\r\n";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\r\n{\\fonttbl{\\f0\\fswiss\\fcharset204 "
+        "Arial;}}\r\n"
+        "\\paperw16838\\paperh11906\\margl567\\margr567\\margt567\\margb567\\landscape\r\n";
     if (!table.title.isEmpty())
         out += "\\pard\\qc{\\f0\\fs24\\b " + RtfWriter::escape(table.title) + "}\\par\r\n";
     out += rowDefinition(edges);

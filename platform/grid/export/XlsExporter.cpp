@@ -1,7 +1,6 @@
 #include "grid/export/XlsExporter.h"
 
-#include <cmath>
-#include <optional>
+#include "grid/export/CompoundFile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +8,8 @@
 #include <QList>
 #include <QTime>
 #include <QtEndian>
-
-#include "grid/export/CompoundFile.h"
+#include <cmath>
+#include <optional>
 
 namespace vorta::gridexport {
 
@@ -213,7 +212,7 @@ quint16 decimalsFormat(int decimals, quint16 custom)
 
 struct Layout
 {
-    QList<int> decimalsOf;          // distinct decimals counts, in XF order
+    QList<int> decimalsOf; // distinct decimals counts, in XF order
     QHash<int, quint16> xfOfDecimals;
 };
 
@@ -222,15 +221,16 @@ Layout layoutOf(const ExportTable& table)
     Layout layout;
     for (const ExportColumn& c : table.columns) {
         if (c.decimals >= 0 && !layout.xfOfDecimals.contains(c.decimals)) {
-            layout.xfOfDecimals.insert(c.decimals, static_cast<quint16>(XfFirstDecimals + layout.decimalsOf.size()));
+            layout.xfOfDecimals.insert(
+                c.decimals, static_cast<quint16>(XfFirstDecimals + layout.decimalsOf.size()));
             layout.decimalsOf.append(qMin(c.decimals, 15));
         }
     }
     return layout;
 }
 
-QByteArray globals(const Layout& layout, const QList<QString>& sheetNames, const QList<quint32>& offsets,
-                   const StringTable& sst)
+QByteArray globals(const Layout& layout, const QList<QString>& sheetNames,
+                   const QList<quint32>& offsets, const StringTable& sst)
 {
     QByteArray out;
     record(out, 0x0809, bof(0x0005));
@@ -260,11 +260,11 @@ QByteArray globals(const Layout& layout, const QList<QString>& sheetNames, const
     }
     for (int i = 0; i < 15; ++i)
         record(out, 0x00E0, xf(0, 0, true));
-    record(out, 0x00E0, xf(0, 0, false));   // 15 general
-    record(out, 0x00E0, xf(1, 0, false));   // 16 title, bold
-    record(out, 0x00E0, xf(0, 14, false));  // 17 date (the user's short date)
-    record(out, 0x00E0, xf(0, 22, false));  // 18 date and time
-    record(out, 0x00E0, xf(0, 21, false));  // 19 time
+    record(out, 0x00E0, xf(0, 0, false));  // 15 general
+    record(out, 0x00E0, xf(1, 0, false));  // 16 title, bold
+    record(out, 0x00E0, xf(0, 14, false)); // 17 date (the user's short date)
+    record(out, 0x00E0, xf(0, 22, false)); // 18 date and time
+    record(out, 0x00E0, xf(0, 21, false)); // 19 time
     for (qsizetype i = 0; i < layout.decimalsOf.size(); ++i)
         record(out, 0x00E0, xf(0, decimalsFormat(layout.decimalsOf[i], customFormats[i]), false));
     Bytes style;
@@ -358,10 +358,11 @@ void cellRecord(QByteArray& out, const ExportCell& cell, quint16 row, quint16 co
     }
 }
 
-QByteArray sheet(const ExportTable& table, const Layout& layout, qsizetype firstRow, qsizetype rowCount,
-                 StringTable& sst)
+QByteArray sheet(const ExportTable& table, const Layout& layout, qsizetype firstRow,
+                 qsizetype rowCount, StringTable& sst)
 {
-    const int cols = static_cast<int>(qMin<qsizetype>(table.columns.size(), XlsExporter::kMaxColumns));
+    const int cols =
+        static_cast<int>(qMin<qsizetype>(table.columns.size(), XlsExporter::kMaxColumns));
     QByteArray out;
     record(out, 0x0809, bof(0x0010));
     Bytes dim;
@@ -396,9 +397,10 @@ QByteArray sheet(const ExportTable& table, const Layout& layout, qsizetype first
     }
     for (qsizetype r = 0; r < rowCount; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const quint16 numberXf = layout.xfOfDecimals.value(table.columns[c].decimals, XfGeneral);
-            cellRecord(out, table.cell(firstRow + r, c), static_cast<quint16>(r + 1), static_cast<quint16>(c),
-                       numberXf, sst);
+            const quint16 numberXf =
+                layout.xfOfDecimals.value(table.columns[c].decimals, XfGeneral);
+            cellRecord(out, table.cell(firstRow + r, c), static_cast<quint16>(r + 1),
+                       static_cast<quint16>(c), numberXf, sst);
         }
     }
     Bytes w2;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-
 #include "grid/export/ExportTable.h"
+
+#include <QByteArray>
 
 namespace vorta::gridexport {
 

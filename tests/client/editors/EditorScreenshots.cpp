@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "SysPictureDlg.h"
+#include "SysRTFDlg.h"
+#include "TPicturePreview.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -6,10 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-
-#include "SysPictureDlg.h"
-#include "SysRTFDlg.h"
-#include "TPicturePreview.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +17,8 @@ namespace {
 // Pictures of both editors as a user sees them, saved where VORTA_SCREENSHOT_DIR points.
 QString screenshotDir()
 {
-    const QString dir = qEnvironmentVariable("VORTA_SCREENSHOT_DIR", QDir::tempPath() + u"/vorta-screenshots"_s);
+    const QString dir =
+        qEnvironmentVariable("VORTA_SCREENSHOT_DIR", QDir::tempPath() + u"/vorta-screenshots"_s);
     QDir().mkpath(dir);
     return dir;
 }
@@ -26,10 +26,13 @@ QString screenshotDir()
 TEST(EditorScreenshots, BothEditors)
 {
     const QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset204 Times New Roman;}}"
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset204 Times "
+        "New Roman;}}"
         "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}"
-        "\\pard\\qc\\f0\\fs32\\b \\'ce\\'ef\\'e8\\'f1\\'e0\\'ed\\'e8\\'e5 \\'f2\\'ee\\'e2\\'e0\\'f0\\'e0\\b0\\par"
-        "\\pard\\li300\\fi300\\f1\\fs22 \\'d1\\'f2\\'ee\\'eb \\'ef\\'e8\\'f1\\'fc\\'ec\\'e5\\'ed\\'ed\\'fb\\'e9, "
+        "\\pard\\qc\\f0\\fs32\\b \\'ce\\'ef\\'e8\\'f1\\'e0\\'ed\\'e8\\'e5 "
+        "\\'f2\\'ee\\'e2\\'e0\\'f0\\'e0\\b0\\par"
+        "\\pard\\li300\\fi300\\f1\\fs22 \\'d1\\'f2\\'ee\\'eb "
+        "\\'ef\\'e8\\'f1\\'fc\\'ec\\'e5\\'ed\\'ed\\'fb\\'e9, "
         "{\\cf1\\i \\'e4\\'f3\\'e1}, {\\ul \\'f2\\'f0\\'e8 \\'ff\\'f9\\'e8\\'EA\\'e0}.\\par"
         "\\pard{\\pntext\\'b7\\tab}\\f0\\fs20 \\'d8\\'e8\\'f0\\'e8\\'ed\\'e0 1200 \\'ec\\'ec\\par"
         "{\\pntext\\'b7\\tab}{\\cf2 \\'c3\\'eb\\'f3\\'e1\\'e8\\'ed\\'e0 600 \\'ec\\'ec}\\par"

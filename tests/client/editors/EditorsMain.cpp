@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QIcon>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

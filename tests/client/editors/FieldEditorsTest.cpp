@@ -1,15 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QAction>
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTextEdit>
-#include <QTest>
-#include <QTextCursor>
-
 #include "QtPrinters.h"
 #include "SysPictureDlg.h"
 #include "SysRTFDlg.h"
@@ -21,6 +9,17 @@
 #include "platform/db/Transaction.h"
 #include "richtext/RtfReader.h"
 #include "ui/Script.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorta;
@@ -35,7 +34,10 @@ const QStringList kWrite{u"write"_s, u"nowait"_s, u"rec_version"_s, u"read_commi
 class FieldEditors : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { database = new test::TestDatabase(test::TestDatabase::Content::Schema); }
+    static void SetUpTestSuite()
+    {
+        database = new test::TestDatabase(test::TestDatabase::Content::Schema);
+    }
     static void TearDownTestSuite()
     {
         delete database;
@@ -53,8 +55,9 @@ protected:
         options->setTransaction(read.get());
         options->setUpdateTransaction(write.get());
         options->setSelectSql(u"select LOGOIMAGE, LOGOIMAGEEXT, LOGOTEXT from OPTIONS"_s);
-        options->setUpdateSql(u"update OPTIONS set LOGOIMAGE=?LOGOIMAGE, LOGOIMAGEEXT=?LOGOIMAGEEXT, "
-                              u"LOGOTEXT=?LOGOTEXT"_s);
+        options->setUpdateSql(
+            u"update OPTIONS set LOGOIMAGE=?LOGOIMAGE, LOGOIMAGEEXT=?LOGOIMAGEEXT, "
+            u"LOGOTEXT=?LOGOTEXT"_s);
         options->open();
     }
     void TearDown() override
@@ -106,15 +109,19 @@ TEST_F(FieldEditors, PictureLoadedClearedAndKeptOnTheRealColumns)
 
     ui::Script script;
     const auto run = [&](const char* button, bool load) {
-        script.onDialog(u"PictureDlg"_s, [&, button, load](QDialog& dialog) {
-            if (load) {
-                script.answerFile(path);
-                dialog.findChild<QPushButton*>(u"LoadBtn"_s)->click();
-            }
-            dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
-        }, 1);
+        script.onDialog(
+            u"PictureDlg"_s,
+            [&, button, load](QDialog& dialog) {
+                if (load) {
+                    script.answerFile(path);
+                    dialog.findChild<QPushButton*>(u"LoadBtn"_s)->click();
+                }
+                dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            },
+            1);
         options->edit();
-        const bool result = CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s), options->fieldByName(u"LOGOIMAGEEXT"_s));
+        const bool result = CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s),
+                                           options->fieldByName(u"LOGOIMAGEEXT"_s));
         if (result)
             save();
         else
@@ -127,25 +134,33 @@ TEST_F(FieldEditors, PictureLoadedClearedAndKeptOnTheRealColumns)
     EXPECT_EQ(server(u"LOGOIMAGEEXT"_s).toString(), u".JPG"_s);
 
     // Reopened, the stored picture shows; confirming at once keeps it.
-    script.onDialog(u"PictureDlg"_s, [](QDialog& dialog) {
-        auto* preview = dialog.findChild<QWidget*>(u"Image"_s);
-        ASSERT_NE(preview, nullptr);
-        dialog.findChild<QPushButton*>(u"OkBtn"_s)->click();
-    }, 1);
+    script.onDialog(
+        u"PictureDlg"_s,
+        [](QDialog& dialog) {
+            auto* preview = dialog.findChild<QWidget*>(u"Image"_s);
+            ASSERT_NE(preview, nullptr);
+            dialog.findChild<QPushButton*>(u"OkBtn"_s)->click();
+        },
+        1);
     options->edit();
-    EXPECT_TRUE(CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s), options->fieldByName(u"LOGOIMAGEEXT"_s)));
+    EXPECT_TRUE(CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s),
+                               options->fieldByName(u"LOGOIMAGEEXT"_s)));
     save();
     EXPECT_EQ(server(u"LOGOIMAGE"_s).toByteArray(), jpeg);
 
     ASSERT_FALSE(run("CancelBtn", false));
     EXPECT_EQ(server(u"LOGOIMAGE"_s).toByteArray(), jpeg);
 
-    script.onDialog(u"PictureDlg"_s, [](QDialog& dialog) {
-        dialog.findChild<QPushButton*>(u"ClearBtn"_s)->click();
-        dialog.findChild<QPushButton*>(u"OkBtn"_s)->click();
-    }, 1);
+    script.onDialog(
+        u"PictureDlg"_s,
+        [](QDialog& dialog) {
+            dialog.findChild<QPushButton*>(u"ClearBtn"_s)->click();
+            dialog.findChild<QPushButton*>(u"OkBtn"_s)->click();
+        },
+        1);
     options->edit();
-    EXPECT_TRUE(CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s), options->fieldByName(u"LOGOIMAGEEXT"_s)));
+    EXPECT_TRUE(CallPictureDlg(options->fieldByName(u"LOGOIMAGE"_s),
+                               options->fieldByName(u"LOGOIMAGEEXT"_s)));
     save();
     EXPECT_TRUE(server(u"LOGOIMAGE"_s).isNull());
     EXPECT_EQ(server(u"LOGOIMAGEEXT"_s).toString(), u""_s);
@@ -156,31 +171,37 @@ TEST_F(FieldEditors, PictureLoadedClearedAndKeptOnTheRealColumns)
 TEST_F(FieldEditors, RichTextStoredAndReopenedWithItsFormatting)
 {
     ui::Script script;
-    script.onDialog(u"RTFDlg"_s, [](QDialog& d) {
-        auto& dialog = static_cast<TRTFDlg&>(d);
-        dialog.Editor()->insertPlainText(u"Фирма "_s);
-        dialog.Command(u"Утолщение"_s)->trigger();
-        dialog.Editor()->insertPlainText(u"Ромашка"_s);
-        dialog.Command(u"Запомнить"_s)->trigger();
-    }, 1);
+    script.onDialog(
+        u"RTFDlg"_s,
+        [](QDialog& d) {
+            auto& dialog = static_cast<TRTFDlg&>(d);
+            dialog.Editor()->insertPlainText(u"Фирма "_s);
+            dialog.Command(u"Утолщение"_s)->trigger();
+            dialog.Editor()->insertPlainText(u"Ромашка"_s);
+            dialog.Command(u"Запомнить"_s)->trigger();
+        },
+        1);
     options->edit();
     ASSERT_TRUE(CallRtfDlg(options->fieldByName(u"LOGOTEXT"_s)));
     save();
     const QByteArray stored = server(u"LOGOTEXT"_s).toByteArray();
     EXPECT_TRUE(stored.startsWith("{\\rtf1"));
 
-    script.onDialog(u"RTFDlg"_s, [](QDialog& d) {
-        auto& dialog = static_cast<TRTFDlg&>(d);
-        EXPECT_EQ(dialog.Editor()->toPlainText(), u"Фирма Ромашка"_s);
-        QTextCursor c = dialog.Editor()->textCursor();
-        c.setPosition(8);
-        dialog.Editor()->setTextCursor(c);
-        EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
-        c.setPosition(2);
-        dialog.Editor()->setTextCursor(c);
-        EXPECT_FALSE(dialog.Command(u"Утолщение"_s)->isChecked());
-        dialog.findChild<QAction*>(u"CancelButton"_s)->trigger();
-    }, 1);
+    script.onDialog(
+        u"RTFDlg"_s,
+        [](QDialog& d) {
+            auto& dialog = static_cast<TRTFDlg&>(d);
+            EXPECT_EQ(dialog.Editor()->toPlainText(), u"Фирма Ромашка"_s);
+            QTextCursor c = dialog.Editor()->textCursor();
+            c.setPosition(8);
+            dialog.Editor()->setTextCursor(c);
+            EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
+            c.setPosition(2);
+            dialog.Editor()->setTextCursor(c);
+            EXPECT_FALSE(dialog.Command(u"Утолщение"_s)->isChecked());
+            dialog.findChild<QAction*>(u"CancelButton"_s)->trigger();
+        },
+        1);
     options->edit();
     EXPECT_FALSE(CallRtfDlg(options->fieldByName(u"LOGOTEXT"_s)));
     options->cancel();

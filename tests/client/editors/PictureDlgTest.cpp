@@ -1,6 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <stdexcept>
+#include "QtPrinters.h"
+#include "SysPictureDlg.h"
+#include "TPicturePreview.h"
+#include "WmfSample.h"
+#include "ui/Script.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -10,12 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "QtPrinters.h"
-#include "SysPictureDlg.h"
-#include "TPicturePreview.h"
-#include "WmfSample.h"
-#include "ui/Script.h"
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +53,10 @@ void click(QDialog& dialog, const char* name)
 
 TEST(BackFileType, KindsOfExtensions)
 {
-    const std::pair<QString, int> cases[] = {
-        {u".BMP"_s, 1},  {u".ICO"_s, 2}, {u".WMF"_s, 3}, {u".JPG"_s, 4},  {u".JPEG"_s, 4}, {u".EMF"_s, -1},
-        {u""_s, -1},     {u".bmp"_s, -1}, {u"BMP"_s, -1}, {u".PNG"_s, -1}, {u".JPG "_s, -1}};
+    const std::pair<QString, int> cases[] = {{u".BMP"_s, 1},  {u".ICO"_s, 2},  {u".WMF"_s, 3},
+                                             {u".JPG"_s, 4},  {u".JPEG"_s, 4}, {u".EMF"_s, -1},
+                                             {u""_s, -1},     {u".bmp"_s, -1}, {u"BMP"_s, -1},
+                                             {u".PNG"_s, -1}, {u".JPG "_s, -1}};
     for (const auto& [ext, kind] : cases)
         EXPECT_EQ(BackFileType(ext), kind) << ext.toStdString();
 }
@@ -79,7 +78,9 @@ TEST(DecodePicture, EachKindDecodesAndWrongBytesRaise)
     EXPECT_EQ(wmf.pixelColor(195, 95), QColor(Qt::white));
     EXPECT_TRUE(DecodePicture(QByteArray("whatever"), -1).isNull());
     for (const int kind : {1, 2, 3, 4})
-        EXPECT_THROW(DecodePicture(QByteArray("not a picture at all, just text"), kind), std::runtime_error) << kind;
+        EXPECT_THROW(DecodePicture(QByteArray("not a picture at all, just text"), kind),
+                     std::runtime_error)
+            << kind;
 }
 
 TEST(PicturePreview, LargePicturesStretchSmallOnesCentre)
@@ -121,9 +122,10 @@ TEST_P(PictureStore, FieldsFollowTheStoreRule)
     QTemporaryDir dir;
     const QByteArray big = encoded(filled(800, 600, Qt::darkGreen), "BMP");
     const QByteArray emf = QByteArray("\x01\x00\x00\x00 pretend enhanced metafile", 31);
-    const QString loaded = c.loadFile.isEmpty()
-                               ? QString()
-                               : writeFile(dir, c.loadFile, c.loadFile.endsWith(u"emf"_s) ? emf : big);
+    const QString loaded =
+        c.loadFile.isEmpty()
+            ? QString()
+            : writeFile(dir, c.loadFile, c.loadFile.endsWith(u"emf"_s) ? emf : big);
     if (c.paste)
         QGuiApplication::clipboard()->setImage(filled(40, 30, Qt::magenta));
 
@@ -142,7 +144,8 @@ TEST_P(PictureStore, FieldsFollowTheStoreRule)
         if (c.paste) {
             dialog.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Insert, Qt::ShiftModifier);
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Insert,
+                            Qt::ShiftModifier);
         }
         shown = dialog.findChild<TPicturePreview*>()->hasPicture();
         click(dialog, c.accept ? "OkBtn" : "CancelBtn");
@@ -153,7 +156,8 @@ TEST_P(PictureStore, FieldsFollowTheStoreRule)
     if (c.expectPicture == kKeep)
         EXPECT_EQ(picture, c.picture);
     else if (c.expectPicture == kFile)
-        EXPECT_EQ(picture, c.loadFile.endsWith(u"emf"_s) ? emf : big) << "the stored bytes are the file's, unscaled";
+        EXPECT_EQ(picture, c.loadFile.endsWith(u"emf"_s) ? emf : big)
+            << "the stored bytes are the file's, unscaled";
     else if (c.expectPicture == "pasted")
         EXPECT_EQ(QImage::fromData(picture, "BMP").size(), QSize(40, 30));
     else
@@ -168,15 +172,87 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, PictureStore,
     testing::Values(
         StoreCase{"null_picture_confirmed", {}, {}, {}, false, false, true, true, {}, {}, false},
-        StoreCase{"stored_bitmap_confirmed", kStoredBmp, u".bmp"_s, {}, false, false, true, true, kKeep, u".bmp"_s, true},
-        StoreCase{"enhanced_metafile_kept", "EMF bytes", u".emf"_s, {}, false, false, true, true, kKeep, u".emf"_s, false},
-        StoreCase{"bytes_without_extension_kept", "raw", u""_s, {}, false, false, true, true, kKeep, u""_s, false},
-        StoreCase{"cleared_then_confirmed", kStoredBmp, u".bmp"_s, {}, true, false, true, true, {}, u""_s, false},
-        StoreCase{"loaded_then_confirmed", kStoredBmp, u".bmp"_s, u"Фото.BMP"_s, false, false, true, true, kFile, u".BMP"_s, true},
-        StoreCase{"loaded_emf_stored_unshown", {}, {}, u"logo.emf"_s, false, false, true, true, kFile, u".emf"_s, false},
-        StoreCase{"loaded_then_cancelled", kStoredBmp, u".bmp"_s, u"new.bmp"_s, false, false, false, false, kKeep, u".bmp"_s, true},
-        StoreCase{"loaded_then_cleared", kStoredBmp, u".bmp"_s, u"new.bmp"_s, true, false, true, true, {}, u""_s, false},
-        StoreCase{"pasted_stored_as_bitmap", {}, {}, {}, false, true, true, true, "pasted", u".bmp"_s, true}),
+        StoreCase{"stored_bitmap_confirmed",
+                  kStoredBmp,
+                  u".bmp"_s,
+                  {},
+                  false,
+                  false,
+                  true,
+                  true,
+                  kKeep,
+                  u".bmp"_s,
+                  true},
+        StoreCase{"enhanced_metafile_kept",
+                  "EMF bytes",
+                  u".emf"_s,
+                  {},
+                  false,
+                  false,
+                  true,
+                  true,
+                  kKeep,
+                  u".emf"_s,
+                  false},
+        StoreCase{"bytes_without_extension_kept",
+                  "raw",
+                  u""_s,
+                  {},
+                  false,
+                  false,
+                  true,
+                  true,
+                  kKeep,
+                  u""_s,
+                  false},
+        StoreCase{"cleared_then_confirmed",
+                  kStoredBmp,
+                  u".bmp"_s,
+                  {},
+                  true,
+                  false,
+                  true,
+                  true,
+                  {},
+                  u""_s,
+                  false},
+        StoreCase{"loaded_then_confirmed", kStoredBmp, u".bmp"_s, u"Фото.BMP"_s, false, false, true,
+                  true, kFile, u".BMP"_s, true},
+        StoreCase{"loaded_emf_stored_unshown",
+                  {},
+                  {},
+                  u"logo.emf"_s,
+                  false,
+                  false,
+                  true,
+                  true,
+                  kFile,
+                  u".emf"_s,
+                  false},
+        StoreCase{"loaded_then_cancelled", kStoredBmp, u".bmp"_s, u"new.bmp"_s, false, false, false,
+                  false, kKeep, u".bmp"_s, true},
+        StoreCase{"loaded_then_cleared",
+                  kStoredBmp,
+                  u".bmp"_s,
+                  u"new.bmp"_s,
+                  true,
+                  false,
+                  true,
+                  true,
+                  {},
+                  u""_s,
+                  false},
+        StoreCase{"pasted_stored_as_bitmap",
+                  {},
+                  {},
+                  {},
+                  false,
+                  true,
+                  true,
+                  true,
+                  "pasted",
+                  u".bmp"_s,
+                  true}),
     [](const testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 TEST(PictureDlg, UndecodableStoredPictureRaisesBeforeShowing)

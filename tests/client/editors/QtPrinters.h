@@ -1,8 +1,7 @@
 #pragma once
 
-#include <ostream>
-
 #include <QString>
+#include <ostream>
 
 // Lets GoogleTest show Qt strings as text in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)

@@ -1,4 +1,8 @@
-#include <gtest/gtest.h>
+#include "QtPrinters.h"
+#include "SysRTFDlg.h"
+#include "TRTFRuler.h"
+#include "richtext/RtfReader.h"
+#include "ui/Script.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,12 +20,7 @@
 #include <QTextList>
 #include <QToolBar>
 #include <QToolButton>
-
-#include "QtPrinters.h"
-#include "SysRTFDlg.h"
-#include "TRTFRuler.h"
-#include "richtext/RtfReader.h"
-#include "ui/Script.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::richtext::RtfReader;
@@ -55,10 +54,11 @@ void select(QTextEdit* editor, const QString& word)
     editor->setTextCursor(c);
 }
 
-const QByteArray kSample =
-    "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset204 Times New Roman;}}"
-    "\\pard\\qc\\f0\\fs20 \\'ce\\'e1\\'fb\\'f7\\'ed\\'fb\\'e9 {\\b \\'e6\\'e8\\'f0\\'ed\\'fb\\'e9}\\par"
-    "\\pard\\li400\\fi200\\f1\\fs28 Second\\par}";
+const QByteArray kSample = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 "
+                           "Arial;}{\\f1\\fcharset204 Times New Roman;}}"
+                           "\\pard\\qc\\f0\\fs20 \\'ce\\'e1\\'fb\\'f7\\'ed\\'fb\\'e9 {\\b "
+                           "\\'e6\\'e8\\'f0\\'ed\\'fb\\'e9}\\par"
+                           "\\pard\\li400\\fi200\\f1\\fs28 Second\\par}";
 
 TEST(RtfDlg, ToolBarHasTheCommandsInOrderAndNineteenSizes)
 {
@@ -72,15 +72,17 @@ TEST(RtfDlg, ToolBarHasTheCommandsInOrderAndNineteenSizes)
         const QWidget* box = dialog.ToolBar()->widgetForAction(a);
         hints << (box && !qobject_cast<const QToolButton*>(box) ? box->toolTip() : a->toolTip());
     }
-    EXPECT_EQ(hints, (QStringList{u"Открыть файл"_s, u"Сохранить в файле"_s, u"Отменить"_s, u"Утолщение"_s, u"Наклон"_s,
-                                  u"Подчеркивание"_s, u"Выравнивание влево"_s, u"Выравнивание по центру"_s,
-                                  u"Выравнивание вправо"_s, u"Список"_s, u"Шрифт"_s, u"Шрифт"_s, u"Размер шрифта"_s,
-                                  u"Отменить"_s, u"Запомнить"_s}));
+    EXPECT_EQ(hints, (QStringList{u"Открыть файл"_s, u"Сохранить в файле"_s, u"Отменить"_s,
+                                  u"Утолщение"_s, u"Наклон"_s, u"Подчеркивание"_s,
+                                  u"Выравнивание влево"_s, u"Выравнивание по центру"_s,
+                                  u"Выравнивание вправо"_s, u"Список"_s, u"Шрифт"_s, u"Шрифт"_s,
+                                  u"Размер шрифта"_s, u"Отменить"_s, u"Запомнить"_s}));
     QStringList sizes;
     for (int i = 0; i < dialog.FontSize()->count(); ++i)
         sizes << dialog.FontSize()->itemText(i);
-    EXPECT_EQ(sizes, (QStringList{u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s, u"12"_s, u"14"_s, u"16"_s,
-                                  u"18"_s, u"20"_s, u"22"_s, u"24"_s, u"26"_s, u"28"_s, u"36"_s, u"48"_s, u"72"_s}));
+    EXPECT_EQ(sizes, (QStringList{u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s, u"12"_s,
+                                  u"14"_s, u"16"_s, u"18"_s, u"20"_s, u"22"_s, u"24"_s, u"26"_s,
+                                  u"28"_s, u"36"_s, u"48"_s, u"72"_s}));
     const QFont font = dialog.Editor()->document()->defaultFont();
     EXPECT_EQ(font.family(), u"Arial"_s);
     EXPECT_EQ(font.pixelSize(), 13);
@@ -149,7 +151,8 @@ TEST(RtfDlg, ToolBarFollowsTheCursor)
     EXPECT_EQ(first, 30);
     EXPECT_EQ(left, -10);
     EXPECT_EQ(dialog.Ruler()->MarkerLeftOf(TRTFRuler::FirstMarker), TRTFRuler::FirstMarkerLeft(30));
-    EXPECT_EQ(dialog.Ruler()->MarkerLeftOf(TRTFRuler::LeftMarker), TRTFRuler::LeftMarkerLeft(-10, 30));
+    EXPECT_EQ(dialog.Ruler()->MarkerLeftOf(TRTFRuler::LeftMarker),
+              TRTFRuler::LeftMarkerLeft(-10, 30));
 }
 
 TEST(RtfDlg, ParagraphCommandsApplyToSelectedParagraphs)
@@ -157,7 +160,8 @@ TEST(RtfDlg, ParagraphCommandsApplyToSelectedParagraphs)
     TRTFDlg dialog("{\\rtf1 one\\par two\\par three\\par}");
     QTextCursor c(dialog.Editor()->document());
     c.setPosition(1);
-    c.setPosition(static_cast<int>(dialog.Editor()->toPlainText().indexOf(u"two"_s)) + 1, QTextCursor::KeepAnchor);
+    c.setPosition(static_cast<int>(dialog.Editor()->toPlainText().indexOf(u"two"_s)) + 1,
+                  QTextCursor::KeepAnchor);
     dialog.Editor()->setTextCursor(c);
     dialog.Command(u"Список"_s)->trigger();
     dialog.Command(u"Выравнивание вправо"_s)->trigger();
@@ -167,8 +171,10 @@ TEST(RtfDlg, ParagraphCommandsApplyToSelectedParagraphs)
     for (const bool inList : {true, true, false}) {
         ASSERT_TRUE(b.isValid());
         EXPECT_EQ(b.textList() != nullptr, inList) << b.text().toStdString();
-        EXPECT_EQ(bool(b.blockFormat().alignment() & Qt::AlignRight), inList) << b.text().toStdString();
-        EXPECT_NEAR(b.blockFormat().rightMargin(), inList ? 8.0 : 0.0, 0.01) << b.text().toStdString();
+        EXPECT_EQ(bool(b.blockFormat().alignment() & Qt::AlignRight), inList)
+            << b.text().toStdString();
+        EXPECT_NEAR(b.blockFormat().rightMargin(), inList ? 8.0 : 0.0, 0.01)
+            << b.text().toStdString();
         b = b.next();
     }
     dialog.Command(u"Список"_s)->trigger();
@@ -205,25 +211,31 @@ TEST(RtfDlg, CancelLeavesTheFieldAndNullOpensEmpty)
 {
     QByteArray text = kSample;
     vorta::ui::Script script;
-    script.onDialog(u"RTFDlg"_s, [](QDialog& d) {
-        auto& dialog = static_cast<TRTFDlg&>(d);
-        dialog.Editor()->selectAll();
-        QTest::keyClicks(dialog.Editor(), u"replaced"_s);
-        // "Отменить" is the hint of both undo and cancel; the later one closes.
-        QAction* cancel = dialog.findChild<QAction*>(u"CancelButton"_s);
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->toolTip(), u"Отменить"_s);
-        cancel->trigger();
-    }, 1);
+    script.onDialog(
+        u"RTFDlg"_s,
+        [](QDialog& d) {
+            auto& dialog = static_cast<TRTFDlg&>(d);
+            dialog.Editor()->selectAll();
+            QTest::keyClicks(dialog.Editor(), u"replaced"_s);
+            // "Отменить" is the hint of both undo and cancel; the later one closes.
+            QAction* cancel = dialog.findChild<QAction*>(u"CancelButton"_s);
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->toolTip(), u"Отменить"_s);
+            cancel->trigger();
+        },
+        1);
     EXPECT_FALSE(CallRtfDlg(text, nullptr));
     EXPECT_EQ(text, kSample);
 
     QByteArray empty;
-    script.onDialog(u"RTFDlg"_s, [](QDialog& d) {
-        auto& dialog = static_cast<TRTFDlg&>(d);
-        EXPECT_TRUE(dialog.Editor()->toPlainText().isEmpty());
-        dialog.Command(u"Запомнить"_s)->trigger();
-    }, 1);
+    script.onDialog(
+        u"RTFDlg"_s,
+        [](QDialog& d) {
+            auto& dialog = static_cast<TRTFDlg&>(d);
+            EXPECT_TRUE(dialog.Editor()->toPlainText().isEmpty());
+            dialog.Command(u"Запомнить"_s)->trigger();
+        },
+        1);
     EXPECT_TRUE(CallRtfDlg(empty, nullptr));
     EXPECT_TRUE(empty.startsWith("{\\rtf1"));
     EXPECT_TRUE(parsed(empty)->toPlainText().isEmpty());
@@ -272,7 +284,8 @@ TEST(RtfDlg, OpensFileWrittenByAnotherProgram)
     source.close();
     const QString rtf = dir.filePath(u"hello.rtf"_s);
     QProcess enscript;
-    enscript.start(u"enscript"_s, {u"--language=rtf"_s, u"--color"_s, u"-Ec"_s, u"-q"_s, u"-o"_s, rtf, source.fileName()});
+    enscript.start(u"enscript"_s, {u"--language=rtf"_s, u"--color"_s, u"-Ec"_s, u"-q"_s, u"-o"_s,
+                                   rtf, source.fileName()});
     ASSERT_TRUE(enscript.waitForFinished(60000));
     ASSERT_EQ(enscript.exitCode(), 0);
 
@@ -284,7 +297,8 @@ TEST(RtfDlg, OpensFileWrittenByAnotherProgram)
     select(dialog.Editor(), u"return"_s);
     EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
     EXPECT_EQ(dialog.FontName()->currentText(), u"Courier New"_s);
-    EXPECT_TRUE(dialog.Editor()->textCursor().charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_TRUE(
+        dialog.Editor()->textCursor().charFormat().hasProperty(QTextFormat::ForegroundBrush));
     select(dialog.Editor(), u"7;"_s);
     EXPECT_FALSE(dialog.Command(u"Утолщение"_s)->isChecked());
 }
@@ -300,14 +314,16 @@ TEST(RtfDlg, RulerDragChangesTheParagraph)
     const int leftMarker = ruler->MarkerLeftOf(TRTFRuler::LeftMarker);
     const QPoint press(leftMarker + TRTFRuler::MarkerWidth / 2, ruler->height() - 4);
     QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, press);
-    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(40, 0)), ruler->mapToGlobal(QPointF(press + QPoint(40, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(40, 0)),
+                     ruler->mapToGlobal(QPointF(press + QPoint(40, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(ruler, &move);
     QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, press + QPoint(40, 0));
     int first = 0, left = 0, right = 0;
     dialog.CurrentIndents(first, left, right);
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(left, TRTFRuler::LeftIndentFromMarker(leftMarker + 40, TRTFRuler::MarkerWidth / 2, 0));
+    EXPECT_EQ(left,
+              TRTFRuler::LeftIndentFromMarker(leftMarker + 40, TRTFRuler::MarkerWidth / 2, 0));
     EXPECT_GT(left, 0);
     // Only the paragraph at the cursor moved.
     const QTextBlock second = dialog.Editor()->document()->begin().next();

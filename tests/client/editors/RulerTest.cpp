@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "TRTFRuler.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-#include "TRTFRuler.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,15 +15,13 @@ TEST(RulerArithmetic, MarkerPlacement)
     };
     // trunc(first*4/3)+2, trunc((left+first)*4/3)+2, width-trunc((right+6)*4/3)-6
     const Case cases[] = {
-        {0, 0, 0, 600, 2, 2, 586},
-        {10, 20, 5, 600, 15, 42, 580},
-        {36, -18, 0, 500, 50, 26, 486},
-        {1, 1, 1, 100, 3, 4, 85},
-        {-9, 9, -6, 300, -10, 2, 294},
+        {0, 0, 0, 600, 2, 2, 586}, {10, 20, 5, 600, 15, 42, 580}, {36, -18, 0, 500, 50, 26, 486},
+        {1, 1, 1, 100, 3, 4, 85},  {-9, 9, -6, 300, -10, 2, 294},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TRTFRuler::FirstMarkerLeft(c.first), c.firstLeft) << c.first;
-        EXPECT_EQ(TRTFRuler::LeftMarkerLeft(c.left, c.first), c.leftLeft) << c.left << "," << c.first;
+        EXPECT_EQ(TRTFRuler::LeftMarkerLeft(c.left, c.first), c.leftLeft)
+            << c.left << "," << c.first;
         EXPECT_EQ(TRTFRuler::RightMarkerLeft(c.width, c.right), c.rightLeft) << c.right;
     }
 }
@@ -39,16 +36,16 @@ TEST(RulerArithmetic, IndentsFromReleasedMarkers)
     // first := trunc((L+ofs-6)/(4/3)); left := trunc((L+ofs-6)/(4/3)) - first;
     // right := trunc((W+ofs-L-2)/(4/3)) - 12
     const Case cases[] = {
-        {2, 4, 0, 600, 0, 0, 438},
-        {50, 4, 10, 600, 36, 26, 402},
-        {15, 4, 0, 600, 9, 9, 428},
-        {586, 4, 0, 600, 438, 438, 0},
-        {0, 4, 0, 100, -1, -1, 64},
+        {2, 4, 0, 600, 0, 0, 438},     {50, 4, 10, 600, 36, 26, 402}, {15, 4, 0, 600, 9, 9, 428},
+        {586, 4, 0, 600, 438, 438, 0}, {0, 4, 0, 100, -1, -1, 64},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TRTFRuler::FirstIndentFromMarker(c.markerLeft, c.offset), c.firstIndent) << c.markerLeft;
-        EXPECT_EQ(TRTFRuler::LeftIndentFromMarker(c.markerLeft, c.offset, c.first), c.leftIndent) << c.markerLeft;
-        EXPECT_EQ(TRTFRuler::RightIndentFromMarker(c.width, c.markerLeft, c.offset), c.rightIndent) << c.markerLeft;
+        EXPECT_EQ(TRTFRuler::FirstIndentFromMarker(c.markerLeft, c.offset), c.firstIndent)
+            << c.markerLeft;
+        EXPECT_EQ(TRTFRuler::LeftIndentFromMarker(c.markerLeft, c.offset, c.first), c.leftIndent)
+            << c.markerLeft;
+        EXPECT_EQ(TRTFRuler::RightIndentFromMarker(c.width, c.markerLeft, c.offset), c.rightIndent)
+            << c.markerLeft;
     }
 }
 
@@ -79,8 +76,9 @@ TEST_P(RulerDrag, ReleaseGivesIndents)
     const QPoint press(startLeft + TRTFRuler::MarkerWidth / 2, y);
     ASSERT_EQ(ruler.MarkerAt(press), c.marker);
     QTest::mousePress(&ruler, Qt::LeftButton, Qt::NoModifier, press);
-    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(c.dx, 0)), ruler.mapToGlobal(QPointF(press + QPoint(c.dx, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(c.dx, 0)),
+                     ruler.mapToGlobal(QPointF(press + QPoint(c.dx, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&ruler, &move);
     QTest::mouseRelease(&ruler, Qt::LeftButton, Qt::NoModifier, press + QPoint(c.dx, 0));
     if (c.dx == 0) {
@@ -95,7 +93,8 @@ TEST_P(RulerDrag, ReleaseGivesIndents)
     EXPECT_EQ(args[2].toInt(), c.right);
     // The markers are placed again from the new indents.
     EXPECT_EQ(ruler.MarkerLeftOf(TRTFRuler::FirstMarker), TRTFRuler::FirstMarkerLeft(c.first));
-    EXPECT_EQ(ruler.MarkerLeftOf(TRTFRuler::LeftMarker), TRTFRuler::LeftMarkerLeft(c.left, c.first));
+    EXPECT_EQ(ruler.MarkerLeftOf(TRTFRuler::LeftMarker),
+              TRTFRuler::LeftMarkerLeft(c.left, c.first));
     EXPECT_EQ(ruler.MarkerLeftOf(TRTFRuler::RightMarker), TRTFRuler::RightMarkerLeft(600, c.right));
 }
 

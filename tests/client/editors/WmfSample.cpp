@@ -44,11 +44,12 @@ std::string redRectangleMetafile()
     record(records, 0x012D, {2});                       // SELECTOBJECT red brush
     record(records, 0x012D, {3});                       // SELECTOBJECT black pen
     record(records, 0x041B, {80, 180, 20, 20});         // RECTANGLE bottom, right, top, left
-    record(records, 0x0000, {});                           // end of file
+    record(records, 0x0000, {});                        // end of file
 
     std::string placeable;
     put32(placeable, 0x9AC6CDD7);
-    for (const uint16_t w : {uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(200), uint16_t(100), uint16_t(96)})
+    for (const uint16_t w :
+         {uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(200), uint16_t(100), uint16_t(96)})
         put16(placeable, w);
     put32(placeable, 0);
     uint16_t checksum = 0;
@@ -62,8 +63,8 @@ std::string redRectangleMetafile()
     put16(header, 9);      // header words
     put16(header, 0x0300); // version
     put32(header, static_cast<uint32_t>((18 + records.size()) / 2));
-    put16(header, 4);      // objects
-    put32(header, 8);      // largest record in words
+    put16(header, 4); // objects
+    put32(header, 8); // largest record in words
     put16(header, 0);
     return placeable + header + records;
 }

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QGuiApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "ExportSample.h"
 #include "QtPrinters.h"
 #include "grid/export/ExportFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorta::gridexport;
@@ -36,15 +35,18 @@ TEST(ExportFileName, ExtensionIsAppendedUnlessTheLastThreeCharactersAreIt)
         {u"a"_s, ExportFormat::Text, u"a.txt"_s},
     };
     for (const NameCase& c : cases)
-        EXPECT_EQ(TableExporter::fileNameWithExtension(c.typed, c.format), c.saved) << c.typed.toStdString();
+        EXPECT_EQ(TableExporter::fileNameWithExtension(c.typed, c.format), c.saved)
+            << c.typed.toStdString();
 }
 
 TEST(ExportFileName, FilterIndexChoosesTheFormat)
 {
-    const std::pair<int, QString> cases[] = {{1, u"txt"_s}, {2, u"csv"_s}, {3, u"htm"_s}, {4, u"rtf"_s},
-                                             {5, u"xls"_s}, {0, u"txt"_s},  {9, u"txt"_s}};
+    const std::pair<int, QString> cases[] = {{1, u"txt"_s}, {2, u"csv"_s}, {3, u"htm"_s},
+                                             {4, u"rtf"_s}, {5, u"xls"_s}, {0, u"txt"_s},
+                                             {9, u"txt"_s}};
     for (const auto& [index, ext] : cases)
-        EXPECT_EQ(TableExporter::extension(TableExporter::formatFromFilterIndex(index)), ext) << index;
+        EXPECT_EQ(TableExporter::extension(TableExporter::formatFromFilterIndex(index)), ext)
+            << index;
     EXPECT_EQ(TableExporter::dialogFilter().split(u";;"_s).size(), 5);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "grid/export/ExportTable.h"
+
+#include <QString>
 
 // A selection as a grid hands it over: typed values beside their display texts, and the
 // texts that trip writers up (separators, quotes, markup, braces, line breaks, Cyrillic).

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "ExportSample.h"
+#include "QtPrinters.h"
+#include "grid/export/ExportFormat.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,10 +10,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
-
-#include "ExportSample.h"
-#include "QtPrinters.h"
-#include "grid/export/ExportFormat.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorta::gridexport;

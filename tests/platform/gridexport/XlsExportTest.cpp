@@ -1,14 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <freexl.h>
-
-#include <QDate>
-#include <QString>
-
 #include "ExportSample.h"
 #include "QtPrinters.h"
 #include "grid/export/ExportFormat.h"
 #include "grid/export/XlsExporter.h"
+
+#include <QDate>
+#include <QString>
+#include <freexl.h>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorta::gridexport;
@@ -19,7 +17,10 @@ namespace {
 class FreeXl
 {
 public:
-    explicit FreeXl(const QString& path) { status_ = freexl_open(path.toLocal8Bit().constData(), &handle_); }
+    explicit FreeXl(const QString& path)
+    {
+        status_ = freexl_open(path.toLocal8Bit().constData(), &handle_);
+    }
     ~FreeXl()
     {
         if (handle_)
@@ -39,7 +40,10 @@ public:
         freexl_get_worksheet_name(handle_, i, &s);
         return QString::fromUtf8(s);
     }
-    void select(unsigned short i) { ASSERT_EQ(freexl_select_active_worksheet(handle_, i), FREEXL_OK); }
+    void select(unsigned short i)
+    {
+        ASSERT_EQ(freexl_select_active_worksheet(handle_, i), FREEXL_OK);
+    }
     std::pair<unsigned, unsigned short> dimensions() const
     {
         unsigned rows = 0;
@@ -56,9 +60,11 @@ public:
     QString text(unsigned row, unsigned short col) const
     {
         const FreeXL_CellValue v = cell(row, col);
-        EXPECT_TRUE(v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT) << row << "," << col << " " << v.type;
-        return v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT ? QString::fromUtf8(v.value.text_value)
-                                                                           : QString();
+        EXPECT_TRUE(v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT)
+            << row << "," << col << " " << v.type;
+        return v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT
+                   ? QString::fromUtf8(v.value.text_value)
+                   : QString();
     }
     double number(unsigned row, unsigned short col) const
     {
@@ -71,7 +77,8 @@ public:
     std::pair<int, QString> stamp(unsigned row, unsigned short col) const
     {
         const FreeXL_CellValue v = cell(row, col);
-        const bool isStamp = v.type == FREEXL_CELL_DATE || v.type == FREEXL_CELL_DATETIME || v.type == FREEXL_CELL_TIME;
+        const bool isStamp = v.type == FREEXL_CELL_DATE || v.type == FREEXL_CELL_DATETIME ||
+                             v.type == FREEXL_CELL_TIME;
         return {v.type, isStamp ? QString::fromUtf8(v.value.text_value) : QString()};
     }
 
@@ -141,7 +148,9 @@ TEST(XlsExport, LargeSelectionSpreadsOverSheetsAndContinueRecords)
     // Long enough to be split between two records (libfreexl reads no string split over
     // three, although the format allows it).
     const QString longText = QString(8000, u'Ж') + u"конец"_s;
-    const auto textOf = [](qsizetype i) { return u"строка %1 подробного описания товара на складе"_s.arg(i); };
+    const auto textOf = [](qsizetype i) {
+        return u"строка %1 подробного описания товара на складе"_s.arg(i);
+    };
     for (qsizetype i = 0; i < total; ++i) {
         const QString s = i == 5 ? longText : textOf(i);
         t.rows.append({{static_cast<int>(i), QString::number(i)}, {s, s}});

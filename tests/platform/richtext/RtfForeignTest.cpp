@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "QtPrinters.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
-
-#include "QtPrinters.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::richtext::RtfReader;
@@ -44,14 +43,19 @@ QTextBlock blockWith(const QTextDocument& doc, const QString& needle)
 TEST(RtfReader, ReadsWordPadStyleFile)
 {
     const QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fswiss\\fcharset204{\\*\\panose 020b0604020202020204}Arial;}"
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fswiss\\fcharset204{\\*"
+        "\\panose 020b0604020202020204}Arial;}"
         "{\\f1\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
-        "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\lang1049\\b\\f0\\fs32 \\'c7\\'e0\\'e3\\'ee\\'eb\\'ee\\'e2\\'ee\\'ea\\b0\\par\r\n"
-        "\\pard\\li567\\ri283\\fi-283\\cf1\\i\\f1\\fs20 Red italic\\cf0\\i0  and \\cf2\\ul blue\\ulnone\\par\r\n"
-        "\\pard{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720\\f0 \\'ef\\'e5\\'f0\\'e2\\'fb\\'e9\\par\r\n"
+        "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\lang1049\\b\\f0\\fs32 "
+        "\\'c7\\'e0\\'e3\\'ee\\'eb\\'ee\\'e2\\'ee\\'ea\\b0\\par\r\n"
+        "\\pard\\li567\\ri283\\fi-283\\cf1\\i\\f1\\fs20 Red italic\\cf0\\i0  and \\cf2\\ul "
+        "blue\\ulnone\\par\r\n"
+        "\\pard{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-"
+        "720\\li720\\f0 \\'ef\\'e5\\'f0\\'e2\\'fb\\'e9\\par\r\n"
         "{\\pntext\\f2\\'b7\\tab}\\'e2\\'f2\\'ee\\'f0\\'ee\\'e9\\par\r\n"
-        "\\pard\\qr\\unknownword12 {\\*\\unknowndest hidden text}{\\info{\\title Secret}}\\u1046?\\u1099?\\uc2\\u1078\\'3f\\'3f end\\par\r\n"
+        "\\pard\\qr\\unknownword12 {\\*\\unknowndest hidden text}{\\info{\\title "
+        "Secret}}\\u1046?\\u1099?\\uc2\\u1078\\'3f\\'3f end\\par\r\n"
         "}\r\n";
     QTextDocument doc;
     ASSERT_TRUE(RtfReader::read(rtf, &doc));
@@ -89,17 +93,21 @@ TEST(RtfReader, ReadsWordPadStyleFile)
     EXPECT_EQ(first.textList(), second.textList());
     EXPECT_EQ(first.textList()->format().style(), QTextListFormat::ListDisc);
     EXPECT_EQ(blockWith(doc, u"Жыж"_s).textList(), nullptr);
-    EXPECT_EQ(blockWith(doc, u"Жыж"_s).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(blockWith(doc, u"Жыж"_s).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 }
 
 TEST(RtfReader, ReadsWordStyleListsAndSkipsBinaryData)
 {
     const QByteArray rtf =
-        "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman{\\*\\falt Times};}}"
+        "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 "
+        "Times New Roman{\\*\\falt Times};}}"
         "{\\stylesheet{\\ql \\fs24 Normal;}{\\*\\cs10 Default Paragraph Font;}}"
-        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}\\listid1}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 "
+        "?;}}\\listid1}}"
         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
-        "\\pard\\plain\\fs24 Intro {\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\wmetafile8\\bin4 {}\\}}}}after\\par"
+        "\\pard\\plain\\fs24 Intro {\\object\\objemb{\\*\\objdata "
+        "0102}{\\result{\\pict\\wmetafile8\\bin4 {}\\}}}}after\\par"
         "{\\listtext\\pard\\plain \\u-3913 ?\\tab}\\pard\\ls1\\ilvl0\\li720\\fi-360 \\'c0\\'c1\\par"
         "{\\listtext\\pard\\plain \\u-3913 ?\\tab}\\'c2\\'c3\\par\\pard tail}";
     QTextDocument doc;
@@ -157,10 +165,9 @@ TEST(RtfReader, OpensFileWrittenByEnscript)
     f.close();
     const QString target = dir.filePath(u"sample.rtf"_s);
     QByteArray ignored;
-    const QString error = runProgram(u"enscript"_s,
-                                     {u"--language=rtf"_s, u"--color"_s, u"-Ec"_s, u"-q"_s,
-                                      u"-o"_s, target, source},
-                                     &ignored);
+    const QString error = runProgram(
+        u"enscript"_s,
+        {u"--language=rtf"_s, u"--color"_s, u"-Ec"_s, u"-q"_s, u"-o"_s, target, source}, &ignored);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QFile rtfFile(target);
     ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
+#include "QtPrinters.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
-
-#include "QtPrinters.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::richtext::RtfReader;
@@ -92,9 +91,8 @@ QStringList describe(const QTextDocument& doc)
                    .arg(b.textList() != nullptr);
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat cf = it.fragment().charFormat();
-            const QColor color = cf.hasProperty(QTextFormat::ForegroundBrush)
-                                     ? cf.foreground().color()
-                                     : QColor();
+            const QColor color =
+                cf.hasProperty(QTextFormat::ForegroundBrush) ? cf.foreground().color() : QColor();
             out << QStringLiteral("  [%1] %2 %3pt b=%4 i=%5 u=%6 c=%7")
                        .arg(it.fragment().text(), cf.fontFamilies().toStringList().value(0))
                        .arg(cf.fontPointSize())
@@ -140,30 +138,46 @@ INSTANTIATE_TEST_SUITE_P(
                          {u" наклон"_s, kArial, 10, false, true, false, kNone},
                          {u" подчёркнутый"_s, kArial, 10, false, false, true, kNone},
                          {u" всё сразу"_s, kArial, 10, true, true, true, kNone}}}}},
-        RoundTripCase{"fonts_sizes_colours",
-                      {{{{u"Крупно"_s, kTimes, 24, false, false, false, QColor(200, 0, 0)},
-                         {u" мелко"_s, kArial, 5, false, false, false, QColor(0, 0, 255)},
-                         {u" 72"_s, kArial, 72, true, false, false, QColor(0, 128, 0)},
-                         {u" снова красный"_s, kArial, 11, false, false, false, QColor(200, 0, 0)}}}}},
-        RoundTripCase{"alignment_and_indents",
-                      {{{{u"Влево"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignLeft, 0, 0, 0},
-                       {{{u"По центру"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignHCenter},
-                       {{{u"Вправо"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignRight, 0, 20, 0},
-                       {{{u"Отступы"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignJustify, 40, 8, 16},
-                       {{{u"Висячая"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignLeft, 48, 0, -24}}},
-        RoundTripCase{"bullets_between_paragraphs",
-                      {{{{u"Список:"_s, kArial, 10, false, false, false, kNone}}},
-                       {{{u"первый"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignLeft, 0, 0, 0, true},
-                       {{{u"второй"_s, kArial, 10, true, false, false, kNone}}, Qt::AlignLeft, 0, 0, 0, true},
-                       {{{u"после списка"_s, kArial, 10, false, false, false, kNone}}}}},
+        RoundTripCase{
+            "fonts_sizes_colours",
+            {{{{u"Крупно"_s, kTimes, 24, false, false, false, QColor(200, 0, 0)},
+               {u" мелко"_s, kArial, 5, false, false, false, QColor(0, 0, 255)},
+               {u" 72"_s, kArial, 72, true, false, false, QColor(0, 128, 0)},
+               {u" снова красный"_s, kArial, 11, false, false, false, QColor(200, 0, 0)}}}}},
+        RoundTripCase{
+            "alignment_and_indents",
+            {{{{u"Влево"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignLeft, 0, 0, 0},
+             {{{u"По центру"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignHCenter},
+             {{{u"Вправо"_s, kArial, 10, false, false, false, kNone}}, Qt::AlignRight, 0, 20, 0},
+             {{{u"Отступы"_s, kArial, 10, false, false, false, kNone}},
+              Qt::AlignJustify,
+              40,
+              8,
+              16},
+             {{{u"Висячая"_s, kArial, 10, false, false, false, kNone}},
+              Qt::AlignLeft,
+              48,
+              0,
+              -24}}},
+        RoundTripCase{
+            "bullets_between_paragraphs",
+            {{{{u"Список:"_s, kArial, 10, false, false, false, kNone}}},
+             {{{u"первый"_s, kArial, 10, false, false, false, kNone}},
+              Qt::AlignLeft,
+              0,
+              0,
+              0,
+              true},
+             {{{u"второй"_s, kArial, 10, true, false, false, kNone}}, Qt::AlignLeft, 0, 0, 0, true},
+             {{{u"после списка"_s, kArial, 10, false, false, false, kNone}}}}},
         RoundTripCase{"empty_lines_kept",
                       {{{{u"до"_s, kArial, 10, false, false, false, kNone}}},
                        {{}},
                        {{{u"после"_s, kArial, 10, false, false, false, kNone}}},
                        {{}}}},
         RoundTripCase{"special_characters",
-                      {{{{u"{скобки} \\ обратная\tтаб «кавычки» № € ї Ґ 中文 😀"_s, kArial, 10, false,
-                          false, false, kNone}}}}}),
+                      {{{{u"{скобки} \\ обратная\tтаб «кавычки» № € ї Ґ 中文 😀"_s, kArial, 10,
+                          false, false, false, kNone}}}}}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 TEST(RtfWriter, CyrillicGoesOutAsCodePage1251AndTheRestAsUnicode)
