@@ -96,12 +96,14 @@ TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     m_editor->setFont(editorFont);
     m_ruler->SetTabStop(m_editor->tabStopDistance());
 
-    connect(AddCommand(QStringLiteral("Открыть файл"), QStringLiteral("document-open"),
-                       QStringLiteral("OpenButton")),
-            &QAction::triggered, this, &TRTFDlg::FileOpenExecute);
-    connect(AddCommand(QStringLiteral("Сохранить в файле"), QStringLiteral("document-save"),
-                       QStringLiteral("SaveButton")),
-            &QAction::triggered, this, &TRTFDlg::FileSaveExecute);
+    QAction* open = AddCommand(QStringLiteral("Открыть файл"), QStringLiteral("document-open"),
+                               QStringLiteral("OpenButton"));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &TRTFDlg::FileOpenExecute);
+    QAction* save = AddCommand(QStringLiteral("Сохранить в файле"), QStringLiteral("document-save"),
+                               QStringLiteral("SaveButton"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TRTFDlg::FileSaveExecute);
     connect(AddCommand(QStringLiteral("Отменить"), QStringLiteral("edit-undo"),
                        QStringLiteral("UndoButton")),
             &QAction::triggered, m_editor, &QTextEdit::undo);
@@ -113,6 +115,10 @@ TRTFDlg::TRTFDlg(const QByteArray& Text, QWidget* Parent)
     m_underline =
         AddCommand(QStringLiteral("Подчеркивание"), QStringLiteral("format-text-underline"),
                    QStringLiteral("UnderlineButton"), true);
+    // The usual keys of a word processor; undo keeps the editor's own Ctrl+Z.
+    m_bold->setShortcut(QKeySequence::Bold);
+    m_italic->setShortcut(QKeySequence::Italic);
+    m_underline->setShortcut(QKeySequence::Underline);
     for (QAction* a : {m_bold, m_italic, m_underline})
         connect(a, &QAction::triggered, this, &TRTFDlg::StyleButtonClick);
     m_toolBar->addSeparator();

@@ -131,6 +131,22 @@ TEST(RtfDlg, StyleButtonsSetExactlyTheStylesThatAreDown)
     EXPECT_TRUE(f.fontUnderline());
 }
 
+TEST(RtfDlg, StyleKeysWorkInTheEditor)
+{
+    TRTFDlg dialog("{\\rtf1 plain word\\par}");
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    select(dialog.Editor(), u"word"_s);
+    QTest::keyClick(dialog.Editor(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(dialog.Editor(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Command(u"Утолщение"_s)->isChecked());
+    const auto doc = parsed(dialog.RichText());
+    EXPECT_EQ(formatOf(*doc, u"word"_s).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf(*doc, u"word"_s).fontUnderline());
+    EXPECT_NE(formatOf(*doc, u"plain"_s).fontWeight(), QFont::Bold);
+}
+
 TEST(RtfDlg, ToolBarFollowsTheCursor)
 {
     TRTFDlg dialog(kSample);
