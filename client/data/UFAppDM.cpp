@@ -8,7 +8,9 @@
 #include "UMasterForm.h"
 #include "UPasswordStore.h"
 #include "USystemDM.h"
+#include "db/DataSet.h"
 #include "db/Database.h"
+#include "db/Field.h"
 #include "db/Error.h"
 #include "db/FieldType.h"
 #include "db/Query.h"
@@ -62,12 +64,13 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     m_loginIniPath = TSystemDM::LoginIniPath(m_programDir);
     TerminateApplication = [] { QCoreApplication::exit(0); };
     CreateConnection();
+    CreateUserProfile();
 }
 
 TFAppDM::~TFAppDM()
 {
     // The per-user text goes back only when a connection was made during the run.
-    if (m_profileLoaded && FIBAppDB->isOpen()) {
+    if (UserProfile->isOpen() && FIBAppDB->isOpen()) {
         try {
             SaveUserProfile();
         } catch (const std::exception&) {
@@ -222,48 +225,50 @@ void TFAppDM::FIBAppDBConnect()
     }
 }
 
+void TFAppDM::CreateUserProfile()
+{
+    UserProfile = new vorta::db::DataSet(this);
+    UserProfile->setName(u"UserProfile"_s);
+    UserProfile->setDatabase(FIBAppDB);
+    UserProfile->setTransaction(TrRead);
+    UserProfile->setUpdateTransaction(TrWrite);
+    UserProfile->setSelectSql(u"Select * from UserProfile where username=current_user"_s);
+    UserProfile->setRefreshSql(u"Select * from UserProfile where username=current_user"_s);
+    UserProfile->setUpdateSql(
+        u"Update UserProfile set UserProfile = ?USERPROFILE where UserName = ?OLD_USERNAME"_s);
+    UserProfile->setInsertSql(
+        u"Insert into UserProfile (UserName, UserProfile) values (CURRENT_USER, ?USERPROFILE)"_s);
+}
+
 void TFAppDM::LoadUserProfile()
 {
-    QString text;
-    QByteArray bytes;
-    bool found = false;
-    {
-        Query select(*FIBAppDB, *TrRead);
-        select.setSql(u"Select * from UserProfile where username=current_user"_s);
-        select.exec();
-        // A text blob carries the settings as text, a binary one as the file's bytes.
-        const int column = select.fieldIndex(u"USERPROFILE"_s);
-        m_profileIsText = select.column(column).type == vorta::db::FieldType::Memo;
-        if (select.next() && !select.value(u"USERNAME"_s).isNull()) {
-            found = true;
-            const QVariant value = select.value(column);
-            if (value.metaType().id() == QMetaType::QByteArray)
-                bytes = value.toByteArray();
-            else
-                text = value.toString();
-        }
-        select.close();
-    }
-    if (!found) {
+    UserProfile->close();
+    UserProfile->open();
+    if (UserProfile->isEmpty() || UserProfile->value(u"USERNAME"_s).isNull()) {
         // A first login gets its row; the blob stays empty until the end of the run.
-        Query insert(*FIBAppDB, *TrWrite);
-        insert.setSql(u"Insert into UserProfile (UserName) values (CURRENT_USER)"_s);
-        insert.exec();
+        UserProfile->append();
+        UserProfile->post();
         if (TrWrite->isActive())
             TrWrite->commit();
+        UserProfile->close();
+        UserProfile->open();
     }
+    // A text blob carries the settings as text, a binary one as the file's bytes.
+    const vorta::db::Field* blob = UserProfile->fieldByName(u"USERPROFILE"_s);
+    m_profileIsText = blob->type() == vorta::db::FieldType::Memo;
+    const QVariant value = UserProfile->value(u"USERPROFILE"_s);
     if (!SystemDM)
         return;
     vorta::settings::IniFile* ini = SystemDM->AppIniFile;
     QFile file(ini->fileName());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(m_profileIsText ? text.toUtf8() : bytes);
+        file.write(value.metaType().id() == QMetaType::QByteArray ? value.toByteArray()
+                                                                  : value.toString().toUtf8());
         file.close();
     }
     ini->load();
     SystemDM->SystemPropStorage->restore();
-    m_profileLoaded = true;
 }
 
 void TFAppDM::SaveUserProfile()
@@ -275,16 +280,15 @@ void TFAppDM::SaveUserProfile()
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    Query update(*FIBAppDB, *TrWrite);
-    update.setSql(u"Update UserProfile set UserProfile = ?USERPROFILE where UserName = current_user"_s);
+    UserProfile->edit();
     if (m_profileIsText) {
         vorta::settings::IniFile text;
         text.setBytes(bytes);
-        update.setParam(u"USERPROFILE"_s, text.text());
+        UserProfile->setValue(u"USERPROFILE"_s, text.text());
     } else {
-        update.setParam(u"USERPROFILE"_s, bytes);
+        UserProfile->setValue(u"USERPROFILE"_s, bytes);
     }
-    update.exec();
+    UserProfile->post();
     if (TrWrite->isActive())
         TrWrite->commit();
 }

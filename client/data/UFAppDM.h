@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace vorta::db {
 class DataSet;
@@ -97,8 +98,6 @@ public:
     // Ends the program (the idle time-out with a modal dialog open, a lost connection);
     // replaceable so that tests can observe it.
     std::function<void()> TerminateApplication;
-    // True once the per-user settings were loaded from the database in this run.
-    bool ProfileLoaded() const { return m_profileLoaded; }
 
     QString LoginIniPath() const { return m_loginIniPath; }
     // Server and protocol given to the security service by GetIBSetting.
@@ -156,8 +155,18 @@ public:
     // A lookup or report data set of this module by component name (case-insensitive), or null.
     vorta::db::DataSet* FindDataSet(const QString& Name) const;
 
+    // --- Context search (client/shell/USearchDlg.cpp) ---
+
+    // Shows the search dialog over the select with the (column, caption) pairs; Result becomes
+    // the chosen row's ResultField value, or null when nothing was chosen. True on a choice.
+    bool CallSearchDlg(const QString& Title, const QString& SelectSQL, QVariant& Result,
+                       const QString& ResultField, const QList<QPair<QString, QString>>& Columns);
+    // The search data set on the read transaction, made on first use.
+    vorta::db::DataSet* SearchSQL = nullptr;
+
 private:
     void CreateConnection();
+    void CreateUserProfile();
     // Opens FIBAppDB and runs the connected handler as part of the open.
     void OpenConnection();
     void LoadUserProfile();
@@ -170,7 +179,6 @@ private:
     QString m_securityServer;
     TSecurityProtocol m_securityProtocol = TSecurityProtocol::Local;
     QStringList m_securityParams;
-    bool m_profileLoaded = false;
     bool m_profileIsText = true;
 };
 
