@@ -12,9 +12,11 @@
 #include "grid/DBGridDelegate.h"
 #include "grid/DBGridFooter.h"
 #include "grid/DBGridHeader.h"
+#include "grid/DataSetModel.h"
 #include "grid/GridRoles.h"
 #include "grid/NumberFormat.h"
 #include "settings/IniFile.h"
+#include "ui/Ui.h"
 
 namespace vorta::grid {
 
@@ -60,16 +62,74 @@ void DBGrid::connectModel()
     if (!m)
         return;
     auto dirty = [this] { invalidateFooters(); };
+    if (DataSetModel* dataModel = dataSetModel()) {
+        m_modelConnections << connect(dataModel, &DataSetModel::currentRowChanged, this,
+                                      &DBGrid::syncCurrentFromModel)
+                           << connect(dataModel, &DataSetModel::operationFailed, this,
+                                      [this](const QString& message) {
+                                          vorta::ui::error(
+                                              QStringLiteral("Ошибка! Сообщение сервера:\r%1").arg(message),
+                                              this);
+                                      });
+    }
     m_modelConnections << connect(m, &QAbstractItemModel::dataChanged, this, dirty)
                        << connect(m, &QAbstractItemModel::rowsInserted, this, dirty)
                        << connect(m, &QAbstractItemModel::rowsRemoved, this, dirty)
                        << connect(m, &QAbstractItemModel::layoutChanged, this, dirty)
                        << connect(m, &QAbstractItemModel::modelReset, this,
-                                  [this] { rebuildSections(); })
+                                  [this] {
+                                      rebuildSections();
+                                      if (DataSetModel* dataModel = dataSetModel())
+                                          syncCurrentFromModel(dataModel->currentRow());
+                                  })
                        << connect(m, &QAbstractItemModel::columnsInserted, this,
                                   [this] { rebuildSections(); })
                        << connect(m, &QAbstractItemModel::columnsRemoved, this,
                                   [this] { rebuildSections(); });
+}
+
+DataSetModel* DBGrid::dataSetModel() const
+{
+    return qobject_cast<DataSetModel*>(model());
+}
+
+void DBGrid::syncCurrentFromModel(int row)
+{
+    QAbstractItemModel* m = model();
+    if (!m || m_syncing)
+        return;
+    const QModelIndex current = currentIndex();
+    if (row < 0 || row >= m->rowCount()) {
+        return;
+    }
+    if (current.isValid() && current.row() == row)
+        return;
+    int section = current.isValid() ? current.column() : -1;
+    if (section < 0 || isColumnHidden(section)) {
+        const QList<int> visible = visibleColumns();
+        section = visible.isEmpty() ? 0 : sectionOfColumn(visible.first());
+    }
+    m_syncing = true;
+    const QModelIndex target = m->index(row, section);
+    selectionModel()->setCurrentIndex(target, m_multiSelect ? QItemSelectionModel::NoUpdate
+                                                            : QItemSelectionModel::ClearAndSelect
+                                                                  | QItemSelectionModel::Rows);
+    scrollTo(target);
+    m_syncing = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    DataSetModel* dataModel = dataSetModel();
+    if (!dataModel || m_syncing || !current.isValid() || current.row() == previous.row())
+        return;
+    if (!dataModel->moveTo(current.row())) {
+        // The data set stayed where it was (a post failed): so does the grid.
+        const int row = dataModel->currentRow();
+        QMetaObject::invokeMethod(this, [this, row] { syncCurrentFromModel(row); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 void DBGrid::setColumns(const QList<GridColumn>& columns)

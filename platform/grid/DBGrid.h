@@ -19,6 +19,7 @@ namespace vorta::grid {
 
 class DBGridFooter;
 class DBGridHeader;
+class DataSetModel;
 
 // What a hook may change about one cell before it is drawn.
 struct CellParams
@@ -61,6 +62,8 @@ public:
     ~DBGrid() override;
 
     void setModel(QAbstractItemModel* model) override;
+    // The model when it is a data-set model, else null.
+    DataSetModel* dataSetModel() const;
 
     // Columns in their definition order; a grid without defined columns shows every model column.
     void setColumns(const QList<GridColumn>& columns);
@@ -161,12 +164,15 @@ protected:
     void keyboardSearch(const QString& search) override;
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void rebuildSections();
     void onSectionClicked(int section);
     void invalidateFooters();
     void connectModel();
+    // Moves the current index to the data set's current row.
+    void syncCurrentFromModel(int row);
     QString cellText(int row, int column) const;
     QString layoutKey(const GridColumn& column) const;
 
@@ -192,6 +198,7 @@ private:
     QString m_searchText;
     qint64 m_lastSearch = 0;
     QList<QMetaObject::Connection> m_modelConnections;
+    bool m_syncing = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DBGrid::EditActions)

@@ -1,0 +1,184 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "GridTestMain.h"
+#include "TableDataSet.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "grid/GridRoles.h"
+
+using namespace Qt::StringLiterals;
+using namespace vorta::grid;
+using vorta::db::Decimal;
+using vorta::db::FieldType;
+using vorta::test::TableDataSet;
+
+namespace {
+
+QStringList g_modelFailures;
+
+void collectTesterMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && message.contains(u"FAIL"_s))
+        g_modelFailures << message;
+}
+
+QVariant money(qint64 cents)
+{
+    return QVariant::fromValue(Decimal(cents, 2));
+}
+
+std::unique_ptr<TableDataSet> makeOrders()
+{
+    auto ds = std::make_unique<TableDataSet>(
+        u"OrderList"_s,
+        QList<TableDataSet::Column>{{u"IDKEY"_s, FieldType::Integer},
+                                    {u"TEXT"_s, FieldType::String},
+                                    {u"AMOUNT"_s, FieldType::Decimal, 2},
+                                    {u"IDCOLOR"_s, FieldType::Integer}},
+        QList<QVariantList>{{1, u"Болт"_s, money(1050), 0},
+                            {2, u"Гайка"_s, money(325), 1},
+                            {3, u"Шайба"_s, money(1050), 1},
+                            {4, u"Анкер"_s, QVariant(), 0}});
+    ds->open();
+    ds->field(2)->setLabel(u"Сумма"_s);
+    ds->field(2)->setDisplayFormat(u"#,##0.00"_s);
+    return ds;
+}
+
+class DataSetModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vorta::test::widgetApp();
+        g_modelFailures.clear();
+        previousHandler = qInstallMessageHandler(collectTesterMessages);
+        ds = makeOrders();
+        model = std::make_unique<DataSetModel>(ds.get());
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        qInstallMessageHandler(previousHandler);
+        EXPECT_TRUE(g_modelFailures.isEmpty()) << g_modelFailures.join(u'\n').toStdString();
+    }
+
+    QStringList column(int field)
+    {
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, field).data().toString();
+        return texts;
+    }
+
+    QtMessageHandler previousHandler = nullptr;
+    std::unique_ptr<TableDataSet> ds;
+    std::unique_ptr<DataSetModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(DataSetModelTest, RolesCarryFormattedTextBesideTheRawValue)
+{
+    ASSERT_EQ(model->rowCount(), 4);
+    ASSERT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), u"Сумма"_s);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, FieldNameRole).toString(), u"AMOUNT"_s);
+    const QModelIndex amount = model->index(0, 2);
+    EXPECT_EQ(amount.data(RawValueRole).value<Decimal>(), Decimal(1050, 2));
+    EXPECT_EQ(amount.data(Qt::DisplayRole).toString(), ds->displayText(0, 2));
+    EXPECT_TRUE(model->index(3, 2).data(RawValueRole).isNull());
+    EXPECT_TRUE(model->index(3, 2).data(Qt::DisplayRole).toString().isEmpty());
+}
+
+TEST_F(DataSetModelTest, FollowsTheDataSetThroughEditsInsertsDeletesAndReopening)
+{
+    EXPECT_TRUE(model->setData(model->index(1, 1), u"Гайка М8"_s));
+    EXPECT_EQ(ds->state(), vorta::db::DataSetState::Edit);
+    ds->post();
+    EXPECT_EQ(model->index(1, 1).data().toString(), u"Гайка М8"_s);
+
+    ASSERT_TRUE(model->insertRows(model->rowCount(), 1));
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_TRUE(model->setData(model->index(4, 1), u"Дюбель"_s));
+    ds->setValue(u"IDKEY"_s, 5);
+    ds->post();
+    EXPECT_EQ(model->index(4, 1).data().toString(), u"Дюбель"_s);
+    EXPECT_FALSE(model->insertRows(0, 1)) << "only appending is offered";
+
+    ds->setCurrentRow(0);
+    ds->remove();
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->index(0, 1).data().toString(), u"Гайка М8"_s);
+
+    ds->close();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_FALSE(model->isOpen());
+    ds->open();
+    EXPECT_EQ(model->rowCount(), 4);
+}
+
+TEST_F(DataSetModelTest, ReadOnlyFieldsAndDataSetsAreNotEditable)
+{
+    EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    ds->field(1)->setReadOnly(true);
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), u"x"_s));
+    ds->setReadOnly(true);
+    EXPECT_FALSE(model->flags(model->index(0, 2)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataSetModelTest, TwoKeySortInMarkingOrderAndBackToTheSourceOrder)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    QObject::connect(&grid, &DBGrid::sortMarkingChanged,
+                     [&] { model->sortByFields(grid.sortKeys()); });
+    grid.titleClick(grid.columnByField(u"AMOUNT"_s));
+    grid.titleClick(grid.columnByField(u"TEXT"_s), Qt::ControlModifier);
+    grid.titleClick(grid.columnByField(u"TEXT"_s), Qt::ControlModifier);
+    // Amount ascending (null first), then name descending within equal amounts.
+    EXPECT_EQ(column(1), (QStringList{u"Анкер"_s, u"Гайка"_s, u"Шайба"_s, u"Болт"_s}));
+
+    ds->refresh();
+    EXPECT_EQ(column(1), (QStringList{u"Болт"_s, u"Гайка"_s, u"Шайба"_s, u"Анкер"_s}))
+        << "a refresh shows the source's order";
+    EXPECT_EQ(grid.sortKeys().size(), 2) << "the markers stay";
+}
+
+TEST_F(DataSetModelTest, GridAndDataSetCursorFollowEachOther)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    ds->setCurrentRow(2);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    grid.setCurrentIndex(model->index(1, 1));
+    EXPECT_EQ(ds->currentRow(), 1);
+    EXPECT_TRUE(grid.locateText(u"анк"_s));
+    EXPECT_EQ(ds->currentRow(), 3);
+    EXPECT_EQ(ds->value(u"TEXT"_s).toString(), u"Анкер"_s);
+}
+
+TEST_F(DataSetModelTest, FootersSumExactAmounts)
+{
+    DBGrid grid;
+    GridColumn amount(u"AMOUNT"_s, u"Сумма"_s);
+    amount.footer = FooterKind::Sum;
+    amount.footerDisplayFormat = u"0.00"_s;
+    GridColumn count(u"TEXT"_s);
+    count.footer = FooterKind::Count;
+    grid.setColumns({count, amount});
+    grid.setModel(model.get());
+    EXPECT_EQ(grid.footerText(1), u"24,25"_s);
+    EXPECT_EQ(grid.footerText(0), u"4"_s);
+    ds->setCurrentRow(3);
+    ds->fieldByName(u"AMOUNT"_s)->setValue(u"1,75"_s);
+    ds->post();
+    EXPECT_EQ(grid.footerText(1), u"26,00"_s);
+}
+
+} // namespace
