@@ -246,7 +246,10 @@ void RtfReader::controlWord(const QByteArray& word, bool hasParam, int param)
     } else if (word == "uc") {
         state_.unicodeSkip = qMax(0, param);
     } else if (word == "u") {
-        textChar(QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param)));
+        // Signed 16-bit code units; control characters other than the tab carry no text.
+        const auto unit = static_cast<char16_t>(param < 0 ? param + 65536 : param);
+        if (hasParam && (unit >= 0x20 || unit == '\t'))
+            textChar(QChar(unit));
         skipChars_ = state_.unicodeSkip;
     } else if (word == "par" || word == "sect" || word == "page") {
         endParagraph();
@@ -408,7 +411,10 @@ void RtfReader::textBytes(const QByteArray& bytes)
             --skipChars_;
             continue;
         }
-        pending_ += cp.decode(static_cast<unsigned char>(c));
+        // Control bytes other than the tab are not text (\'00 and the like).
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 || byte == '\t')
+            pending_ += cp.decode(byte);
     }
 }
 

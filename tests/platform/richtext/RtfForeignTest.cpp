@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace Qt::StringLiterals;
 using vorta::richtext::RtfReader;
@@ -138,6 +139,46 @@ TEST(RtfReader, SurvivesMalformedInput)
     QTextDocument doc;
     RtfReader::read("{\\rtf1 \\fs-5 \\f99 \\cf77 unknown font and colour\\par}", &doc);
     EXPECT_EQ(doc.toPlainText(), u"unknown font and colour"_s);
+}
+
+// Damaged files of every kind: whatever the reader makes of them, writing that and reading
+// it again gives the same text (a control character once slipped through here).
+TEST(RtfReader, MutatedFilesReadAndRewriteToTheSameText)
+{
+    const QByteArray seeds[] = {
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\b\\f0\\fs32 \\'c7\\'e0 \\u1046?\\par"
+        "{\\pntext\\f2\\'b7\\tab}\\li720\\fi-360 x\\par{\\*\\x y}{\\pict\\bin3 "
+        "abc}\\cf1\\highlight1 z\\par}",
+        "{\\rtf1{\\listtext\\pard\\plain \\u-3913 ?\\tab}\\pard\\ls1\\ilvl0\\li720\\fi-360 "
+        "\\'c0\\'c1\\par"
+        "\\trowd\\cellx100 a\\cell\\row}"};
+    const char alphabet[] = "{}\\'*0123456789-abuflscqdpr ;";
+    std::mt19937 rng(20261220);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = seeds[round % 2];
+        for (int edits = 1 + static_cast<int>(rng() % 8); edits > 0; --edits) {
+            const auto pos = static_cast<qsizetype>(rng() % (data.size() + 1));
+            const char ch = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0:
+                if (pos < data.size())
+                    data[pos] = ch;
+                break;
+            case 1:
+                data.insert(pos, ch);
+                break;
+            default:
+                if (pos < data.size())
+                    data.remove(pos, 1);
+            }
+        }
+        QTextDocument doc;
+        RtfReader::read(data, &doc);
+        QTextDocument again;
+        RtfReader::read(RtfWriter::write(doc), &again);
+        ASSERT_EQ(again.toPlainText(), doc.toPlainText()) << data.constData();
+    }
 }
 
 QString runProgram(const QString& program, const QStringList& args, QByteArray* out)
