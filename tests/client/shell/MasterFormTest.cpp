@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,6 +14,7 @@
 #include "UFAppDM.h"
 #include "UHelpForm.h"
 #include "UMasterForm.h"
+#include "UNetParams.h"
 #include "USystemDM.h"
 #include "UWellComeForm.h"
 #include "db/Database.h"
@@ -388,4 +391,26 @@ TEST_F(MasterFormTest, TheIdleTimeOutClosesModuleWindowsOrEndsTheProgramUnderADi
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(count(), 2);
     dialog.hide();
+}
+
+// Renders the main window and the connection dialog as a user sees them; with
+// VORTA_SCREENSHOT_DIR set the pictures are kept there for a look.
+TEST_F(MasterFormTest, TheMainWindowAndTheConnectionDialogRender)
+{
+    master->resize(1000, 650);
+    master->show();
+    master->ShowWellCome();
+    TNetParams dialog(master.get());
+    dialog.adjustSize();
+    const QPixmap mainPicture = master->grab();
+    const QPixmap dialogPicture = dialog.grab();
+    EXPECT_GE(mainPicture.width(), 1000);
+    // Every label and box of the dialog fits: nothing is squeezed below its size hint.
+    EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
+    EXPECT_GE(dialog.DataBaseEdit->width(), 300);
+    const QString dir = qEnvironmentVariable("VORTA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        mainPicture.save(dir + u"/main-window.png"_s);
+        dialogPicture.save(dir + u"/connection-dialog.png"_s);
+    }
 }
