@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -128,8 +129,13 @@ TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
     fragmentLabel->setBuddy(FragmentEdit);
     SearchBtn = new QToolButton(this);
     SearchBtn->setObjectName(u"SearchBtn"_s);
-    SearchBtn->setIcon(QIcon::fromTheme(u"edit-find"_s));
-    SearchBtn->setToolTip(u"Искать"_s);
+    SearchBtn->setText(u"Найти"_s);
+    SearchBtn->setToolTip(u"Искать фрагмент"_s);
+    const QIcon findIcon = QIcon::fromTheme(u"edit-find"_s);
+    if (!findIcon.isNull()) {
+        SearchBtn->setIcon(findIcon);
+        SearchBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     top->addWidget(fieldLabel);
     top->addWidget(SearchField, 1);
     top->addWidget(fragmentLabel);
@@ -215,19 +221,16 @@ void TSearchDlg::FitColumns()
     const int count = SearchGrid->columnCount();
     if (count == 0)
         return;
-    const int width = std::max(60, SearchGrid->viewport()->width() / count - 1);
+    // The columns share the grid's width (the vertical scroll bar's room left free).
+    const int available = SearchGrid->width() - 2 * SearchGrid->frameWidth()
+                          - SearchGrid->verticalScrollBar()->sizeHint().width();
+    const int width = std::max(60, available / count);
     for (int i = 0; i < count; ++i) {
         SearchGrid->column(i).width = width;
         const int section = SearchGrid->sectionOfColumn(i);
         if (section >= 0)
             SearchGrid->setColumnWidth(section, width);
     }
-}
-
-void TSearchDlg::resizeEvent(QResizeEvent* Event)
-{
-    QDialog::resizeEvent(Event);
-    FitColumns();
 }
 
 void TSearchDlg::SearchExecute()
@@ -272,6 +275,8 @@ void TSearchDlg::accept()
 
 bool TSearchDlg::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == SearchGrid && Event->type() == QEvent::Resize)
+        FitColumns();
     if (Watched == SearchGrid && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
