@@ -1,5 +1,7 @@
 #include "widgets/ImageList.h"
 
+#include "widgets/ThemeIconLoader.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -132,22 +134,55 @@ void ImageList::setUpTheme()
         QIcon::setFallbackThemeName(themeExists(breeze) ? breeze : QStringLiteral("hicolor"));
 }
 
-QIcon ImageList::icon(int number)
+QStringList ImageList::themeChain()
 {
     setUpTheme();
-    static QHash<int, QIcon> cache;
-    if (const auto it = cache.constFind(number); it != cache.cend())
-        return it.value();
-    QIcon result;
-    if (const Entry* entry = findEntry(number)) {
-        result = QIcon::fromTheme(QString::fromLatin1(entry->name));
-        if (result.isNull())
-            result = QIcon::fromTheme(QString::fromLatin1(entry->fallback));
+    QStringList chain;
+    for (const QString& theme : {QIcon::themeName(), QStringLiteral("breeze"),
+                                 QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+        if (!theme.isEmpty() && !chain.contains(theme))
+            chain.append(theme);
     }
-    if (result.isNull())
-        result = drawnIcon(number);
-    cache.insert(number, result);
-    return result;
+    return chain;
+}
+
+const QIcon& ImageList::cached(int number, bool* themed)
+{
+    struct Picture
+    {
+        QIcon icon;
+        bool themed = false;
+    };
+    static QHash<int, Picture> cache;
+    auto it = cache.find(number);
+    if (it == cache.end()) {
+        Picture picture;
+        if (const Entry* entry = findEntry(number)) {
+            const QStringList chain = themeChain();
+            picture.icon = ThemeIconLoader::load(QString::fromLatin1(entry->name), chain);
+            if (picture.icon.isNull())
+                picture.icon = ThemeIconLoader::load(QString::fromLatin1(entry->fallback), chain);
+            picture.themed = !picture.icon.isNull();
+        }
+        if (picture.icon.isNull())
+            picture.icon = drawnIcon(number);
+        it = cache.insert(number, picture);
+    }
+    if (themed)
+        *themed = it->themed;
+    return it->icon;
+}
+
+QIcon ImageList::icon(int number)
+{
+    return cached(number, nullptr);
+}
+
+bool ImageList::hasThemePicture(int number)
+{
+    bool themed = false;
+    cached(number, &themed);
+    return themed;
 }
 
 QString ImageList::iconName(int number)

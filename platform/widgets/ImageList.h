@@ -3,12 +3,13 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vorta::widgets {
 
-// The program's shared image list: pictures are known by number, each drawn from the desktop's
-// icon theme (breeze when the desktop sets none). A number with no theme picture still gets a
-// drawn one, so that no button or node is ever without a picture.
+// The program's shared image list: pictures are known by number, each taken from the desktop's
+// icon theme (breeze when the desktop sets none, or lacks the picture). A number with no theme
+// picture still gets a drawn one, so that no button or node is ever without a picture.
 class ImageList
 {
 public:
@@ -44,12 +45,19 @@ public:
     static void setUpTheme();
     // The picture for a number; never a null icon.
     static QIcon icon(int number);
+    // True when the number's picture came from an icon theme, not the drawn fallback.
+    static bool hasThemePicture(int number);
+    // The themes searched, in order: the desktop's, breeze, the fallback theme, hicolor.
+    static QStringList themeChain();
     // The theme icon name that number maps to, or an empty text when the table has none.
     static QString iconName(int number);
     // Every number the table maps, ascending.
     static QList<int> numbers();
     // A drawn picture for numbers without a theme icon: a tinted tile with the number on it.
     static QIcon drawnIcon(int number);
+
+private:
+    static const QIcon& cached(int number, bool* themed);
 };
 
 } // namespace vorta::widgets

@@ -259,13 +259,13 @@ TEST_F(WidgetsTest, EveryImageNumberHasAThemePictureAndOthersADrawnOne)
     for (int number : ImageList::numbers()) {
         const QIcon icon = ImageList::icon(number);
         EXPECT_FALSE(icon.isNull()) << number;
-        // A theme icon carries its name; only the drawn fallback has none.
-        EXPECT_FALSE(icon.name().isEmpty())
+        EXPECT_TRUE(ImageList::hasThemePicture(number))
             << number << " " << ImageList::iconName(number).toStdString();
         EXPECT_TRUE(hasVisiblePixels(icon)) << number;
     }
     for (int number : {-1, 62, 1000}) {
         const QIcon icon = ImageList::icon(number);
+        EXPECT_FALSE(ImageList::hasThemePicture(number));
         EXPECT_FALSE(icon.isNull()) << number;
         EXPECT_TRUE(hasVisiblePixels(icon)) << number;
     }
