@@ -554,6 +554,10 @@ void DBGrid::keyboardSearch(const QString& search)
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy) && state() != QAbstractItemView::EditingState) {
+        copySelection();
+        return;
+    }
     if (event->key() == Qt::Key_Backspace && !m_editing && !m_searchText.isEmpty()) {
         m_searchText.chop(1);
         m_lastSearch = QDateTime::currentMSecsSinceEpoch();

@@ -1,6 +1,9 @@
+#include <QClipboard>
 #include <QComboBox>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +329,47 @@ TEST(NumberFormatTest, FormatsLikeTheDataSets)
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatNumber(c.value, QString::fromLatin1(c.format)), c.expected) << c.format;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBGridTest, HooksColourAndDrawCellsAsTheyAreShown)
+{
+    // Rows of the second colour mark get a blue background; the name column is drawn by hand.
+    grid->setCellParamsHook([](const QModelIndex& index, const GridColumn& column, CellParams& p) {
+        if (column.fieldName == u"IDCOLOR"_qs && index.data(RawValueRole).toInt() == 1)
+            p.background = QColor(0, 0, 255);
+    });
+    int drawn = 0;
+    grid->setDrawCellHook([&](QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex&, const GridColumn& column) {
+        if (column.fieldName != u"TEXT"_qs)
+            return false;
+        ++drawn;
+        painter->fillRect(option.rect, QColor(0, 255, 0));
+        return true;
+    });
+    grid->resize(500, 250);
+    grid->show();
+    QApplication::processEvents();
+    const QImage image = grid->viewport()->grab().toImage();
+    auto pixelOf = [&](int row, int section) {
+        const QRect cell = grid->visualRect(model->index(row, section));
+        return image.pixelColor(cell.center() + QPoint(cell.width() / 3, 0));
+    };
+    EXPECT_EQ(pixelOf(1, 3), QColor(0, 0, 255)) << "second colour mark";
+    EXPECT_NE(pixelOf(0, 3), QColor(0, 0, 255)) << "first colour mark keeps the grid's colour";
+    EXPECT_EQ(pixelOf(2, 1), QColor(0, 255, 0)) << "drawn by the hook";
+    EXPECT_GE(drawn, 4);
+}
+
+TEST_F(DBGridTest, CtrlCCopiesTheSelection)
+{
+    grid->selectRow(2);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Шайба\t1200.25\tКрасный\r\n"_qs);
 }
 
 } // namespace
