@@ -18,7 +18,7 @@ DECLARE VARIABLE Ord INTEGER;
 DECLARE VARIABLE Req INTEGER;
 DECLARE VARIABLE Sale INTEGER;
 BEGIN
-  YearStart = DATEADD(1 - EXTRACT(YEARDAY FROM CURRENT_DATE) - 1 DAY TO CURRENT_DATE);
+  YearStart = DATEADD(-EXTRACT(YEARDAY FROM CURRENT_DATE) DAY TO CURRENT_DATE);
 
   /* Receipts: every supplier delivers its section into the central depot; the shop gets part. */
   Sup = 1;
