@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(NamesAndDefinitions, EvaluateExpressionCases, ::testing
     EvalCase{"DAYS = '' AND 12AB = ''", "", "TRUE"},
     EvalCase{"DAY = 5", "DAY 5", "Syntax error\r\n"},
     EvalCase{"AB = 1", "AB 1 2", "No symbol name provided.\r\n"},
+    EvalCase{"AA = 5 AND BB = 'x' AND CC = -2", "AA = 5; BB := 'x', CC - -2", "TRUE"},
     EvalCase{"SS = 'abc'", "SS 'abc", "EOF detected in symbol value\r\n"},
     EvalCase{"DD = {01.01.2002}", "DD {31.02.2002}",
              "'31.02.2002' is not a valid date\r\nSyntax error\r\n"}));
