@@ -67,6 +67,8 @@ std::pair<QString, QString> splitLine(const QString& line)
 Database::Database(QObject* parent) : QObject(parent), m_charset(Charset::forName(QString()))
 {
     Decimal::registerMetaType();
+    m_idleTimer.setSingleShot(false);
+    connect(&m_idleTimer, &QTimer::timeout, this, &Database::checkIdle);
 }
 
 Database::~Database()
@@ -164,6 +166,7 @@ void Database::open()
         throw detail::statusError(status, m_charset);
     }
     emit connected();
+    markIdle();
 }
 
 void Database::create(int pageSize)
@@ -192,10 +195,68 @@ void Database::releaseAll()
         hook.second();
 }
 
+void Database::setIdleTimeout(int msec)
+{
+    m_idleTimeout = msec > 0 ? msec : 0;
+    if (m_idleTimeout == 0)
+        m_idleTimer.stop();
+    else if (isOpen())
+        markIdle();
+}
+
+void Database::markIdle()
+{
+    m_used = false;
+    if (m_idleTimeout > 0 && isOpen())
+        m_idleTimer.start(m_idleTimeout);
+}
+
+void Database::checkIdle()
+{
+    if (!isOpen() || m_idleTimeout == 0) {
+        m_idleTimer.stop();
+        return;
+    }
+    if (m_used) {
+        m_used = false;
+        return;
+    }
+    m_idleTimer.stop();
+    close();
+    emit idleTimedOut();
+}
+
+bool Database::isConnectionLoss(const Error& error)
+{
+    for (long code : error.errorCodes()) {
+        if (code == 335544528L || (code >= 335544722L && code <= 335544727L) || code == 335544741L)
+            return true;
+    }
+    return error.sqlCode() == -902 && error.hasErrorCode(335544721L);
+}
+
+void Database::reportError(const Error& error)
+{
+    if (!error.isServerError() || m_reporting)
+        return;
+    // A handler that runs statements of its own must not report their errors a second time.
+    m_reporting = true;
+    try {
+        emit serverError(error);
+        if (isConnectionLoss(error))
+            emit lostConnection(error);
+    } catch (...) {
+        m_reporting = false;
+        throw;
+    }
+    m_reporting = false;
+}
+
 void Database::close()
 {
     if (!isOpen())
         return;
+    m_idleTimer.stop();
     emit beforeDisconnect();
     releaseAll();
     ISC_STATUS_ARRAY status{};
@@ -209,6 +270,7 @@ void Database::drop()
     if (!isOpen())
         throw Error(QStringLiteral("The database is not open"));
     emit beforeDisconnect();
+    m_idleTimer.stop();
     releaseAll();
     ISC_STATUS_ARRAY status{};
     isc_drop_database(status, &m_handle);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 namespace vorta::db {
@@ -50,6 +51,24 @@ public:
     // The attachment handle for the other classes of this library.
     unsigned int* handle() { return &m_handle; }
 
+    // Idle time-out in milliseconds (0: off). The connection checks once per interval: when no
+    // statement was sent since the previous check it closes and emits idleTimedOut(), otherwise
+    // it only marks itself idle again.
+    void setIdleTimeout(int msec);
+    int idleTimeout() const { return m_idleTimeout; }
+    // Starts a fresh interval with the connection marked idle.
+    void markIdle();
+    // Called by statements when they reach the server.
+    void noteActivity() { m_used = true; }
+    // One idle check, as the timer runs it.
+    void checkIdle();
+
+    // Passes a server error of this connection to the error hook (serverError) and, for a lost
+    // connection, to lostConnection. Statements and transactions call it before throwing.
+    void reportError(const Error& error);
+    // True for the errors that mean the connection to the server is gone.
+    static bool isConnectionLoss(const Error& error);
+
     // Lifetime hooks of objects bound to this attachment: before it detaches every registered
     // release function runs (statements are freed, active transactions rolled back).
     int addReleaseHook(std::function<void()> release);
@@ -58,6 +77,12 @@ public:
 signals:
     void connected();
     void beforeDisconnect();
+    // The idle time-out closed the connection.
+    void idleTimedOut();
+    // A statement found the connection gone (network error, server shut down).
+    void lostConnection(const vorta::db::Error& error);
+    // Every server error of this connection, before it reaches the caller.
+    void serverError(const vorta::db::Error& error);
 
 private:
     QByteArray buildDpb(bool forCreate, int pageSize) const;
@@ -69,6 +94,10 @@ private:
     unsigned int m_handle = 0;
     QList<std::pair<int, std::function<void()>>> m_hooks;
     int m_nextHook = 1;
+    QTimer m_idleTimer;
+    int m_idleTimeout = 0;
+    bool m_used = false;
+    bool m_reporting = false;
 };
 
 } // namespace vorta::db

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <exception>
 
@@ -12,6 +13,7 @@ namespace vorta::db {
 class Error : public std::exception
 {
 public:
+    Error() : Error(QString()) {}
     Error(QString message, long errorCode = 0, int sqlCode = 0);
 
     // The status vector's error code (isc_status[1], e.g. 335544472); 0 when not a server error.
@@ -37,3 +39,5 @@ private:
 };
 
 } // namespace vorta::db
+
+Q_DECLARE_METATYPE(vorta::db::Error)

@@ -306,12 +306,12 @@ bool Query::hasParam(const QString& name) const
     return paramNames().contains(name.trimmed().toUpper());
 }
 
-void Query::prepare()
+void Query::prepareUnchecked()
 {
     d->prepare();
 }
 
-void Query::exec()
+void Query::execUnchecked()
 {
     d->closeCursor();
     d->prepare();
@@ -352,7 +352,7 @@ void Query::exec()
     }
 }
 
-bool Query::next()
+bool Query::nextUnchecked()
 {
     if (d->singletonPending) {
         d->singletonPending = false;
@@ -378,7 +378,7 @@ bool Query::next()
     return true;
 }
 
-bool Query::nextInto(std::vector<QVariant>& values)
+bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
 {
     if (d->singletonPending) {
         d->singletonPending = false;
@@ -405,6 +405,40 @@ bool Query::nextInto(std::vector<QVariant>& values)
         values[static_cast<size_t>(i)] = detail::decodeValue(
             d->out.var(i), base.codec(), base.handle(), d->tr->handle(), d->trimChar);
     return true;
+}
+
+// Every server error of a statement goes to its connection's error hook before the caller.
+template <typename F> auto Query::reported(F&& body) -> decltype(body())
+{
+    try {
+        if (d->db)
+            d->db->noteActivity();
+        return body();
+    } catch (const Error& e) {
+        if (d->db)
+            d->db->reportError(e);
+        throw;
+    }
+}
+
+void Query::prepare()
+{
+    reported([this] { prepareUnchecked(); });
+}
+
+void Query::exec()
+{
+    reported([this] { execUnchecked(); });
+}
+
+bool Query::next()
+{
+    return reported([this] { return nextUnchecked(); });
+}
+
+bool Query::nextInto(std::vector<QVariant>& values)
+{
+    return reported([this, &values] { return nextIntoUnchecked(values); });
 }
 
 bool Query::isActive() const

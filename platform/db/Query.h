@@ -77,6 +77,12 @@ public:
     Transaction& transaction() const;
 
 private:
+    template <typename F> auto reported(F&& body) -> decltype(body());
+    void prepareUnchecked();
+    void execUnchecked();
+    bool nextUnchecked();
+    bool nextIntoUnchecked(std::vector<QVariant>& values);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

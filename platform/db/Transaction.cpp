@@ -111,12 +111,15 @@ void Transaction::start()
                           static_cast<unsigned short>(tpb.size()), tpb.constData());
     if (detail::failed(status)) {
         m_handle = 0;
-        throw detail::statusError(status, m_db->codec());
+        const Error error = detail::statusError(status, m_db->codec());
+        m_db->reportError(error);
+        throw error;
     }
+    m_db->noteActivity();
     emit started();
 }
 
-void Transaction::end(bool commit, bool retaining)
+void Transaction::end(bool commit, bool retaining, bool report)
 {
     if (!isActive())
         return;
@@ -137,15 +140,18 @@ void Transaction::end(bool commit, bool retaining)
         // A rollback that fails because the connection is gone still ends the transaction.
         if (!commit && !retaining)
             m_handle = 0;
+        if (m_db && report)
+            m_db->reportError(error);
         throw error;
     }
 }
 
 void Transaction::rollbackQuietly() noexcept
 {
+    // Used while detaching or destroying: a failure is not news (the connection may be gone).
     try {
-        end(false, false);
-    } catch (const Error&) {
+        end(false, false, false);
+    } catch (...) {
         m_handle = 0;
     }
 }

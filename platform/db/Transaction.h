@@ -41,7 +41,7 @@ signals:
 
 private:
     QByteArray buildTpb() const;
-    void end(bool commit, bool retaining);
+    void end(bool commit, bool retaining, bool report = true);
     void rollbackQuietly() noexcept;
 
     QPointer<Database> m_db;
