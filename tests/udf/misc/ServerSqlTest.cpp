@@ -3,6 +3,7 @@
 // gsec inherits the server's root; the server holds that root's security database open, so gsec
 // reaches it through the server itself (the root names the server's port), which checks the
 // administrator's password for real.
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -97,6 +98,25 @@ TEST_F(ServerSql, EvaluatorAndBlobsRunInTheServer)
         u"b"_s);
     EXPECT_EQ(Scalar(u"SELECT f_IBPassword('masterkey') FROM RDB$DATABASE"_s).toString().size(),
               11);
+    EXPECT_EQ(
+        Scalar(u"SELECT f_ValidateCycleExpression('AND 12 >=3', 1) FROM RDB$DATABASE"_s).toInt(),
+        1);
+    EXPECT_EQ(Scalar(u"SELECT f_BlobBinCmp(f_StrBlob('abc'), f_StrBlob('abd')) FROM RDB$DATABASE"_s)
+                  .toInt(),
+              3);
+    EXPECT_TRUE(Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString().endsWith(u'/'));
+}
+
+TEST_F(ServerSql, TraceFileIsWrittenByTheServerProcess)
+{
+    const QString path = s_server->dataDir() + u"/server-trace.txt"_s;
+    EXPECT_EQ(Scalar(u"SELECT f_SetDebuggerOutput(?) FROM RDB$DATABASE"_s, {path}).toInt(), 0);
+    EXPECT_EQ(Scalar(u"SELECT f_Debug('from the server') FROM RDB$DATABASE"_s).toInt(), 0);
+    EXPECT_EQ(Scalar(u"SELECT f_CloseDebuggerOutput() FROM RDB$DATABASE"_s).toInt(), 0);
+    EXPECT_EQ(Scalar(u"SELECT f_Debug('after close') FROM RDB$DATABASE"_s).toInt(), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("from the server\r\n"));
 }
 
 TEST_F(ServerSql, UserMaintenanceChangesTheServersUsers)
