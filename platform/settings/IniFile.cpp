@@ -421,4 +421,45 @@ bool IniFile::eraseSection(const QString& section)
     return erased;
 }
 
+bool IniFile::replaceSection(const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    const QString sectionName = section.trimmed();
+    if (sectionName.isEmpty() || hasLineBreak(section) || sectionName.contains(u']'))
+        return false;
+    for (const auto& [key, value] : values) {
+        if (!isValidKey(key) || !isValidValue(value))
+            return false;
+    }
+    int header = findSection(sectionName);
+    if (header < 0) {
+        appendSection(sectionName);
+        header = int(m_lines.size()) - 1;
+    }
+    // Later copies of the section go; the first keeps its place and its other lines.
+    for (int other = blockEnd(header); other < m_lines.size();) {
+        const int next = blockEnd(other);
+        if (sameName(m_lines[other].name, sectionName))
+            m_lines.remove(other, next - other);
+        else
+            other = next;
+    }
+    const int end = blockEnd(header);
+    int insertAt = header + 1;
+    for (int k = header + 1; k < end; ++k) {
+        if (m_lines[k].kind == Line::Kind::Key)
+            insertAt = k + 1;
+    }
+    for (int k = end - 1; k > header; --k) {
+        if (m_lines[k].kind != Line::Kind::Key)
+            continue;
+        m_lines.removeAt(k);
+        if (k < insertAt)
+            --insertAt;
+    }
+    for (const auto& [key, value] : values)
+        m_lines.insert(insertAt++, parseLine(key.trimmed() + u'=' + value));
+    m_modified = true;
+    return true;
+}
+
 } // namespace vorta::settings

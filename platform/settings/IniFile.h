@@ -74,6 +74,10 @@ public:
     bool removeKey(const QString& section, const QString& key);
     // Removes the section's header and every line up to the next section.
     bool eraseSection(const QString& section);
+    // Gives the section exactly these keys, in this order, where it stands (other copies of the
+    // section go; its comments and blank lines stay). Changes nothing and returns false when a
+    // key or value is not valid.
+    bool replaceSection(const QString& section, const QList<QPair<QString, QString>>& values);
 
     // The section's key lines as "name=value", names and values trimmed, in file order.
     QStringList sectionLines(const QString& section) const;

@@ -328,3 +328,28 @@ TEST(IniFile, UnusualLinesReadAsAWindowsProgramReadsThem)
     EXPECT_EQ(ini.text(), QStringLiteral("orphan=before any section\n[]\nhidden=1\n\n"
                                          "[Spaced Name]\nk=v\n"));
 }
+
+TEST(IniFile, ReplaceSectionKeepsItsPlaceAndComments)
+{
+    IniFile ini;
+    ini.setText(QStringLiteral("[Database Location]\nDataBase=old\n\n"
+                               "[Database Setting]\n; written by the connection dialog\n"
+                               "user_name=SYSDBA\nlc_ctype=WIN1251\n\n"
+                               "[Network Setting]\nserver=localhost\n\n"
+                               "[database setting]\nsql_role_name=OLD\n"));
+    ASSERT_TRUE(ini.replaceSection(QStringLiteral("Database Setting"),
+                                   {{QStringLiteral("user_name"), QStringLiteral("VTUSER")},
+                                    {QStringLiteral("lc_ctype"), QStringLiteral("UTF8")}}));
+    EXPECT_EQ(ini.text(), QStringLiteral("[Database Location]\nDataBase=old\n\n"
+                                         "[Database Setting]\n; written by the connection dialog\n"
+                                         "user_name=VTUSER\nlc_ctype=UTF8\n\n"
+                                         "[Network Setting]\nserver=localhost\n\n"));
+    const QString before = ini.text();
+    EXPECT_FALSE(ini.replaceSection(QStringLiteral("Network Setting"),
+                                    {{QStringLiteral("server"), QStringLiteral("a\n[x]")}}));
+    EXPECT_EQ(ini.text(), before);
+    ASSERT_TRUE(ini.replaceSection(QStringLiteral("Database Setting Custom"), {}));
+    ASSERT_TRUE(ini.replaceSection(QStringLiteral("Network Setting"), {}));
+    EXPECT_EQ(ini.sectionLines(QStringLiteral("Network Setting")), QStringList());
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("Database Setting Custom")));
+}
