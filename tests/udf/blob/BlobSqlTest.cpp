@@ -22,6 +22,7 @@ using vorta::test::TestDatabase;
 
 namespace {
 
+// One embedded database for the program with a table of blobs of known segments.
 class BlobSql : public ::testing::Test
 {
 protected:

@@ -10,6 +10,7 @@
 
 namespace {
 
+// A blob-callback record over segments in memory; records what is asked of it and written.
 class FakeBlob
 {
 public:

@@ -31,6 +31,7 @@ void PrintTo(const EvalCase& c, std::ostream* os)
     *os << '"' << c.expression << '"';
 }
 
+// Table-driven cases of EvaluateExpression.
 class EvaluateExpressionCases : public ::testing::TestWithParam<EvalCase>
 {
 };

@@ -12,6 +12,7 @@
 
 namespace {
 
+// A blob-callback record over segments made from the fuzz input.
 struct Blob
 {
     blobcallback record{};

@@ -23,6 +23,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// A fresh folder for trace files and no trace target before and after each test.
 class DebugTrace : public ::testing::Test
 {
 protected:

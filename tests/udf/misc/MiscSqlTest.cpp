@@ -21,6 +21,7 @@ using vorta::test::TestDatabase;
 
 namespace {
 
+// One embedded database for the program holding the library's declarations.
 class MiscSql : public ::testing::Test
 {
 protected:

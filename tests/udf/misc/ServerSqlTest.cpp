@@ -26,6 +26,7 @@ using vorta::test::TestServer;
 
 namespace {
 
+// A private server and a database on it holding the library's declarations.
 class ServerSql : public ::testing::Test
 {
 protected:

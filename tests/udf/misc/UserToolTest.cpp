@@ -67,6 +67,7 @@ int RunTool(const std::string& user, const std::string& password, const char* ac
                                  VORTA_TEST_SYSDBA_PASSWORD);
 }
 
+// A Firebird root of the test's own whose security database gsec may change.
 class UserTool : public ::testing::Test
 {
 protected:
