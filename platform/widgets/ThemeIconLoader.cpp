@@ -152,8 +152,15 @@ QIcon ThemeIconLoader::load(const QString& name, const QStringList& themes)
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64}) {
         const QPixmap pixmap = render(pickFile(found, size), size);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap);
+        if (pixmap.isNull())
+            continue;
+        icon.addPixmap(pixmap);
+        // A sharper copy for screens that draw two device pixels per point.
+        QPixmap doubled = render(pickFile(found, 2 * size), 2 * size);
+        if (!doubled.isNull()) {
+            doubled.setDevicePixelRatio(2.0);
+            icon.addPixmap(doubled);
+        }
     }
     return icon;
 }

@@ -96,4 +96,8 @@ TEST_F(ThemeIconLoaderTest, EverySizeIsDrawnFromTheNearestFile)
         EXPECT_EQ(centre(alpha, size), QColor(Qt::red)) << size; // only the child's file counts
         EXPECT_EQ(centre(beta, size), QColor(Qt::green)) << size;
     }
+    // Screens that draw two device pixels per point get pictures of twice the pixels.
+    const QPixmap sharp = beta.pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(64, 64));
+    EXPECT_DOUBLE_EQ(sharp.devicePixelRatio(), 2.0);
 }
