@@ -2,6 +2,7 @@
 // called through SQL inside the embedded engine, where the server passes the arguments.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -123,6 +124,18 @@ TEST_F(MiscSql, TraceFileAndTemporaryFolder)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("one\r\ntwo\r\n"));
+}
+
+TEST_F(MiscSql, TraceCannotEmptyAnOpenDatabase)
+{
+    // The engine holds its database file locked, so the trace refuses it and writes nothing.
+    const qint64 size = QFileInfo(s_database->path()).size();
+    EXPECT_EQ(
+        Scalar(u"SELECT f_SetDebuggerOutput(:P) FROM RDB$DATABASE"_s, s_database->path()).toInt(),
+        0);
+    EXPECT_EQ(Scalar(u"SELECT f_Debug('into the database') FROM RDB$DATABASE"_s).toInt(), 1);
+    EXPECT_EQ(QFileInfo(s_database->path()).size(), size);
+    EXPECT_GT(Scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS"_s).toInt(), 0);
 }
 
 TEST_F(MiscSql, SecurityHelpers)
