@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vorta::widgets;
@@ -109,8 +111,13 @@ TEST(LocateDialog, OffersTheCallersFieldAndRemembersTheLastValue)
         EXPECT_FALSE(find->isEnabled()); // nothing to look for
         dialog.setValue(QStringLiteral("Одесса"));
         EXPECT_TRUE(find->isEnabled());
-        EXPECT_TRUE(dialog.find());
+        // Enter in the value box searches, as the default button does.
+        dialog.show();
+        QTest::keyClick(dialog.findChild<QComboBox*>(QStringLiteral("LocateValue"))->lineEdit(),
+                        Qt::Key_Return);
+        EXPECT_TRUE(dialog.found());
         EXPECT_EQ(rows.current, 2);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
         dialog.resize(dialog.sizeHint());
         vorta::test::screenshot(dialog, QStringLiteral("locate-dialog"));
     }
