@@ -12,9 +12,11 @@ namespace vorta::settings {
 
 namespace {
 
-bool hasLineBreak(const QString& text)
+// Line breaks and other control characters (tab aside) have no place in a key or value line.
+bool hasControlCharacter(const QString& text)
 {
-    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0));
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar ch) { return ch.unicode() < 0x20 && ch != u'\t'; });
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -106,14 +108,18 @@ void IniFile::clear()
 
 bool IniFile::looksCorrupt(const QString& text)
 {
-    // Settings are text: control characters other than tab, line breaks and the old DOS
-    // end-of-file mark mean the file holds something else (a truncated or binary write).
+    // Settings are text. A zero character, or control characters (other than tab, line breaks
+    // and the old DOS end-of-file mark) in more than a stray few, mean the file holds something
+    // else: a truncated or binary write.
+    qsizetype controls = 0;
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0x1A)
+        if (c == 0)
             return true;
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0x1A)
+            ++controls;
     }
-    return false;
+    return controls > qMax<qsizetype>(8, text.size() / 100);
 }
 
 void IniFile::setText(const QString& text)
@@ -335,13 +341,13 @@ bool IniFile::boolValue(const QString& section, const QString& key, bool fallbac
 bool IniFile::isValidKey(const QString& key)
 {
     const QString name = key.trimmed();
-    return !name.isEmpty() && !hasLineBreak(key) && !name.contains(u'=') &&
+    return !name.isEmpty() && !hasControlCharacter(key) && !name.contains(u'=') &&
            !name.startsWith(u'[') && !name.startsWith(u';') && !name.startsWith(u'#');
 }
 
 bool IniFile::isValidValue(const QString& value)
 {
-    return !hasLineBreak(value);
+    return !hasControlCharacter(value);
 }
 
 void IniFile::appendSection(const QString& section)
@@ -355,7 +361,7 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
 {
     const QString sectionName = section.trimmed();
     if (!isValidKey(key) || !isValidValue(value) || sectionName.isEmpty() ||
-        hasLineBreak(section) || sectionName.contains(u']'))
+        hasControlCharacter(section) || sectionName.contains(u']'))
         return false;
     const int index = findKey(section, key);
     if (index >= 0) {
@@ -424,7 +430,7 @@ bool IniFile::eraseSection(const QString& section)
 bool IniFile::replaceSection(const QString& section, const QList<QPair<QString, QString>>& values)
 {
     const QString sectionName = section.trimmed();
-    if (sectionName.isEmpty() || hasLineBreak(section) || sectionName.contains(u']'))
+    if (sectionName.isEmpty() || hasControlCharacter(section) || sectionName.contains(u']'))
         return false;
     for (const auto& [key, value] : values) {
         if (!isValidKey(key) || !isValidValue(value))

@@ -67,8 +67,9 @@ public:
 
     // Sets a value, replacing the key's line in place or adding one at the end of its section
     // (creating the section at the end). Returns false, changing nothing, when the key is empty or
-    // contains '=', a bracket at its start or a line break, or the value contains a line break:
-    // such text would change the meaning of other lines.
+    // contains '=', a bracket at its start or a control character, or the value contains a
+    // control character other than tab: such text would change the meaning of other lines or
+    // make the file unreadable.
     bool setValue(const QString& section, const QString& key, const QString& value);
     bool setValue(const QString& section, const QString& key, int value);
     bool removeKey(const QString& section, const QString& key);

@@ -151,6 +151,7 @@ TEST(IniFile, RefusesTextThatWouldAddLines)
         {u"При старте", u"", u"1"},
         {u"Evil]\n[Database Location", u"Server", u"remote"},
         {u"", u"Key", u"1"},
+        {u"При старте", u"IsSetAlone", u"1\x01\x02"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ini.setValue(QString::fromUtf16(c.section), QString::fromUtf16(c.key),
@@ -222,6 +223,7 @@ TEST(IniFile, MissingOrCorruptFileGivesDefaultsAndIsRewrittenCleanly)
         {"binary.ini", QByteArray("[A]\nIsSetAlone=1\n\0\0\x01\x02garbage", 25),
          IniFile::LoadState::Corrupt},
         {"truncated.ini", QByteArray(64, '\0'), IniFile::LoadState::Corrupt},
+        {"noise.ini", QByteArray("[A]\n") + QByteArray(40, '\x07'), IniFile::LoadState::Corrupt},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -352,4 +354,14 @@ TEST(IniFile, ReplaceSectionKeepsItsPlaceAndComments)
     ASSERT_TRUE(ini.replaceSection(QStringLiteral("Network Setting"), {}));
     EXPECT_EQ(ini.sectionLines(QStringLiteral("Network Setting")), QStringList());
     EXPECT_TRUE(ini.hasSection(QStringLiteral("Database Setting Custom")));
+}
+
+TEST(IniFile, AStrayControlCharacterDoesNotCostTheWholeFile)
+{
+    IniFile ini;
+    ini.setText(QStringLiteral("[Параметры]\nCharSet=1\nNote=page\fbreak\n"));
+    EXPECT_EQ(ini.loadState(), IniFile::LoadState::Loaded);
+    EXPECT_EQ(ini.intValue(QStringLiteral("Параметры"), QStringLiteral("CharSet"), 238), 1);
+    EXPECT_TRUE(ini.setValue(QStringLiteral("Параметры"), QStringLiteral("Tabbed"),
+                             QStringLiteral("a\tb")));
 }
