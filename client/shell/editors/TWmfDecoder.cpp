@@ -1,5 +1,7 @@
 #include "TWmfDecoder.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
@@ -11,13 +13,36 @@ struct Player
 {
     wmfAPI* api = nullptr;
     bool opened = false;
-    ~Player()
+    ~Player() { close(); }
+    void close()
     {
         if (api) {
             if (opened)
                 wmf_mem_close(api);
             wmf_api_destroy(api);
         }
+        api = nullptr;
+    }
+};
+
+// A C stream that writes into memory (libwmf writes its PNG to a FILE).
+struct MemoryFile
+{
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&data, &size);
+    ~MemoryFile()
+    {
+        if (file)
+            std::fclose(file);
+        std::free(data);
+    }
+    QByteArray take()
+    {
+        if (file)
+            std::fclose(file);
+        file = nullptr;
+        return QByteArray(data, static_cast<qsizetype>(size));
     }
 };
 
@@ -33,6 +58,12 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
 {
     if (bytes.size() < 18)
         return {};
+    // Declared before the player, which reads the one and may still write to the other as it
+    // closes. libwmf only reads the buffer but its interface is not const.
+    QByteArray copy = bytes;
+    MemoryFile png;
+    if (!png.file)
+        return {};
     Player player;
     wmfAPI_Options options;
     std::memset(&options, 0, sizeof options);
@@ -42,8 +73,6 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
     if (wmf_api_create(&player.api, flags, &options) != wmf_E_None)
         return {};
     wmf_status_function(player.api, nullptr, Quiet);
-    // libwmf only reads the buffer but its interface is not const.
-    QByteArray copy = bytes;
     if (wmf_mem_open(player.api, reinterpret_cast<unsigned char*>(copy.data()), copy.size()) !=
         wmf_E_None)
         return {};
@@ -62,24 +91,19 @@ QImage TWmfDecoder::decode(const QByteArray& bytes)
         height = qMax(1u, unsigned(height * scale));
     }
     wmf_gd_t* device = WMF_GD_GetData(player.api);
-    device->type = wmf_gd_image;
+    if (!(device->flags & WMF_GD_SUPPORTS_PNG))
+        return {};
+    // Drawn into a PNG in memory: libwmf then frees its own picture, which it does not for a
+    // picture handed out directly.
+    device->type = wmf_gd_png;
+    device->file = png.file;
+    device->flags |= WMF_GD_OUTPUT_FILE;
     device->bbox = box;
     device->width = width;
     device->height = height;
-    if (wmf_play(player.api, 0, &box) != wmf_E_None || !device->gd_image)
+    if (wmf_play(player.api, 0, &box) != wmf_E_None)
         return {};
-    const int* pixels = wmf_gd_image_pixels(device->gd_image);
-    if (!pixels)
-        return {};
-    QImage image(int(width), int(height), QImage::Format_ARGB32);
-    for (unsigned y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (unsigned x = 0; x < width; ++x) {
-            // gd keeps 7 bits of transparency above RGB: 0 opaque, 127 clear.
-            const unsigned p = unsigned(pixels[y * width + x]);
-            const int alpha = 255 - int((p >> 24) & 0x7F) * 255 / 127;
-            line[x] = qRgba(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF), alpha);
-        }
-    }
-    return image;
+    // The device writes its picture when the player closes.
+    player.close();
+    return QImage::fromData(png.take(), "PNG");
 }

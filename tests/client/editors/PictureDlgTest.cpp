@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +82,27 @@ TEST(DecodePicture, EachKindDecodesAndWrongBytesRaise)
         EXPECT_THROW(DecodePicture(QByteArray("not a picture at all, just text"), kind),
                      std::runtime_error)
             << kind;
+}
+
+// A damaged metafile in a column either still draws or is refused; it never takes the
+// program down.
+TEST(DecodePicture, DamagedMetafilesDrawOrAreRefused)
+{
+    const QByteArray seed = QByteArray::fromStdString(redRectangleMetafile());
+    std::mt19937 rng(1251);
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = seed;
+        for (int edits = 1 + static_cast<int>(rng() % 6); edits > 0; --edits)
+            bytes[static_cast<qsizetype>(rng() % bytes.size())] = static_cast<char>(rng() % 256);
+        try {
+            EXPECT_FALSE(DecodePicture(bytes, 3).isNull());
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_THROW(DecodePicture(seed.left(40), 3), std::runtime_error);
 }
 
 TEST(PicturePreview, LargePicturesStretchSmallOnesCentre)
