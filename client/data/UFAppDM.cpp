@@ -14,6 +14,7 @@
 #include "db/Error.h"
 #include "db/FieldType.h"
 #include "db/Query.h"
+#include "db/SecurityService.h"
 #include "db/Transaction.h"
 #include "settings/IniFile.h"
 #include "settings/PropStorage.h"
@@ -98,6 +99,33 @@ void TFAppDM::CreateConnection()
     UpgradeTrans->setObjectName(u"UpgradeTrans"_s);
     connect(FIBAppDB, &vorta::db::Database::beforeDisconnect, this,
             &TFAppDM::FIBAppDBBeforeDisconnect);
+    connect(FIBAppDB, &vorta::db::Database::idleTimedOut, this, &TFAppDM::FIBAppDBTimeout);
+    connect(FIBAppDB, &vorta::db::Database::lostConnection, this, &TFAppDM::FIBAppDBLostConnect);
+    connect(FIBAppDB, &vorta::db::Database::serverError, this,
+            &TFAppDM::pFibErrorHandler1FIBErrorEvent);
+
+    AppSecuritySrv = new vorta::db::SecurityService(this);
+    AppSecuritySrv->setObjectName(u"AppSecuritySrv"_s);
+}
+
+void TFAppDM::ApplySecuritySettings()
+{
+    AppSecuritySrv->setParams(m_securityParams);
+    AppSecuritySrv->setServerName(m_securityServer);
+    switch (m_securityProtocol) {
+    case TSecurityProtocol::Local:
+        AppSecuritySrv->setProtocol(vorta::db::SecurityService::Protocol::Local);
+        break;
+    case TSecurityProtocol::TCP:
+        AppSecuritySrv->setProtocol(vorta::db::SecurityService::Protocol::Tcp);
+        break;
+    case TSecurityProtocol::SPX:
+        AppSecuritySrv->setProtocol(vorta::db::SecurityService::Protocol::Spx);
+        break;
+    case TSecurityProtocol::NamedPipe:
+        AppSecuritySrv->setProtocol(vorta::db::SecurityService::Protocol::NamedPipe);
+        break;
+    }
 }
 
 TSecurityProtocol TFAppDM::ProtocolFromName(const QString& Name)
@@ -134,6 +162,7 @@ void TFAppDM::GetIBSetting()
                         u"password="_s + password};
     m_securityServer = ini.value(kNetwork, u"server"_s).trimmed();
     m_securityProtocol = ProtocolFromName(ini.value(kNetwork, u"protocol"_s, u"Local"_s));
+    ApplySecuritySettings();
 }
 
 void TFAppDM::OpenConnection()
@@ -206,6 +235,7 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
     params << user << password;
     FIBAppDB->setParams(params);
     m_securityParams = {user, password};
+    ApplySecuritySettings();
     try {
         OpenConnection();
         return true;
@@ -219,9 +249,18 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
 void TFAppDM::FIBAppDBConnect()
 {
     LoadUserProfile();
-    if (SystemDM) {
-        if (SystemDM->SystemPropStorage->storedIntValue(u"IsSetColumn"_s, 0) == 1)
-            SystemDM->SetColumnsVisible->setVisible(false);
+    if (!SystemDM)
+        return;
+    vorta::settings::PropStorage* values = SystemDM->SystemPropStorage;
+    if (values->storedIntValue(u"IsSetColumn"_s, 0) == 1)
+        SystemDM->SetColumnsVisible->setVisible(false);
+    // A value that cannot be read leaves the time-out off.
+    const int timeOut = values->storedIntValue(u"TimeOut"_s, 0);
+    if (values->storedIntValue(u"IsCheckIdle"_s, 0) == 1 && timeOut > 0) {
+        FIBAppDB->setIdleTimeout(timeOut);
+        FIBAppDB->markIdle();
+    } else {
+        FIBAppDB->setIdleTimeout(0);
     }
 }
 
@@ -295,9 +334,12 @@ void TFAppDM::SaveUserProfile()
 
 void TFAppDM::FIBAppDBTimeout()
 {
-    // A modal dialog is open over the main window: windows under it cannot be closed safely,
-    // so the program ends instead.
-    if (QApplication::activeModalWidget() || !vorta::ui::modalDialogs().isEmpty()) {
+    // A modal dialog was open over the main window (the disconnect has just closed it):
+    // windows under it cannot be closed safely, so the program ends instead.
+    const bool underDialog = m_modalAtDisconnect || QApplication::activeModalWidget() ||
+                             !vorta::ui::modalDialogs().isEmpty();
+    m_modalAtDisconnect = false;
+    if (underDialog) {
         TerminateApplication();
         return;
     }
@@ -311,8 +353,9 @@ void TFAppDM::FIBAppDBTimeout()
 void TFAppDM::FIBAppDBBeforeDisconnect()
 {
     // Open dialogs close as cancelled; failures here are of no consequence.
+    m_modalAtDisconnect = QApplication::activeModalWidget() != nullptr;
     try {
-        vorta::ui::closeModalDialogs();
+        m_modalAtDisconnect = vorta::ui::closeModalDialogs() > 0 || m_modalAtDisconnect;
     } catch (...) {
     }
 }
@@ -322,8 +365,14 @@ void TFAppDM::FIBAppDBLostConnect(const Error& E)
     vorta::ui::error(
         u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r%1"_s.arg(
             E.message()));
-    FIBAppDB->close();
-    TerminateApplication();
+    // The statement that met the loss is still unwinding: close and end once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FIBAppDB->close();
+            TerminateApplication();
+        },
+        Qt::QueuedConnection);
 }
 
 void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
@@ -332,7 +381,8 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
         return;
     const long code = E.errorCode();
     const bool lost = code == 335544528 || (code >= 335544722 && code <= 335544727) ||
-                      code == 335544741 || (E.sqlCode() == -902 && code == 335544721);
+                      code == 335544741 || (E.sqlCode() == -902 && code == 335544721) ||
+                      vorta::db::Database::isConnectionLoss(E);
     const bool noPrivilege = E.sqlCode() == -551;
     if (lost || noPrivilege)
         vorta::ui::error(kServerError.arg(E.message()));

@@ -167,6 +167,8 @@ public:
 private:
     void CreateConnection();
     void CreateUserProfile();
+    // Gives the security service the user, password, server and protocol now in use.
+    void ApplySecuritySettings();
     // Opens FIBAppDB and runs the connected handler as part of the open.
     void OpenConnection();
     void LoadUserProfile();
@@ -180,6 +182,7 @@ private:
     TSecurityProtocol m_securityProtocol = TSecurityProtocol::Local;
     QStringList m_securityParams;
     bool m_profileIsText = true;
+    bool m_modalAtDisconnect = false;
 };
 
 // The one application data module of the run.

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -110,4 +111,33 @@ TEST_F(ServerLogin, CancellingTheLoginLeavesTheProgramUnconnectedWithoutAnotherM
     DataModules modules(env);
     EXPECT_FALSE(modules.appDM()->IBConnect());
     EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST(ServerConnection, StoppingTheServerGivesTheLostConnectionMessageAndEndsTheProgram)
+{
+    TestServer server;
+    TestDatabase database(server);
+    ClientEnv env;
+    env.writeConnection(database.connectionString(),
+                        {u"user_name=SYSDBA"_s, u"password="_s + TestServer::sysdbaPassword(),
+                         u"lc_ctype=WIN1251"_s});
+    DataModules modules(env);
+    int terminated = 0;
+    modules.appDM()->TerminateApplication = [&terminated] { ++terminated; };
+    ASSERT_TRUE(modules.appDM()->IBConnect());
+
+    server.stop();
+    vorta::ui::Script script;
+    script.answer(Button::Ok).answer(Button::Ok);
+    modules.appDM()->CheckDatabaseVersion();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(modules.appDM()->FIBAppDB->isOpen());
+    const QStringList texts = script.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.last().startsWith(
+        u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r"_s))
+        << texts.join(u'\n').toStdString();
+    for (const auto& message : script.messages())
+        EXPECT_EQ(message.icon, vorta::ui::Icon::Error);
 }

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include "USystemDM.h"
 #include "UWellComeForm.h"
 #include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
 #include "settings/IniFile.h"
 #include "ui/Script.h"
 #include "widgets/OutlookBar.h"
@@ -413,4 +416,56 @@ TEST_F(MasterFormTest, TheMainWindowAndTheConnectionDialogRender)
         mainPicture.save(dir + u"/main-window.png"_s);
         dialogPicture.save(dir + u"/connection-dialog.png"_s);
     }
+}
+
+// The idle time-out as the connection's timer runs it: one check per interval.
+TEST_F(MasterFormTest, AnIdleConnectionClosesAtTheSecondQuietCheckAndTheNextUseConnectsAgain)
+{
+    {
+        auto connection = database->connect();
+        vorta::db::Transaction tr(*connection);
+        vorta::db::Query query(*connection, tr);
+        query.setSql(u"Update or insert into UserProfile (UserName, UserProfile) "
+                     "values ('SYSDBA', ?P) matching (UserName)"_s);
+        query.setParam(u"P"_s, QByteArray("[Параметры]\nIsCheckIdle=1\nTimeOut=60000\n"));
+        query.exec();
+        tr.commit();
+    }
+    TMasterForm::RegisterUnit<TTestModule>(u"MasterP1"_s, 0);
+    int terminated = 0;
+    FAppDM->TerminateApplication = [&terminated] { ++terminated; };
+    master->OpenModule(u"MasterP1"_s, 0);
+    vorta::db::Database* db = FAppDM->FIBAppDB;
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_EQ(db->idleTimeout(), 60000);
+
+    db->checkIdle(); // the version check ran since the connection was marked idle
+    EXPECT_TRUE(db->isOpen());
+    db->checkIdle();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(master->WindowCaptions(), QStringList({u"Приступая к работе..."_s}));
+    EXPECT_TRUE(db->params().isEmpty());
+
+    master->OpenModule(u"MasterP1"_s, 0);
+    EXPECT_TRUE(db->isOpen());
+    EXPECT_EQ(count(), 2);
+
+    // Under a modal dialog the program ends instead.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    db->checkIdle();
+    db->checkIdle();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(dialog.isVisible());
+    master.reset();
+    modules.reset();
+    auto connection = database->connect();
+    vorta::db::Transaction tr(*connection);
+    vorta::db::Query reset(*connection, tr);
+    reset.setSql(u"Delete from UserProfile"_s);
+    reset.exec();
+    tr.commit();
 }
