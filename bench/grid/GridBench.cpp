@@ -142,6 +142,20 @@ void BM_TitleSortTwoKeys(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same two-key sort asked of the data set directly, without a grid or model.
+void BM_DataSetSortTwoKeys(benchmark::State& state)
+{
+    using vorta::db::SortKey;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dataSet().sortBy({SortKey{u"AMOUNT"_s, Qt::AscendingOrder}});
+        state.ResumeTiming();
+        dataSet().sortBy({SortKey{u"AMOUNT"_s, Qt::AscendingOrder},
+                          SortKey{u"TEXT"_s, Qt::AscendingOrder}});
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 // The same two-key order over the same values in a plain vector of structs.
 void BM_VectorSortTwoKeys(benchmark::State& state)
 {
@@ -176,6 +190,7 @@ void BM_VectorSortTwoKeys(benchmark::State& state)
 BENCHMARK(BM_ModelDataScroll);
 BENCHMARK(BM_DataSetDirectScroll);
 BENCHMARK(BM_TitleSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataSetSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VectorSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Keeps each benchmark's time per iteration for the ratios printed at the end.
@@ -211,5 +226,7 @@ int main(int argc, char** argv)
     std::printf("\nRatios (one run, %d rows):\n", kRows);
     ratio("BM_ModelDataScroll", "BM_DataSetDirectScroll");
     ratio("BM_TitleSortTwoKeys/iterations:3", "BM_VectorSortTwoKeys/iterations:3");
+    ratio("BM_TitleSortTwoKeys/iterations:3", "BM_DataSetSortTwoKeys/iterations:3");
+    ratio("BM_DataSetSortTwoKeys/iterations:3", "BM_VectorSortTwoKeys/iterations:3");
     return 0;
 }
