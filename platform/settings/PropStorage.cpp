@@ -312,11 +312,17 @@ QObject* PropStorage::findComponent(const QString& name) const
         return nullptr;
     if (sameName(m_root->objectName(), name))
         return m_root;
-    // Component names compare without case, as the settings files were written that way.
-    const QList<QObject*> all = m_root->findChildren<QObject*>();
-    for (QObject* object : all) {
-        if (sameName(object->objectName(), name))
-            return object;
+    // Component names compare without case, as the settings files were written that way. The
+    // nearest object wins: a window's own "Save" before the "Save" of a panel embedded in it.
+    QList<QObject*> level = m_root->children();
+    while (!level.isEmpty()) {
+        QList<QObject*> next;
+        for (QObject* object : std::as_const(level)) {
+            if (sameName(object->objectName(), name))
+                return object;
+            next.append(object->children());
+        }
+        level = next;
     }
     return nullptr;
 }

@@ -236,3 +236,25 @@ TEST(PropStorage, AWindowComesBackMaximizedWithItsNormalPlaceAndOnScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(QRect(form.pos(), form.size())));
 }
+
+TEST(PropStorage, APathNamesTheWindowsOwnObjectBeforeOneInAnEmbeddedPanel)
+{
+    app();
+    QWidget form;
+    auto* panel = new QWidget(&form); // created first, as embedded panels are
+    panel->setObjectName(QStringLiteral("CatalogFrame1"));
+    auto* panelSave = new QAction(panel);
+    panelSave->setObjectName(QStringLiteral("Save"));
+    auto* formSave = new QAction(&form);
+    formSave->setObjectName(QStringLiteral("Save"));
+
+    IniFile ini;
+    ini.setText(QStringLiteral("[Содержание документа приход]\nSave.ShortCut=Ctrl+S\n"));
+    PropStorage storage(&form);
+    storage.setIniFile(&ini);
+    storage.setSection(QStringLiteral("Содержание документа приход"));
+    storage.addStoredProp(QStringLiteral("Save.ShortCut"));
+    ASSERT_TRUE(storage.restore());
+    EXPECT_EQ(formSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(panelSave->shortcut().isEmpty());
+}
