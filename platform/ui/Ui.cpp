@@ -113,6 +113,8 @@ Button showMessageBox(Icon icon, const QString& text, Buttons buttons, QWidget* 
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
+    // Server messages are worth copying into a report.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QHash<QAbstractButton*, Button> answers;
     const QList<Button> list = buttonList(buttons);
     for (Button button : list) {
