@@ -37,8 +37,8 @@ const Pair Pairs[] = {
      "SELECT MAX(ib_substr(S, 5, 10)) FROM BENCHROWS"},
     {"string length", "SELECT SUM(f_StringLength(S)) FROM BENCHROWS",
      "SELECT SUM(ib_strlen(S)) FROM BENCHROWS"},
-    {"modulo", "SELECT SUM(f_Modulo(ID, 7)) FROM BENCHROWS",
-     "SELECT SUM(ib_mod(ID, 7)) FROM BENCHROWS"},
+    {"modulo", "SELECT MAX(f_Modulo(ID, 7)) FROM BENCHROWS",
+     "SELECT MAX(ib_mod(ID, 7)) FROM BENCHROWS"},
     {"right trim =", "SELECT MAX(v_rTrim(S)) FROM BENCHROWS",
      "SELECT MAX(ib_rtrim(S)) FROM BENCHROWS"},
     {"substring =", "SELECT MAX(v_Mid(S, 4, 6)) FROM BENCHROWS",
@@ -118,6 +118,8 @@ double Least(const std::vector<double>& values)
 int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : Rows;
+    // Each line as soon as it is measured: the whole run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The build's own Firebird root, whose UDF access names both libraries.
     setenv("FIREBIRD", VORTA_CLIENT_FBROOT, 0);
     setenv("FIREBIRD_LOCK", VORTA_CLIENT_FBROOT "/lock", 0);
