@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -370,6 +372,38 @@ TEST_F(DBGridTest, CtrlCCopiesTheSelection)
     grid->selectRow(2);
     QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), u"Шайба\t1200.25\tКрасный\r\n"_qs);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBGridTest, UpDownEditorsKeepTheirLimits)
+{
+    GridColumn& amount = grid->column(1);
+    amount.editor = EditorKind::UpDown;
+    amount.minValue = 0;
+    amount.maxValue = 500;
+    amount.decimals = 2;
+    QStyleOptionViewItem option;
+    const QModelIndex cell = model->index(2, 2); // 1200.25
+    std::unique_ptr<QWidget> editor(
+        grid->itemDelegate()->createEditor(grid->viewport(), option, cell));
+    auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
+    ASSERT_NE(spin, nullptr);
+    grid->itemDelegate()->setEditorData(spin, cell);
+    EXPECT_DOUBLE_EQ(spin->value(), 500.0) << "clamped to the column's range";
+    spin->setValue(12.5);
+    grid->itemDelegate()->setModelData(spin, model.get(), cell);
+    EXPECT_DOUBLE_EQ(model->data(cell, Qt::EditRole).toDouble(), 12.5);
+
+    amount.decimals = 0;
+    amount.step = 5;
+    editor.reset(grid->itemDelegate()->createEditor(grid->viewport(), option, cell));
+    auto* whole = qobject_cast<QSpinBox*>(editor.get());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->singleStep(), 5);
+    EXPECT_EQ(whole->maximum(), 500);
 }
 
 } // namespace
