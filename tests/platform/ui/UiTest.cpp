@@ -179,6 +179,8 @@ TEST_F(UiTest, RealMessageBoxShowsRussianButtonsAndReturnsTheClickedOne)
             auto* box = qobject_cast<QMessageBox*>(open.first());
             ASSERT_NE(box, nullptr);
             shownText = box->text();
+            if (const QString dir = qEnvironmentVariable("VORTA_SCREENSHOT_DIR"); !dir.isEmpty())
+                box->grab().save(dir + QStringLiteral("/message-box-%1.png").arg(int(c.buttons)));
             QPushButton* target = nullptr;
             for (QAbstractButton* button : box->buttons()) {
                 captions.append(button->text());
