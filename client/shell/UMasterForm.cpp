@@ -208,6 +208,8 @@ TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
 {
     MasterForm = this;
     setObjectName(u"MasterForm"_s);
+    if (SystemDM)
+        SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
     resize(1000, 700);
     CreateActions();
     CreateMenus();
@@ -242,6 +244,8 @@ TMasterForm::~TMasterForm()
     const QList<TSlaveForm*> windows = Windows();
     for (TSlaveForm* window : windows)
         delete window;
+    if (SystemDM)
+        SystemDM->CurrentWindow = nullptr;
     if (MasterForm == this)
         MasterForm = nullptr;
 }

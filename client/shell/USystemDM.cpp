@@ -1,12 +1,14 @@
 #include "USystemDM.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 
 #include "settings/IniFile.h"
@@ -31,6 +33,15 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     SystemDM = this;
     CreateSettings();
     CreateSystemActions();
+#ifdef VORTA_GRID_SERVICES
+    ConnectGridActions();
+    // The enabling rules follow the focus, and are looked at again while the program is idle.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &TSystemDM::SystemActionsUpdate);
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &TSystemDM::SystemActionsUpdate);
+    idle->start(250);
+#endif
 }
 
 TSystemDM::~TSystemDM()
