@@ -92,15 +92,16 @@ BEGIN
   END
 END^
 
-/* OP2: deleting an order deletes the sale documents made from it (their stock comes back).
-   Without it the sales stay and only lose their link to the order. */
+/* OP2: deleting an order deletes the sale documents made from its lines (their stock comes
+   back). Without it the sales stay and only lose their link to the order. */
 CREATE TRIGGER ORDERLIST_DELETE FOR ORDERLIST ACTIVE BEFORE DELETE POSITION 1 AS
 BEGIN
   IF ((SELECT OP2 FROM OPTIONS) = 1) THEN
     DELETE FROM INVOICE04
-     WHERE IDCALCULATION = OLD.IDKEY
-        OR IDKEY IN (SELECT D.IDINVOICE04 FROM DEALERSHIP04 D JOIN ORDERCONTENT C ON C.IDKEY = D.IDORDERCONTENT
+     WHERE IDKEY IN (SELECT D.IDINVOICE04 FROM DEALERSHIP04 D JOIN ORDERCONTENT C ON C.IDKEY = D.IDORDERCONTENT
                      WHERE C.IDORDERLIST = OLD.IDKEY);
+  ELSE
+    UPDATE INVOICE04 SET IDCALCULATION = NULL WHERE IDCALCULATION = OLD.IDKEY;
 END^
 
 /* OP4: a change of a commodity's defaults is applied to its items. */

@@ -260,5 +260,29 @@ TEST_F(DocumentTest, CommodityDefaultsReachItsItemsWhenSwitchedOn)
     EXPECT_EQ(l.value(itemState, key).toString(), QStringLiteral("3.00/Метр"));
 }
 
+TEST_F(DocumentTest, DeletingAnOrderKeepsItsSalesUnlessSwitchedOn)
+{
+    const Ledger l = ledger();
+    const int depot = l.depot();
+    const int item = l.item();
+    const int customer = l.customer();
+    l.receipt(depot, item, QDate::currentDate(), 10);
+    const int o = order(customer, item, 4);
+    const int invoice = createSale(o, customer, depot);
+    ASSERT_GT(invoice, 0);
+    OptionScope keep(l, QStringLiteral("OP2"), 0);
+    l.exec(QStringLiteral("DELETE FROM ORDERLIST WHERE IDKEY = ?O"), {{QStringLiteral("O"), o}});
+    const QVariantMap key{{QStringLiteral("K"), invoice}};
+    EXPECT_EQ(l.value(QStringLiteral("SELECT COALESCE(I.IDCALCULATION, -1) || '/' || COUNT(D.IDKEY) || '/' || "
+                                     "COUNT(D.IDORDERCONTENT) FROM INVOICE04 I JOIN DEALERSHIP04 D ON D.IDINVOICE04 = I.IDKEY "
+                                     "WHERE I.IDKEY = ?K GROUP BY I.IDCALCULATION"), key).toString(),
+              QStringLiteral("-1/1/0"));
+    EXPECT_DOUBLE_EQ(l.stock(depot, item, QDate::currentDate()), 6);
+    // A sale document made by hand may carry any calculation value the client writes.
+    EXPECT_NO_THROW(l.exec(QStringLiteral("INSERT INTO INVOICE04 (IDDATE, IDCURRENCY, IDCUSTOMER, IDDEPOT, IDCALCULATION) "
+                                          "VALUES (CURRENT_DATE, 'USD', ?C, ?D, 0)"),
+                           {{QStringLiteral("C"), customer}, {QStringLiteral("D"), depot}}));
+}
+
 } // namespace
 } // namespace vorta::dbtest
