@@ -153,3 +153,25 @@ TEST_F(DBTreeViewTest, LocateTargetSearchesTheSelectedLevel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBTreeViewTest, ImagesComeFromTheLevelOrTheRecord)
+{
+    // Customers of Lviv get their own picture; others keep their level's.
+    tree->setImageHook([](int level, const vorta::db::AbstractDataSet& ds, int row) {
+        if (level == 1 && ds.displayText(row, ds.fieldIndex(u"CITY"_s)) == u"Львов"_s)
+            return 57;
+        return -1;
+    });
+    tree->reload();
+    tree->expand(node({0}));
+    EXPECT_EQ(node({0}).data(DBTreeView::ImageRole).toInt(), 32);
+    EXPECT_EQ(node({0, 0}).data(DBTreeView::ImageRole).toInt(), 48);
+    EXPECT_EQ(node({0, 1}).data(DBTreeView::ImageRole).toInt(), 57);
+    EXPECT_FALSE(node({0, 1}).data(Qt::DecorationRole).value<QIcon>().isNull());
+    tree->setCurrentIndex(node({0, 1}));
+    EXPECT_EQ(tree->currentImage(), 57);
+}
+
+} // namespace
