@@ -93,7 +93,8 @@ BEGIN
 END^
 
 /* OP2: deleting an order deletes the sale documents made from its lines (their stock comes
-   back). Without it the sales stay and only lose their link to the order. */
+   back). Without it the sales stay and only lose their link to the order. Its payments always
+   stay with the customer, marked as belonging to no order (-1, as the client writes it). */
 CREATE TRIGGER ORDERLIST_DELETE FOR ORDERLIST ACTIVE BEFORE DELETE POSITION 1 AS
 BEGIN
   IF ((SELECT OP2 FROM OPTIONS) = 1) THEN
@@ -102,6 +103,7 @@ BEGIN
                      WHERE C.IDORDERLIST = OLD.IDKEY);
   ELSE
     UPDATE INVOICE04 SET IDCALCULATION = NULL WHERE IDCALCULATION = OLD.IDKEY;
+  UPDATE ORDERMONEY SET IDORDERLIST = -1 WHERE IDORDERLIST = OLD.IDKEY;
 END^
 
 /* OP4: a change of a commodity's defaults is applied to its items. */

@@ -270,8 +270,16 @@ TEST_F(DocumentTest, DeletingAnOrderKeepsItsSalesUnlessSwitchedOn)
     const int o = order(customer, item, 4);
     const int invoice = createSale(o, customer, depot);
     ASSERT_GT(invoice, 0);
+    // A payment of the order, and one of no order as the client writes it.
+    const QString pay = QStringLiteral("INSERT INTO ORDERMONEY (IDDATE, IDCUSTOMER, IDORDERLIST, IDCURRENCY, AMOUNT) "
+                                       "VALUES (CURRENT_DATE, ?C, ?O, 'USD', 10)");
+    l.exec(pay, {{QStringLiteral("C"), customer}, {QStringLiteral("O"), o}});
+    l.exec(pay, {{QStringLiteral("C"), customer}, {QStringLiteral("O"), -1}});
     OptionScope keep(l, QStringLiteral("OP2"), 0);
     l.exec(QStringLiteral("DELETE FROM ORDERLIST WHERE IDKEY = ?O"), {{QStringLiteral("O"), o}});
+    EXPECT_EQ(l.key(QStringLiteral("SELECT COUNT(*) FROM ORDERMONEY WHERE IDCUSTOMER = ?C AND IDORDERLIST = -1"),
+                    {{QStringLiteral("C"), customer}}),
+              2);
     const QVariantMap key{{QStringLiteral("K"), invoice}};
     EXPECT_EQ(l.value(QStringLiteral("SELECT COALESCE(I.IDCALCULATION, -1) || '/' || COUNT(D.IDKEY) || '/' || "
                                      "COUNT(D.IDORDERCONTENT) FROM INVOICE04 I JOIN DEALERSHIP04 D ON D.IDINVOICE04 = I.IDKEY "
