@@ -157,9 +157,10 @@ struct StringTable
         return i;
     }
 
-    // SST and its CONTINUE records. A string's header never splits; its characters may,
-    // and each continuation repeats the "uncompressed" flag byte.
-    QByteArray records() const
+    // SST and its CONTINUE records, then the EXTSST index. A string's header never splits;
+    // its characters may, and each continuation repeats the "uncompressed" flag byte. `base`
+    // is the stream position where the SST record begins.
+    QByteArray records(quint32 base) const
     {
         QByteArray out;
         Bytes current;
@@ -171,7 +172,14 @@ struct StringTable
             current.data.clear();
             type = 0x003C;
         };
-        for (const QString& s : strings) {
+        // The index points at every perBucket-th string: its stream position and its offset
+        // in the record that holds its header.
+        const auto perBucket =
+            static_cast<qsizetype>(qMax<qsizetype>(8, (strings.size() + 127) / 128));
+        Bytes index;
+        index.u16(static_cast<quint16>(perBucket));
+        for (qsizetype i = 0; i < strings.size(); ++i) {
+            const QString& s = strings[i];
             // A string that fits two records when it begins a record starts a new one rather
             // than spread over three: some readers (libfreexl) follow only one continuation.
             const qsizetype bytes = 3 + s.size() * 2;
@@ -180,6 +188,12 @@ struct StringTable
             const bool fitsTwoHere = bytes + 1 <= here + kMaxRecordData;
             if (here < 3 + 2 || (fitsTwoFresh && !fitsTwoHere))
                 flushRecord();
+            if (i % perBucket == 0) {
+                const auto inRecord = static_cast<quint32>(4 + current.data.size());
+                index.u32(base + static_cast<quint32>(out.size()) + inRecord);
+                index.u16(static_cast<quint16>(inRecord));
+                index.u16(0);
+            }
             current.u16(static_cast<quint16>(s.size()));
             current.u8(1);
             qsizetype done = 0;
@@ -196,6 +210,7 @@ struct StringTable
             }
         }
         flushRecord();
+        record(out, 0x00FF, index.data);
         return out;
     }
 };
@@ -281,7 +296,7 @@ QByteArray globals(const Layout& layout, const QList<QString>& sheetNames,
         sheet.utf16(sheetNames[i]);
         record(out, 0x0085, sheet.data);
     }
-    out += sst.records();
+    out += sst.records(static_cast<quint32>(out.size()));
     record(out, 0x000A, {});
     return out;
 }

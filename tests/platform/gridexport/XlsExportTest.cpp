@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <freexl.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +176,52 @@ TEST(XlsExport, LargeSelectionSpreadsOverSheetsAndContinueRecords)
     EXPECT_EQ(xl.text(0, 1), u"Текст"_s);
     EXPECT_EQ(xl.number(1000, 0), total - 1);
     EXPECT_EQ(xl.text(1000, 1), textOf(total - 1));
+}
+
+// The shared strings' index (EXTSST) that Excel uses to find strings: walked here record by
+// record, each entry must point at the header of every n-th string, also past CONTINUE
+// boundaries.
+TEST(XlsExport, StringIndexPointsAtItsStrings)
+{
+    ExportTable t;
+    t.columns = {{u"Название"_s}};
+    QStringList order{u"Название"_s};
+    for (int i = 0; i < 3000; ++i) {
+        const QString s = u"товар %1 "_s.arg(i) + QString(i % 7, u'ж');
+        t.rows.append({{s, s}});
+        order << s;
+    }
+    const QByteArray stream = XlsExporter::workbookStream(t);
+    const auto u16 = [&](qsizetype at) {
+        return quint16(quint8(stream[at]) | quint8(stream[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    QList<qsizetype> recordStarts;
+    qsizetype extsst = -1;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        recordStarts << at;
+        if (u16(at) == 0x00FF)
+            extsst = at;
+        if (u16(at) == 0x000A && extsst >= 0)
+            break; // end of the globals
+        at += 4 + u16(at + 2);
+    }
+    ASSERT_GE(extsst, 0) << "no EXTSST record";
+    const int perBucket = u16(extsst + 4);
+    const int buckets = (u16(extsst + 2) - 2) / 8;
+    ASSERT_GE(perBucket, 8);
+    EXPECT_EQ(buckets, (order.size() + perBucket - 1) / perBucket);
+    for (int b = 0; b < buckets; ++b) {
+        const qsizetype pos = u32(extsst + 6 + b * 8);
+        const quint16 inRecord = u16(extsst + 10 + b * 8);
+        const QString& expected = order[b * perBucket];
+        ASSERT_LT(pos + 3, stream.size());
+        EXPECT_EQ(u16(pos), expected.size()) << "bucket " << b;
+        EXPECT_EQ(stream[pos + 2], '\x01') << "bucket " << b;
+        EXPECT_EQ(QChar(u16(pos + 3)), expected[0]) << "bucket " << b;
+        const auto holder = std::upper_bound(recordStarts.begin(), recordStarts.end(), pos) - 1;
+        EXPECT_EQ(pos - *holder, inRecord) << "bucket " << b;
+    }
 }
 
 TEST(XlsExport, EmptySelectionGivesTitlesOnly)
