@@ -32,20 +32,34 @@ void BM_EvaluateExpression(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Collects the evaluation rate of each thread count besides the usual console output.
+// Collects, for each thread count, the evaluation rate and the CPU time the threads used,
+// besides the usual console output.
 class ScalingReporter : public benchmark::ConsoleReporter
 {
 public:
+    struct Measure
+    {
+        double rate = 0;       // evaluations per second of real time
+        double busyCores = 0;  // CPU seconds the threads used per second of real time
+        double perCpuRate = 0; // evaluations per CPU second
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[static_cast<int>(run.threads)] = it->second.value;
+            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
+                continue;
+            Measure& m = measures[static_cast<int>(run.threads)];
+            m.rate = it->second.value;
+            if (run.real_accumulated_time > 0)
+                m.busyCores = run.cpu_accumulated_time / run.real_accumulated_time;
+            if (run.cpu_accumulated_time > 0)
+                m.perCpuRate = static_cast<double>(run.iterations) / run.cpu_accumulated_time;
         }
     }
-    std::map<int, double> rates;
+    std::map<int, Measure> measures;
 };
 
 std::vector<int> ThreadCounts()
@@ -74,12 +88,17 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\ncores: %u\n", std::thread::hardware_concurrency());
-    const auto one = reporter.rates.find(1);
-    if (one == reporter.rates.end() || one->second <= 0)
+    const auto one = reporter.measures.find(1);
+    if (one == reporter.measures.end() || one->second.rate <= 0)
         return 0;
-    std::printf("%-8s %16s %14s %12s\n", "threads", "evaluations/s", "x one thread", "efficiency");
-    for (const auto& [threads, rate] : reporter.rates)
-        std::printf("%-8d %16.0f %14.2f %11.0f%%\n", threads, rate, rate / one->second,
-                    100.0 * rate / one->second / threads);
+    // "x one thread" is the scaling ratio (ideal: the thread count). A busy machine lowers it by
+    // lending fewer cores ("cores busy"); a lock inside the evaluator would lower "per CPU-s"
+    // (spinning) or leave cores idle that the machine had free.
+    std::printf("%-8s %14s %13s %11s %11s %14s\n", "threads", "evaluations/s", "x one thread",
+                "efficiency", "cores busy", "per CPU-s");
+    for (const auto& [threads, m] : reporter.measures)
+        std::printf("%-8d %14.0f %13.2f %10.0f%% %11.1f %14.0f\n", threads, m.rate,
+                    m.rate / one->second.rate, 100.0 * m.rate / one->second.rate / threads,
+                    m.busyCores, m.perCpuRate);
     return 0;
 }
