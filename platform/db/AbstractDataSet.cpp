@@ -335,38 +335,163 @@ void AbstractDataSet::rebuildView()
     applySort();
 }
 
+namespace {
+
+// One sort key with its values taken out of the rows once, in a form that compares quickly:
+// integers, fixed-point units and dates as 64-bit numbers, doubles, texts; other values as
+// variants.
+struct SortColumn
+{
+    enum class Kind { Number, Double, Text, Variant };
+    Kind kind = Kind::Variant;
+    bool descending = false;
+    std::vector<char> null;
+    std::vector<qint64> numbers;
+    std::vector<double> doubles;
+    std::vector<QString> texts;
+    std::vector<QVariant> variants;
+
+    int compare(size_t a, size_t b) const
+    {
+        if (null[a] || null[b])
+            return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
+        switch (kind) {
+        case Kind::Number:
+            return numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
+        case Kind::Double:
+            return doubles[a] < doubles[b] ? -1 : (doubles[a] > doubles[b] ? 1 : 0);
+        case Kind::Text: {
+            const int c = texts[a].compare(texts[b], Qt::CaseInsensitive);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            const int exact = texts[a].compare(texts[b]);
+            return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+        }
+        case Kind::Variant:
+            return compareValues(variants[a], variants[b]);
+        }
+        return 0;
+    }
+};
+
+SortColumn::Kind kindOf(const Field& f)
+{
+    if (f.isLookup())
+        return SortColumn::Kind::Variant;
+    switch (f.type()) {
+    case FieldType::Integer:
+    case FieldType::BigInt:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Time:
+        return SortColumn::Kind::Number;
+    case FieldType::Decimal:
+        return SortColumn::Kind::Number;
+    case FieldType::Double:
+        return SortColumn::Kind::Double;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+        return SortColumn::Kind::Text;
+    default:
+        return SortColumn::Kind::Variant;
+    }
+}
+
+// The 64-bit number a value of a Number column sorts by; false when it has another type.
+bool numberOf(const QVariant& v, const Field& f, qint64* out)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        *out = v.toLongLong();
+        return f.type() != FieldType::Decimal || f.scale() == 0;
+    case QMetaType::QDate:
+        *out = v.toDate().toJulianDay() * 86400000LL;
+        return true;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        *out = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        return true;
+    }
+    case QMetaType::QTime:
+        *out = v.toTime().msecsSinceStartOfDay();
+        return true;
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        const auto d = v.value<Decimal>().rescaled(f.scale());
+        if (!d)
+            return false;
+        *out = d->units();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void AbstractDataSet::applySort()
 {
     if (m_sortKeys.isEmpty())
         return;
-    struct Key
-    {
-        int field;
-        bool descending;
-    };
-    std::vector<Key> keys;
+    const size_t n = m_view.size();
+    std::vector<SortColumn> columns;
     for (const SortKey& k : m_sortKeys) {
-        const int f = fieldIndex(k.field);
-        if (f >= 0)
-            keys.push_back({f, k.order == Qt::DescendingOrder});
+        const int fi = fieldIndex(k.field);
+        if (fi < 0)
+            continue;
+        const Field& f = *m_fields[static_cast<size_t>(fi)];
+        SortColumn c;
+        c.kind = kindOf(f);
+        c.descending = k.order == Qt::DescendingOrder;
+        c.null.resize(n);
+        std::vector<QVariant> values(n);
+        for (size_t i = 0; i < n; ++i) {
+            values[i] = storedValue(m_view[i], fi);
+            c.null[i] = values[i].isNull();
+        }
+        // A column whose values do not all have the expected type sorts as variants.
+        if (c.kind == SortColumn::Kind::Number) {
+            c.numbers.resize(n);
+            for (size_t i = 0; i < n && c.kind == SortColumn::Kind::Number; ++i) {
+                if (!c.null[i] && !numberOf(values[i], f, &c.numbers[i]))
+                    c.kind = SortColumn::Kind::Variant;
+            }
+        } else if (c.kind == SortColumn::Kind::Double) {
+            c.doubles.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                c.doubles[i] = c.null[i] ? 0.0 : values[i].toDouble();
+        } else if (c.kind == SortColumn::Kind::Text) {
+            c.texts.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                c.texts[i] = c.null[i] ? QString() : values[i].toString();
+        }
+        if (c.kind == SortColumn::Kind::Variant)
+            c.variants = std::move(values);
+        columns.push_back(std::move(c));
     }
-    if (keys.empty())
+    if (columns.empty())
         return;
-    const bool lookups = std::any_of(keys.begin(), keys.end(), [&](const Key& k) {
-        return m_fields[static_cast<size_t>(k.field)]->isLookup();
-    });
-    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-        for (const Key& k : keys) {
-            const int c =
-                lookups ? compareValues(storedValue(a, k.field), storedValue(b, k.field))
-                        : compareValues(
-                              m_rows[static_cast<size_t>(a)].values[static_cast<size_t>(k.field)],
-                              m_rows[static_cast<size_t>(b)].values[static_cast<size_t>(k.field)]);
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&columns](size_t a, size_t b) {
+        for (const SortColumn& c : columns) {
+            const int r = c.compare(a, b);
+            if (r != 0)
+                return c.descending ? r > 0 : r < 0;
         }
         return false;
     });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = m_view[order[i]];
+    m_view = std::move(sorted);
 }
 
 int AbstractDataSet::viewRowOfStorage(int storage) const

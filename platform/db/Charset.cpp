@@ -98,8 +98,8 @@ const Entry* findByName(const QString& name)
 
 } // namespace
 
-Charset::Charset(QString name, int id, Kind kind, const char16_t* table)
-    : m_name(std::move(name)), m_id(id), m_kind(kind), m_table(table)
+Charset::Charset(const char* name, int id, Kind kind, const char16_t* table)
+    : m_name(name), m_id(id), m_kind(kind), m_table(table)
 {
 }
 
@@ -114,15 +114,14 @@ Charset Charset::forName(const QString& name)
     if (!e)
         e = &kSets[0];
     // "UTF-8" is an alias; the server knows the set as UTF8.
-    const QString canonical = e->id == 4 ? QStringLiteral("UTF8") : QString::fromLatin1(e->name);
-    return Charset(canonical, e->id, e->kind, e->table);
+    return Charset(e->id == 4 ? "UTF8" : e->name, e->id, e->kind, e->table);
 }
 
 Charset Charset::forId(int id)
 {
     for (const Entry& e : kSets) {
         if (e.id == id)
-            return Charset(QString::fromLatin1(e.name), e.id, e.kind, e.table);
+            return Charset(e.name, e.id, e.kind, e.table);
     }
     return forName(QString());
 }

@@ -20,7 +20,7 @@ public:
     static Charset forId(int id);
     static bool isKnown(const QString& name);
 
-    QString name() const { return m_name; }
+    QString name() const { return QString::fromLatin1(m_name); }
     // Firebird's id of the set, 0 for NONE.
     int id() const { return m_id; }
     // Largest number of bytes one character may take.
@@ -36,9 +36,9 @@ public:
     QByteArray encode(const QString& text, bool* ok = nullptr) const;
 
 private:
-    Charset(QString name, int id, Kind kind, const char16_t* table);
+    Charset(const char* name, int id, Kind kind, const char16_t* table);
 
-    QString m_name;
+    const char* m_name = "NONE"; // static text: copies stay cheap
     int m_id = 0;
     Kind m_kind = Kind::Latin1;
     const char16_t* m_table = nullptr; // the code points of bytes 0x80..0xFF

@@ -1,0 +1,320 @@
+// Fetch throughput of the server data set against its peers, measured in one run on one file.
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <ibase.h>
+#include <malloc.h>
+#include <vector>
+
+namespace {
+
+using vorta::db::Database;
+using vorta::db::DataSet;
+using vorta::db::Transaction;
+
+constexpr int kMaxRows = 1000000;
+
+QString g_path;
+
+QStringList connectionLines()
+{
+    return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")};
+}
+
+void createTable()
+{
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.create(16384);
+    Transaction tr(db);
+    vorta::db::executeScript(
+        db, tr,
+        QStringLiteral(
+            "create table BENCH (IDKEY integer not null primary key, TEXT varchar(40), AMOUNT "
+            "numeric(15,2),\n"
+            "  RATE double precision, IDDATE date);\n"
+            "set term ^ ;\n"
+            "execute block as declare i integer = 1; begin\n"
+            "  while (i <= %1) do begin\n"
+            "    insert into BENCH values (:i, 'Товар номер ' || :i, mod(:i * 37, 100000) / "
+            "100.0,\n"
+            "      mod(:i * 7919, 1000) / 7.0, dateadd(mod(:i, 3650) day to date '2015-01-01'));\n"
+            "    i = i + 1;\n"
+            "  end\n"
+            "end^\n"
+            "set term ; ^\n")
+            .arg(kMaxRows));
+    tr.commit();
+}
+
+QString selectText(int rows)
+{
+    return QStringLiteral("select IDKEY, TEXT, AMOUNT, RATE, IDDATE from BENCH where IDKEY <= %1")
+        .arg(rows);
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Runs `body` `repeats` times and returns the best time in seconds.
+double best(int repeats, const std::function<void()>& body)
+{
+    double bestSeconds = 1e100;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        bestSeconds = std::min(bestSeconds, t.nsecsElapsed() / 1e9);
+    }
+    return bestSeconds;
+}
+
+// The floor: prepare, execute and fetch with the C API, touching every column's bytes.
+long long bareLoop(int rows)
+{
+    ISC_STATUS_ARRAY st{};
+    isc_db_handle db = 0;
+    const QByteArray name = g_path.toUtf8();
+    const char dpb[] = {isc_dpb_version1,
+                        isc_dpb_user_name,
+                        6,
+                        'S',
+                        'Y',
+                        'S',
+                        'D',
+                        'B',
+                        'A',
+                        isc_dpb_lc_ctype,
+                        7,
+                        'W',
+                        'I',
+                        'N',
+                        '1',
+                        '2',
+                        '5',
+                        '1'};
+    isc_attach_database(st, 0, name.constData(), &db, sizeof dpb, dpb);
+    isc_tr_handle tr = 0;
+    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                        isc_tpb_nowait};
+    isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(st, &db, &stmt);
+    std::vector<char> daStorage(XSQLDA_LENGTH(5));
+    auto* da = reinterpret_cast<XSQLDA*>(daStorage.data());
+    da->version = SQLDA_VERSION1;
+    da->sqln = 5;
+    const QByteArray sql = selectText(rows).toUtf8();
+    isc_dsql_prepare(st, &tr, &stmt, 0, sql.constData(), 3, da);
+    std::vector<std::vector<char>> buffers(5);
+    std::vector<short> nulls(5);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR& v = da->sqlvar[i];
+        buffers[i].resize(static_cast<size_t>(v.sqllen) + 2);
+        v.sqldata = buffers[i].data();
+        v.sqlind = &nulls[i];
+    }
+    isc_dsql_execute(st, &tr, &stmt, 1, nullptr);
+    long long count = 0;
+    long long checksum = 0;
+    while (isc_dsql_fetch(st, &stmt, 1, da) == 0) {
+        ++count;
+        for (int i = 0; i < da->sqld; ++i)
+            checksum += static_cast<unsigned char>(da->sqlvar[i].sqldata[0]);
+    }
+    isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    isc_commit_transaction(st, &tr);
+    isc_detach_database(st, &db);
+    if (checksum == 42)
+        std::puts("");
+    return count;
+}
+
+long long dataSetOpen(int rows, size_t* bytesPerRow)
+{
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction tr(db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                        QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&tr);
+    ds.setSelectSql(selectText(rows));
+    const size_t before = heapInUse();
+    ds.open();
+    if (bytesPerRow)
+        *bytesPerRow = (heapInUse() - before) / static_cast<size_t>(std::max(1, ds.recordCount()));
+    return ds.recordCount();
+}
+
+long long qtDriver(int rows)
+{
+    long long count = 0;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench"));
+        db.setDatabaseName(g_path);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1251"));
+        if (!db.open()) {
+            std::fprintf(stderr, "QIBASE: %s\n", qPrintable(db.lastError().text()));
+            return 0;
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(selectText(rows));
+        long long checksum = 0;
+        while (q.next()) {
+            ++count;
+            for (int i = 0; i < 5; ++i)
+                checksum += q.value(i).isNull() ? 0 : 1;
+        }
+        if (checksum == 42)
+            std::puts("");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return count;
+}
+
+// isql-fb with its output to /dev/null; false (and its message) when it did not run the query.
+bool isqlRun(const QString& scriptPath, const QString& isqlPath)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(VORTA_ISQL),
+            {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+             QStringLiteral("WIN1251"), QStringLiteral("-q"), QStringLiteral("-i"), scriptPath,
+             isqlPath});
+    p.waitForFinished(-1);
+    const QByteArray errors = p.readAllStandardError();
+    if (p.exitCode() != 0 || !errors.isEmpty()) {
+        std::fprintf(stderr, "isql-fb: %s\n", errors.constData());
+        return false;
+    }
+    return true;
+}
+
+void sortBench()
+{
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction tr(db);
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&tr);
+    ds.setSelectSql(selectText(kMaxRows));
+    ds.open();
+    const double dataSetSort = best(1, [&] {
+        ds.sortBy({{QStringLiteral("RATE"), Qt::AscendingOrder},
+                   {QStringLiteral("TEXT"), Qt::DescendingOrder}});
+    });
+    // The same two keys over plain structs, as the reference.
+    struct Plain
+    {
+        double rate;
+        QString text;
+    };
+    std::vector<Plain> plain;
+    plain.reserve(static_cast<size_t>(ds.recordCount()));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        plain.push_back({ds.value(r, 3).toDouble(), ds.value(r, 1).toString()});
+    const double plainSort = best(1, [&] {
+        std::stable_sort(plain.begin(), plain.end(), [](const Plain& a, const Plain& b) {
+            if (a.rate != b.rate)
+                return a.rate < b.rate;
+            return a.text.compare(b.text, Qt::CaseInsensitive) > 0;
+        });
+    });
+    std::printf("local two-key sort of %d rows: DataSet %.3f s, plain vector %.3f s, ratio %.2f\n",
+                ds.recordCount(), dataSetSort, plainSort, dataSetSort / plainSort);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
+        qputenv("FIREBIRD", VORTA_CLIENT_FBROOT);
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", VORTA_CLIENT_FBROOT "/lock");
+    QTemporaryDir dir;
+    g_path = dir.filePath(QStringLiteral("bench.fdb"));
+    std::printf("creating %d rows (integer key, text, numeric, double, date)...\n", kMaxRows);
+    std::fflush(stdout);
+    createTable();
+    // A copy for isql-fb: the embedded engine of this process keeps the original locked.
+    const QString isqlCopy = dir.filePath(QStringLiteral("bench-isql.fdb"));
+    QFile::copy(g_path, isqlCopy);
+    if (app.arguments().contains(QStringLiteral("--dataset-only"))) {
+        // For profiling the data set's fetch alone.
+        for (int i = 0; i < 10; ++i)
+            dataSetOpen(kMaxRows, nullptr);
+        return 0;
+    }
+
+    for (int rows : {100000, 1000000}) {
+        const int repeats = rows <= 100000 ? 5 : 2;
+        const QString script = dir.filePath(QStringLiteral("select%1.sql").arg(rows));
+        {
+            QFile f(script);
+            f.open(QIODevice::WriteOnly);
+            f.write((selectText(rows) + QStringLiteral(";\n")).toUtf8());
+        }
+        size_t bytesPerRow = 0;
+        long long n = 0;
+        // Round-robin repeats, best time of each, so that a busy moment of the machine does not
+        // fall on one peer only.
+        double bare = 1e100, dataSet = 1e100, qt = 1e100, isql = 1e100;
+        bool isqlOk = true;
+        for (int i = 0; i < repeats; ++i) {
+            bare = std::min(bare, best(1, [&] { n = bareLoop(rows); }));
+            dataSet = std::min(dataSet, best(1, [&] { dataSetOpen(rows, &bytesPerRow); }));
+            qt = std::min(qt, best(1, [&] { qtDriver(rows); }));
+            if (i < 2)
+                isql =
+                    std::min(isql, best(1, [&] { isqlOk = isqlRun(script, isqlCopy) && isqlOk; }));
+        }
+        auto rate = [rows](double s) { return rows / s; };
+        std::printf("\n%d rows (%lld fetched by the bare loop)\n", rows, n);
+        std::printf("  bare C API loop   %10.0f rows/s\n", rate(bare));
+        std::printf("  DataSet           %10.0f rows/s   %.2f x bare (goal >= 0.80), %.2f x Qt "
+                    "(goal >= 1.10)\n",
+                    rate(dataSet), bare / dataSet, qt / dataSet);
+        std::printf("  Qt QIBASE driver  %10.0f rows/s\n", rate(qt));
+        if (isqlOk)
+            std::printf(
+                "  isql-fb           %10.0f rows/s   (whole process, output to /dev/null)\n",
+                rate(isql));
+        else
+            std::printf("  isql-fb           did not run (see its message above)\n");
+        std::printf("  DataSet memory    %10zu bytes per fetched row (heap)\n", bytesPerRow);
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    sortBench();
+    return 0;
+}
