@@ -83,15 +83,20 @@ int AgeWeeks(const ISC_TIMESTAMP* d1, const ISC_TIMESTAMP* d2)
 
 char* Name(const ISC_TIMESTAMP* d, const char* format)
 {
-    const std::tm t = Decode(d);
-    char text[256];
-    const std::size_t length = strftime_l(text, sizeof text, format, &t, RegionalLocale());
-    return ReturnString(text, length);
+    return TimeFncs::FormatName(d, format, RegionalLocale());
 }
 
 } // namespace
 
 namespace TimeFncs {
+
+char* FormatName(const ISC_TIMESTAMP* d, const char* format, locale_t locale)
+{
+    const std::tm t = Decode(d);
+    char text[256];
+    const std::size_t length = strftime_l(text, sizeof text, format, &t, locale);
+    return ReturnString(text, length);
+}
 
 bool IsLeapYear(int year)
 {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <locale.h>
+
 #include <ibase.h>
 
 #include "udf_glob.h"
@@ -11,6 +13,8 @@ namespace TimeFncs {
 bool IsLeapYear(int year);
 // Week number and the year it belongs to, for a broken-down date (weeks run Sunday to Saturday).
 void WeekOfYear(const std::tm& date, int& week, int& weekYear);
+// A strftime text of the date in the given locale (names in that locale's own encoding).
+char* FormatName(const ISC_TIMESTAMP* d, const char* format, locale_t locale);
 } // namespace TimeFncs
 
 UDF_EXPORT ISC_TIMESTAMP* AddMonth(ISC_TIMESTAMP* d, int* n);

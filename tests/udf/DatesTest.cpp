@@ -230,6 +230,20 @@ TEST(Dates, NamesComeFromTheRegionalSettings)
     EXPECT_STREQ(CDOWShort(&d), "Вс");
     EXPECT_STREQ(CMonthLong(&d), "Январь");
     EXPECT_STREQ(CMonthShort(&d), "янв");
+
+    // A server whose regional settings are Russian in the single-byte code page gives the names
+    // in that code page, the one the database's WIN1251 text uses.
+    locale_t cp1251 = newlocale(LC_ALL_MASK, "ru_RU.CP1251", static_cast<locale_t>(nullptr));
+    ASSERT_NE(cp1251, static_cast<locale_t>(nullptr));
+    EXPECT_STREQ(TimeFncs::FormatName(&d, "%A", cp1251),
+                 "\xc2\xee\xf1\xea\xf0\xe5\xf1\xe5\xed\xfc\xe5");
+    EXPECT_STREQ(TimeFncs::FormatName(&d, "%OB", cp1251), "\xdf\xed\xe2\xe0\xf0\xfc");
+    freelocale(cp1251);
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    EXPECT_STREQ(TimeFncs::FormatName(&d, "%A", c), "Sunday");
+    EXPECT_STREQ(TimeFncs::FormatName(&d, "%OB", c), "January");
+    EXPECT_STREQ(TimeFncs::FormatName(&d, "%b", c), "Jan");
+    freelocale(c);
 }
 
 } // namespace

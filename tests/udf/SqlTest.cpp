@@ -159,6 +159,10 @@ TEST_F(UdfSql, FunctionsAnswerThroughTheServer)
         {"f_GenerateSndxIndex('Tymczak')", "T5200"},
         {"f_GenerateSndxIndex('')", " 0000"},
         {"f_Left('Ёлка', 2)", "Ёл"},
+        // Long results: the thread's buffer grows for them and shrinks again.
+        {"CHAR_LENGTH(f_PadRight('', 'x', 5000))", "5000"},
+        {"CHAR_LENGTH(f_Left(f_PadLeft('', 'ab', 8190), 8000))", "8000"},
+        {"f_Left('abc', 5)", "abc"},
     };
     for (const SqlCase& c : cases) {
         const QString sql =
