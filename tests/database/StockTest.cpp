@@ -10,6 +10,7 @@ namespace vorta::dbtest {
 namespace {
 
 constexpr long kUserException = 335544517; // isc_except: a database exception was raised
+constexpr int kUserExceptionSqlCode = -836;
 
 class StockTest : public DatabaseTest
 {
@@ -118,8 +119,10 @@ TEST_F(StockTest, NegativeStockIsRefusedForEveryKindOfBooking)
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const db::Error& e) {
             EXPECT_EQ(e.errorCode(), kUserException) << c.name;
-            EXPECT_TRUE(e.message().contains(QStringLiteral("ERROR_REMAINDER1")) ||
-                        e.message().contains(QStringLiteral("остаток не может стать отрицательным")))
+            EXPECT_EQ(e.sqlCode(), kUserExceptionSqlCode) << c.name;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ERROR_REMAINDER1"))) << c.name << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("Недостаточно товара на складе: остаток не может стать отрицательным!")))
                 << c.name << ": " << e.what();
         }
         EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 2) << c.name << ": stock changed";
