@@ -1,11 +1,11 @@
-#include <QApplication>
-#include <QLocale>
-
 #include "UMasterForm.h"
 #include "UNetParams.h"
 #include "UStartClass.h"
 #include "db/BundledRoot.h"
 #include "widgets/ImageList.h"
+
+#include <QApplication>
+#include <QLocale>
 
 using namespace Qt::StringLiterals;
 

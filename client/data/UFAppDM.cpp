@@ -1,17 +1,13 @@
 #include "UFAppDM.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFile>
-
 #include "ULoginDlg.h"
 #include "UMasterForm.h"
 #include "UPasswordStore.h"
 #include "USystemDM.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
-#include "db/Field.h"
 #include "db/Error.h"
+#include "db/Field.h"
 #include "db/FieldType.h"
 #include "db/Query.h"
 #include "db/SecurityService.h"
@@ -19,6 +15,10 @@
 #include "settings/IniFile.h"
 #include "settings/PropStorage.h"
 #include "ui/Ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 using vorta::db::Error;
@@ -86,8 +86,8 @@ void TFAppDM::CreateConnection()
 {
     FIBAppDB = new vorta::db::Database(this);
     FIBAppDB->setObjectName(u"FIBAppDB"_s);
-    TrRead = new vorta::db::Transaction(
-        *FIBAppDB, {u"nowait"_s, u"rec_version"_s, u"read_committed"_s}, this);
+    TrRead = new vorta::db::Transaction(*FIBAppDB,
+                                        {u"nowait"_s, u"rec_version"_s, u"read_committed"_s}, this);
     TrRead->setObjectName(u"TrRead"_s);
     TrWrite = new vorta::db::Transaction(
         *FIBAppDB, {u"write"_s, u"nowait"_s, u"rec_version"_s, u"read_committed"_s}, this);
@@ -206,9 +206,9 @@ bool TFAppDM::IBConnect()
 
 void TFAppDM::ShowConnectError(const Error& E)
 {
-    vorta::ui::error(u"Ошибка при попытке подключения!\rНомер: %1\rСообщение сервера:\r%2"_s
-                         .arg(E.errorCode())
-                         .arg(E.message()));
+    vorta::ui::error(
+        u"Ошибка при попытке подключения!\rНомер: %1\rСообщение сервера:\r%2"_s.arg(E.errorCode())
+            .arg(E.message()));
 }
 
 bool TFAppDM::ShowLoginDialog()
@@ -217,6 +217,7 @@ bool TFAppDM::ShowLoginDialog()
         return IBLoginDlgCheckUser(user, password);
     });
     dialog.SetUserName(FIBAppDB->param(u"user_name"_s));
+    dialog.SetDatabaseName(FIBAppDB->databaseName());
     return vorta::ui::exec(dialog) == QDialog::Accepted && FIBAppDB->isOpen();
 }
 

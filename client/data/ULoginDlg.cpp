@@ -14,6 +14,11 @@ TLoginDlg::TLoginDlg(CheckUser Check, QWidget* parent) : QDialog(parent), m_chec
     setObjectName(u"IBLoginDlg"_s);
     setWindowTitle(u"Вход в базу данных"_s);
     auto* layout = new QVBoxLayout(this);
+    m_databaseLabel = new QLabel(this);
+    m_databaseLabel->setObjectName(u"DatabaseLabel"_s);
+    m_databaseLabel->setWordWrap(true);
+    m_databaseLabel->hide();
+    layout->addWidget(m_databaseLabel);
     auto* form = new QFormLayout();
     UserNameEdit = new QLineEdit(this);
     UserNameEdit->setObjectName(u"UserName"_s);
@@ -40,6 +45,12 @@ void TLoginDlg::SetUserName(const QString& UserName)
     UserNameEdit->setText(UserName);
     if (!UserName.isEmpty())
         PasswordEdit->setFocus();
+}
+
+void TLoginDlg::SetDatabaseName(const QString& DatabaseName)
+{
+    m_databaseLabel->setText(u"База данных: %1"_s.arg(DatabaseName));
+    m_databaseLabel->setVisible(!DatabaseName.isEmpty());
 }
 
 QString TLoginDlg::UserName() const

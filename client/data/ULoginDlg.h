@@ -1,8 +1,7 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +17,8 @@ public:
     TLoginDlg(CheckUser Check, QWidget* parent = nullptr);
 
     void SetUserName(const QString& UserName);
+    // Names the database the login is for.
+    void SetDatabaseName(const QString& DatabaseName);
     QString UserName() const;
     QString Password() const;
     int Attempts() const { return m_attempts; }
@@ -33,5 +34,6 @@ public slots:
 private:
     CheckUser m_check;
     QLabel* m_attemptsLabel = nullptr;
+    QLabel* m_databaseLabel = nullptr;
     int m_attempts = 0;
 };

@@ -1,5 +1,11 @@
 #include "UNetParams.h"
 
+#include "UFAppDM.h"
+#include "UPasswordStore.h"
+#include "USystemDM.h"
+#include "settings/IniFile.h"
+#include "ui/Ui.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -10,12 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include "UFAppDM.h"
-#include "UPasswordStore.h"
-#include "USystemDM.h"
-#include "settings/IniFile.h"
-#include "ui/Ui.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,8 +123,7 @@ vorta::settings::IniFile& TNetParams::Ini()
         return *SystemDM->StartAppIniFile;
     if (!m_ownIni) {
         m_ownIni = std::make_unique<vorta::settings::IniFile>();
-        m_ownIni->setFileName(FAppDM ? FAppDM->LoginIniPath()
-                                     : TSystemDM::LoginIniPath(QString()));
+        m_ownIni->setFileName(FAppDM ? FAppDM->LoginIniPath() : TSystemDM::LoginIniPath(QString()));
         m_ownIni->load();
     }
     return *m_ownIni;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;

@@ -1,15 +1,13 @@
 #include "UPasswordStore.h"
 
-#include <sodium.h>
-#include <sys/stat.h>
-
-#include <cstring>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstring>
+#include <sodium.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,8 +77,8 @@ QString TPasswordStore::Protect(const QString& Password)
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.constData()),
-                          plain.size(), nonce, key);
+                          reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
+                          nonce, key);
     sodium_memzero(key, sizeof key);
     return kPrefix + QString::fromLatin1(sealed.toBase64());
 }

@@ -1,5 +1,20 @@
 #include "UMasterForm.h"
 
+#include "UAboutForm.h"
+#include "UFAppDM.h"
+#include "UHelpForm.h"
+#include "USlaveForm.h"
+#include "USystemDM.h"
+#include "UWellComeForm.h"
+#include "settings/IniFile.h"
+#include "settings/PropStorage.h"
+#include "ui/Ui.h"
+#include "widgets/ImageList.h"
+#include "widgets/OutlookBar.h"
+#include "widgets/StatusBar.h"
+#include "widgets/WelcomeIconList.h"
+#include "widgets/WindowButtonGroup.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -19,21 +34,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-
-#include "UAboutForm.h"
-#include "UFAppDM.h"
-#include "UHelpForm.h"
-#include "USlaveForm.h"
-#include "USystemDM.h"
-#include "UWellComeForm.h"
-#include "settings/IniFile.h"
-#include "settings/PropStorage.h"
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
-#include "widgets/OutlookBar.h"
-#include "widgets/StatusBar.h"
-#include "widgets/WelcomeIconList.h"
-#include "widgets/WindowButtonGroup.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,8 +130,8 @@ QList<TUnits>& TMasterForm::Units()
     return units;
 }
 
-void TMasterForm::RegisterUnit(const QString& ListName, int ItemIndex,
-                               const QMetaObject* FormClass, TUnits::Factory Create)
+void TMasterForm::RegisterUnit(const QString& ListName, int ItemIndex, const QMetaObject* FormClass,
+                               TUnits::Factory Create)
 {
     for (TUnits& row : Units()) {
         if (row.ListName.compare(ListName, Qt::CaseInsensitive) == 0 &&
@@ -176,26 +176,16 @@ QString TMasterForm::DocumentCaption(const TModuleParams& Params)
 int TMasterForm::HelpContextOf(const QString& ClassName)
 {
     static const QList<QPair<QString, int>> contexts = {
-        {u"TAppManager"_s, 350},
-        {u"TCatalogForm"_s, 180},
-        {u"TFormDealerShip01"_s, 990},
-        {u"TFormDealerShip02"_s, 1010},
-        {u"TFormDealerShip03"_s, 980},
-        {u"TFormDealerShip04"_s, 1000},
-        {u"TFormInvoice01"_s, 840},
-        {u"TFormInvoice02"_s, 1210},
-        {u"TFormInvoice03"_s, 620},
-        {u"TFormInvoice04"_s, 850},
-        {u"TFormOrderContent"_s, 1020},
-        {u"TFormOrderContentRequest"_s, 1030},
-        {u"TFormPayment"_s, 400},
-        {u"TInventoryForm"_s, 160},
-        {u"TJornalForm"_s, 80},
-        {u"TManadgerUsers"_s, 600},
-        {u"TOrderList"_s, 90},
-        {u"TOrderListRequest"_s, 100},
-        {u"TReportDesighn"_s, 340},
-        {u"TWellComeForm"_s, 70},
+        {u"TAppManager"_s, 350},        {u"TCatalogForm"_s, 180},
+        {u"TFormDealerShip01"_s, 990},  {u"TFormDealerShip02"_s, 1010},
+        {u"TFormDealerShip03"_s, 980},  {u"TFormDealerShip04"_s, 1000},
+        {u"TFormInvoice01"_s, 840},     {u"TFormInvoice02"_s, 1210},
+        {u"TFormInvoice03"_s, 620},     {u"TFormInvoice04"_s, 850},
+        {u"TFormOrderContent"_s, 1020}, {u"TFormOrderContentRequest"_s, 1030},
+        {u"TFormPayment"_s, 400},       {u"TInventoryForm"_s, 160},
+        {u"TJornalForm"_s, 80},         {u"TManadgerUsers"_s, 600},
+        {u"TOrderList"_s, 90},          {u"TOrderListRequest"_s, 100},
+        {u"TReportDesighn"_s, 340},     {u"TWellComeForm"_s, 70},
     };
     for (const auto& [name, context] : contexts) {
         if (name == ClassName)
@@ -294,9 +284,8 @@ void TMasterForm::CreateActions()
         vorta::ui::exec(about);
     });
     HelpContents = make("HelpContents", u"&Содержание справки"_s);
-    connect(HelpContents, &QAction::triggered, this, [this] {
-        THelpForm::ShowHelp(SystemDM ? SystemDM->HelpFile() : QString(), 0, this);
-    });
+    connect(HelpContents, &QAction::triggered, this,
+            [this] { THelpForm::ShowHelp(SystemDM ? SystemDM->HelpFile() : QString(), 0, this); });
     HelpAction = make("HelpAction", u"Справка"_s, QKeySequence(Qt::Key_F1));
     HelpAction->setIcon(ImageList::icon(ImageList::Help));
     connect(HelpAction, &QAction::triggered, this, &TMasterForm::ShowHelp);
@@ -510,16 +499,25 @@ void TMasterForm::CreatePropStorage()
         [this] { return MasterOutlookBar->isHidden() ? u"0"_s : u"1"_s; },
         [this](const QString& text) {
             const QString value = text.trimmed();
-            const bool visible = value.compare(u"false"_s, Qt::CaseInsensitive) != 0 &&
-                                 value != u"0"_s;
+            const bool visible =
+                value.compare(u"false"_s, Qt::CaseInsensitive) != 0 && value != u"0"_s;
             MasterOutlookBar->setVisible(visible);
             ShowPanel->setChecked(visible);
         });
     connect(MasterPropStorage, &vorta::settings::PropStorage::restored, this, [this] {
-        // A placement from another screen layout must not put the window out of sight.
         const QScreen* screen = QApplication::primaryScreen();
-        if (screen && !screen->availableGeometry().intersects(geometry()))
-            move(screen->availableGeometry().topLeft());
+        if (!screen)
+            return;
+        const QRect available = screen->availableGeometry();
+        // The first start has no placement yet: the window opens in the middle of the screen.
+        // A placement from another screen layout must not put the window out of sight.
+        const bool placed =
+            MasterPropStorage->iniFile() &&
+            MasterPropStorage->iniFile()->hasKey(MasterPropStorage->section(), u"Left"_s);
+        if (!placed || !available.intersects(geometry())) {
+            resize(size().boundedTo(available.size()));
+            move(available.center() - rect().center());
+        }
     });
 }
 

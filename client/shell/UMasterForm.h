@@ -1,14 +1,13 @@
 #pragma once
 
-#include <functional>
+#include "USlaveForm.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-
-#include "USlaveForm.h"
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -17,7 +16,6 @@ class QProgressBar;
 class QSplitter;
 class QToolBar;
 class QToolButton;
-
 
 namespace vorta::settings {
 class PropStorage;
@@ -74,8 +72,7 @@ public:
     // Gives a row its window or dialog class; later modules register theirs at start-up.
     static void RegisterUnit(const QString& ListName, int ItemIndex, const QMetaObject* FormClass,
                              TUnits::Factory Create);
-    template <class T>
-    static void RegisterUnit(const QString& ListName, int ItemIndex)
+    template <class T> static void RegisterUnit(const QString& ListName, int ItemIndex)
     {
         RegisterUnit(ListName, ItemIndex, &T::staticMetaObject,
                      [](QWidget* Owner) -> QWidget* { return new T(Owner); });
@@ -84,8 +81,7 @@ public:
     static QList<TDocumentKind>& DocumentKinds();
     static void RegisterDocument(int Kind, const QMetaObject* FormClass,
                                  TDocumentKind::Factory Create);
-    template <class T>
-    static void RegisterDocument(int Kind)
+    template <class T> static void RegisterDocument(int Kind)
     {
         RegisterDocument(Kind, &T::staticMetaObject,
                          [](QWidget* Owner, const TModuleParams& Params) -> TSlaveForm* {

@@ -1,12 +1,11 @@
 #include "USingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 

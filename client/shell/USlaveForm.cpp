@@ -1,13 +1,13 @@
 #include "USlaveForm.h"
 
+#include "UMasterForm.h"
+#include "USystemDM.h"
+#include "settings/PropStorage.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include "UMasterForm.h"
-#include "USystemDM.h"
-#include "settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 #include "UStartClass.h"
 
-#include <QApplication>
-
 #include "UFAppDM.h"
 #include "UMasterForm.h"
 #include "USingleInstance.h"
 #include "USystemDM.h"
 #include "settings/PropStorage.h"
 #include "ui/Ui.h"
+
+#include <QApplication>
 
 using namespace Qt::StringLiterals;
 

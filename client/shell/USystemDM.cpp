@@ -1,5 +1,8 @@
 #include "USystemDM.h"
 
+#include "settings/IniFile.h"
+#include "settings/PropStorage.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,9 +13,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
-
-#include "settings/IniFile.h"
-#include "settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -164,7 +164,7 @@ void TSystemDM::CreateSystemActions()
 
 QList<QAction*> TSystemDM::SystemActions() const
 {
-    return {GridSelectAll, GridCopy,  GridPaste,         GridSaveSelection,
-            GridFont,      GridColor, TreeFont,          TreeColor,
-            SetColumnsVisible, SetShotCut, Find,         RefreshAllDataSet};
+    return {GridSelectAll,     GridCopy,   GridPaste, GridSaveSelection,
+            GridFont,          GridColor,  TreeFont,  TreeColor,
+            SetColumnsVisible, SetShotCut, Find,      RefreshAllDataSet};
 }

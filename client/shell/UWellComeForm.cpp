@@ -1,10 +1,10 @@
 #include "UWellComeForm.h"
 
-#include <QVBoxLayout>
-
 #include "UMasterForm.h"
 #include "widgets/OutlookBar.h"
 #include "widgets/WelcomeIconList.h"
+
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 

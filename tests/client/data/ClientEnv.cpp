@@ -1,10 +1,10 @@
 #include "ClientEnv.h"
 
-#include <QDir>
-#include <QFile>
-
 #include "UFAppDM.h"
 #include "USystemDM.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace vorta::test {
 

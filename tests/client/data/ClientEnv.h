@@ -1,11 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 class TFAppDM;
 class TSystemDM;

@@ -1,8 +1,3 @@
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "TestDatabase.h"
 #include "UFAppDM.h"
@@ -15,6 +10,11 @@
 #include "settings/IniFile.h"
 #include "settings/PropStorage.h"
 #include "ui/Script.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::test::ClientEnv;
@@ -51,7 +51,8 @@ QVariant scalar(const TestDatabase& db, const QString& sql)
 
 int optionsColumns(const TestDatabase& db)
 {
-    return scalar(db, u"Select count(*) from rdb$relation_fields where rdb$relation_name = 'OPTIONS'"_s)
+    return scalar(db,
+                  u"Select count(*) from rdb$relation_fields where rdb$relation_name = 'OPTIONS'"_s)
         .toInt();
 }
 
@@ -96,11 +97,16 @@ QStringList iniFiles(const ClientEnv& env)
 TEST(FAppDMSettings, ProtocolNamesMapCaseInsensitivelyAndOtherTextIsLocal)
 {
     const QList<QPair<QString, TSecurityProtocol>> cases = {
-        {u"Local"_s, TSecurityProtocol::Local},  {u"LOCAL"_s, TSecurityProtocol::Local},
-        {u"tcp"_s, TSecurityProtocol::TCP},      {u" Tcp "_s, TSecurityProtocol::TCP},
-        {u"SPX"_s, TSecurityProtocol::SPX},      {u"spx"_s, TSecurityProtocol::SPX},
-        {u"NetBEUI"_s, TSecurityProtocol::NamedPipe}, {u"NETBEUI"_s, TSecurityProtocol::NamedPipe},
-        {u""_s, TSecurityProtocol::Local},       {u"IPX"_s, TSecurityProtocol::Local},
+        {u"Local"_s, TSecurityProtocol::Local},
+        {u"LOCAL"_s, TSecurityProtocol::Local},
+        {u"tcp"_s, TSecurityProtocol::TCP},
+        {u" Tcp "_s, TSecurityProtocol::TCP},
+        {u"SPX"_s, TSecurityProtocol::SPX},
+        {u"spx"_s, TSecurityProtocol::SPX},
+        {u"NetBEUI"_s, TSecurityProtocol::NamedPipe},
+        {u"NETBEUI"_s, TSecurityProtocol::NamedPipe},
+        {u""_s, TSecurityProtocol::Local},
+        {u"IPX"_s, TSecurityProtocol::Local},
     };
     for (const auto& [name, protocol] : cases)
         EXPECT_EQ(TFAppDM::ProtocolFromName(name), protocol) << name.toStdString();
@@ -111,11 +117,12 @@ TEST(FAppDMSettings, GetIBSettingLoadsEveryLineInFileOrderAndTheServiceDefaults)
     ClientEnv env;
     const QString sealed = TPasswordStore::Protect(u"Пароль=1"_s);
     ASSERT_TRUE(TPasswordStore::IsProtected(sealed));
-    env.writeLoginIni(u"[Database Location]\nDataBaseName=/data/base.gdb\nDataBase=srv:/data/base.gdb\n"
-                      "[Database Setting]\nuser_name=sysdba\npassword=%1\nlc_ctype=WIN1251\n"
-                      "sql_role_name=MANAGER\n"
-                      "[Database Setting Custom]\nnum_buffers=200\n"
-                      "[Network Setting]\nprotocol=tcp\nserver=srv\n"_s.arg(sealed));
+    env.writeLoginIni(
+        u"[Database Location]\nDataBaseName=/data/base.gdb\nDataBase=srv:/data/base.gdb\n"
+        "[Database Setting]\nuser_name=sysdba\npassword=%1\nlc_ctype=WIN1251\n"
+        "sql_role_name=MANAGER\n"
+        "[Database Setting Custom]\nnum_buffers=200\n"
+        "[Network Setting]\nprotocol=tcp\nserver=srv\n"_s.arg(sealed));
     DataModules modules(env);
     TFAppDM* dm = modules.appDM();
     dm->GetIBSetting();
@@ -123,8 +130,7 @@ TEST(FAppDMSettings, GetIBSettingLoadsEveryLineInFileOrderAndTheServiceDefaults)
     EXPECT_EQ(dm->FIBAppDB->params(),
               QStringList({u"user_name=sysdba"_s, u"password=Пароль=1"_s, u"lc_ctype=WIN1251"_s,
                            u"sql_role_name=MANAGER"_s, u"num_buffers=200"_s}));
-    EXPECT_EQ(dm->SecurityParams(),
-              QStringList({u"user_name=SYSDBA"_s, u"password=Пароль=1"_s}));
+    EXPECT_EQ(dm->SecurityParams(), QStringList({u"user_name=SYSDBA"_s, u"password=Пароль=1"_s}));
     EXPECT_EQ(dm->SecurityServerName(), u"srv"_s);
     EXPECT_EQ(dm->SecurityProtocol(), TSecurityProtocol::TCP);
 
@@ -156,9 +162,9 @@ TEST(FAppDMConnection, FirstLoginCreatesTheProfileRowAndTheExitWritesTheWholeTex
         modules.systemDM()->AppIniFile->save();
     }
     const QString text = profileText(db);
-    for (const QString& line : {u"[Параметры]"_s, u"IsSetColumn=0"_s, u"IsCheckIdle=0"_s,
-                                u"TimeOut=0"_s, u"CharSet=1"_s, u"[Список заказов]"_s,
-                                u"PanelLeft.Width=240"_s})
+    for (const QString& line :
+         {u"[Параметры]"_s, u"IsSetColumn=0"_s, u"IsCheckIdle=0"_s, u"TimeOut=0"_s, u"CharSet=1"_s,
+          u"[Список заказов]"_s, u"PanelLeft.Width=240"_s})
         EXPECT_TRUE(text.contains(line)) << line.toStdString() << " in\n" << text.toStdString();
     EXPECT_TRUE(iniFiles(env).isEmpty());
 
@@ -231,8 +237,7 @@ TEST(FAppDMVersion, OnlyTwentyEightOptionsColumnsMeanThePreviousStructure)
         QString message; // empty: none
     };
     const Case cases[] = {
-        {27, false, u"VTUSER"_s, true, {}},
-        {28, false, u"VTUSER"_s, false, refused},
+        {27, false, u"VTUSER"_s, true, {}},       {28, false, u"VTUSER"_s, false, refused},
         {28, false, u"sysdba"_s, false, refused}, // compared exactly as stored
         {28, false, u"SYSDBA"_s, false, wizard},  // declined below
         {29, true, u"VTUSER"_s, true, {}},
@@ -281,20 +286,24 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
     EXPECT_EQ(scalar(db, u"Select VerData from Options"_s).toString(), u"1.1"_s);
 
     // The installed trigger at work: stock 10 of an item whose quantities are multiples of 5.
-    execSql(db, {
-        u"UPDATE OPTIONS SET OP1 = 1, OP5 = 1"_s,
-        u"INSERT INTO DEPOT (IDKEY, TEXT, ISDEL) VALUES (901, 'Склад Тест', 0)"_s,
-        u"INSERT INTO COMMODITYL0 (IDKEY, TEXT, ISDEL) VALUES (901, 'Раздел', 0)"_s,
-        u"INSERT INTO COMMODITYL1 (IDKEY, IDCOMMODITYL0, TEXT, ISDEL) VALUES (901, 901, 'Группа', 0)"_s,
-        u"INSERT INTO COMMODITYL2 (IDKEY, IDCOMMODITYL1, TEXT, ISDEL) VALUES (901, 901, 'Подгруппа', 0)"_s,
-        u"INSERT INTO COMMODITY (IDKEY, IDCOMMODITYL2, TEXT, ISDEL) VALUES (901, 901, 'Товар', 0)"_s,
-        u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
-        "VALUES (901, 901, 'К-901', 'Кабель медный', 5, 0)"_s,
-        u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, IDCOLOR, "
-        "QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (901, '2024-01-10', 901, 901, 12.5, 0, 10, 0, 0, 1)"_s,
-        u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, IDCOLOR, "
-        "QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (902, '2024-01-20', 901, 901, 12.5, 0, -5, 0, 0, 4)"_s,
-    });
+    execSql(
+        db,
+        {
+            u"UPDATE OPTIONS SET OP1 = 1, OP5 = 1"_s,
+            u"INSERT INTO DEPOT (IDKEY, TEXT, ISDEL) VALUES (901, 'Склад Тест', 0)"_s,
+            u"INSERT INTO COMMODITYL0 (IDKEY, TEXT, ISDEL) VALUES (901, 'Раздел', 0)"_s,
+            u"INSERT INTO COMMODITYL1 (IDKEY, IDCOMMODITYL0, TEXT, ISDEL) VALUES (901, 901, 'Группа', 0)"_s,
+            u"INSERT INTO COMMODITYL2 (IDKEY, IDCOMMODITYL1, TEXT, ISDEL) VALUES (901, 901, 'Подгруппа', 0)"_s,
+            u"INSERT INTO COMMODITY (IDKEY, IDCOMMODITYL2, TEXT, ISDEL) VALUES (901, 901, 'Товар', 0)"_s,
+            u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
+            "VALUES (901, 901, 'К-901', 'Кабель медный', 5, 0)"_s,
+            u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
+            u"IDCOLOR, "
+            "QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (901, '2024-01-10', 901, 901, 12.5, 0, 10, 0, 0, 1)"_s,
+            u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
+            u"IDCOLOR, "
+            "QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (902, '2024-01-20', 901, 901, 12.5, 0, -5, 0, 0, 4)"_s,
+        });
     struct Case
     {
         QString update;
@@ -308,7 +317,8 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
         // Moving the receipt to another price leaves the withdrawal uncovered.
         {u"UPDATE REMAINDER SET PRICEOWNER = 13 WHERE IDKEY = 901"_s, u"Недостаточно товара"_s},
         // Not a multiple of the item's factor.
-        {u"UPDATE REMAINDER SET QUANTITY = 12 WHERE IDKEY = 901"_s, u"Количество товара не кратно"_s},
+        {u"UPDATE REMAINDER SET QUANTITY = 12 WHERE IDKEY = 901"_s,
+         u"Количество товара не кратно"_s},
         {u"UPDATE REMAINDER SET QUANTITY = 15 WHERE IDKEY = 901"_s, {}},
     };
     for (const Case& c : cases) {
@@ -326,14 +336,16 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
         scalar(db, u"Select first 1 Discription from Dealership_log where IDUpdateName = 'Правка' "
                    "order by IDKey desc"_s)
             .toString();
-    const QString expectedStart = u"    До события  \r          Дата - 2024-01-10\r"
-                                  " Подразделение - Склад Тест\r  Наименование -(К-901) Кабель медный\r"
-                                  "  Тип поставки - Красный"_s;
+    const QString expectedStart =
+        u"    До события  \r          Дата - 2024-01-10\r"
+        " Подразделение - Склад Тест\r  Наименование -(К-901) Кабель медный\r"
+        "  Тип поставки - Красный"_s;
     EXPECT_TRUE(journal.startsWith(expectedStart)) << journal.toStdString();
     EXPECT_TRUE(journal.contains(u"\r\r  После события  \r"_s)) << journal.toStdString();
     EXPECT_TRUE(journal.contains(u"    Количество - 15"_s)) << journal.toStdString();
-    EXPECT_EQ(scalar(db, u"Select first 1 IDTable from Dealership_log where IDUpdateName = 'Правка' "
-                         "order by IDKey desc"_s)
+    EXPECT_EQ(scalar(db,
+                     u"Select first 1 IDTable from Dealership_log where IDUpdateName = 'Правка' "
+                     "order by IDKey desc"_s)
                   .toString(),
               u"Приход"_s);
 }
@@ -351,8 +363,8 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
         bool shown;
     };
     const Case cases[] = {
-        {335544528, -901, true}, {335544722, -902, true}, {335544726, -902, true},
-        {335544727, -902, true}, {335544741, -902, true}, {335544721, -902, true},
+        {335544528, -901, true},  {335544722, -902, true},  {335544726, -902, true},
+        {335544727, -902, true},  {335544741, -902, true},  {335544721, -902, true},
         {335544721, -901, false}, {335544472, -902, false}, {335544352, -551, true},
         {335544665, -803, false},
     };
@@ -370,6 +382,7 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
             vorta::db::Error(u"сбой %1"_s.arg(c.code), c.code, c.sqlCode));
         ASSERT_EQ(script.messages().size(), c.shown ? 1 : 0) << c.code << " " << c.sqlCode;
         if (c.shown)
-            EXPECT_EQ(script.messages()[0].text, u"Ошибка! Сообщение сервера:\rсбой %1"_s.arg(c.code));
+            EXPECT_EQ(script.messages()[0].text,
+                      u"Ошибка! Сообщение сервера:\rсбой %1"_s.arg(c.code));
     }
 }

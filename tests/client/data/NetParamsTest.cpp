@@ -1,11 +1,3 @@
-#include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "UFAppDM.h"
 #include "UNetParams.h"
@@ -13,6 +5,14 @@
 #include "USystemDM.h"
 #include "db/Database.h"
 #include "settings/IniFile.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::test::ClientEnv;
@@ -40,7 +40,8 @@ TEST(NetParams, TheConnectionStringFollowsTheProtocol)
         {u"NetBEUI"_s, u"\\\\srv\\/data/vorta.fdb"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TNetParams::ComposeDataBase(c.protocol, u"srv"_s, u"/data/vorta.fdb"_s), c.expected);
+        EXPECT_EQ(TNetParams::ComposeDataBase(c.protocol, u"srv"_s, u"/data/vorta.fdb"_s),
+                  c.expected);
 }
 
 TEST(NetParams, SavingWritesTheSettingsWithThePasswordSealedAndReadsThemBack)

@@ -1,8 +1,3 @@
-#include <QCoreApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "TestDatabase.h"
 #include "TestServer.h"
@@ -10,6 +5,11 @@
 #include "ULoginDlg.h"
 #include "db/Database.h"
 #include "ui/Script.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::test::ClientEnv;
@@ -36,9 +36,9 @@ protected:
     }
     void writeConnection(const ClientEnv& env, const QString& password) const
     {
-        env.writeConnection(database->connectionString(),
-                            {u"user_name=SYSDBA"_s, u"password="_s + password,
-                             u"lc_ctype=WIN1251"_s});
+        env.writeConnection(
+            database->connectionString(),
+            {u"user_name=SYSDBA"_s, u"password="_s + password, u"lc_ctype=WIN1251"_s});
     }
     static TestServer* server;
     static TestDatabase* database;

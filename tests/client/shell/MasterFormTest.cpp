@@ -1,19 +1,9 @@
-#include <QDialog>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPixmap>
-#include <QTextBrowser>
-#include <QToolBar>
-#include <QToolButton>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "TestDatabase.h"
 #include "TestWindows.h"
 #include "UFAppDM.h"
 #include "UHelpForm.h"
+#include "ULoginDlg.h"
 #include "UMasterForm.h"
 #include "UNetParams.h"
 #include "USystemDM.h"
@@ -26,6 +16,17 @@
 #include "widgets/OutlookBar.h"
 #include "widgets/WelcomeIconList.h"
 #include "widgets/WindowButtonGroup.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::test::ClientEnv;
@@ -89,8 +90,8 @@ TEST_F(MasterFormTest, TheModulesMenuListsTheFirstTwoPagesWithOneSeparator)
     EXPECT_EQ(master->ModuleMenuCaptions(),
               QStringList({u"Менеджер списков"_s, u"Каталог товаров"_s, u"Документы"_s,
                            u"Клиенты и заказы"_s, u"Заказы на поставку"_s, u"Оплата заказов"_s,
-                           u"-"_s, u"Прием товара"_s, u"Списание товара"_s,
-                           u"Перемещение товара"_s, u"Продажа товара"_s, u"Инвентаризация"_s}));
+                           u"-"_s, u"Прием товара"_s, u"Списание товара"_s, u"Перемещение товара"_s,
+                           u"Продажа товара"_s, u"Инвентаризация"_s}));
     EXPECT_EQ(master->MasterOutlookBar->pageCount(), 3);
     EXPECT_EQ(master->MasterOutlookBar->itemCaption(2, 0), u"Подключение"_s);
     EXPECT_EQ(TMasterForm::Units().size(), 16);
@@ -105,8 +106,11 @@ TEST_F(MasterFormTest, MenuEntriesOutlookItemsAndTheWelcomeListReachTheSameRows)
         int item;
         int row;
     };
-    const Case rows[] = {{u"MasterP2"_s, 1, 7}, {u"masterp2"_s, 1, 7}, {u"MASTERP2"_s, 2, -1},
-                         {u"MasterP1"_s, 1, -1}, {u"MasterP9"_s, 1, -1}};
+    const Case rows[] = {{u"MasterP2"_s, 1, 7},
+                         {u"masterp2"_s, 1, 7},
+                         {u"MASTERP2"_s, 2, -1},
+                         {u"MasterP1"_s, 1, -1},
+                         {u"MasterP9"_s, 1, -1}};
     for (const Case& c : rows)
         EXPECT_EQ(master->FindModule(c.listName, c.item), c.row) << c.listName.toStdString();
 
@@ -276,19 +280,18 @@ TEST_F(MasterFormTest, TheDispatcherKeepsOneWindowPerKindAndKey)
     master->OpenDocumentWindow({5, -1, u"X"_s, date, {}});
     EXPECT_EQ(count(), 3);
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_EQ(script.messages()[0].text, u"Ошибка! Сообщение сервера:\rОшибка при иницилизации модуля!"_s);
+    EXPECT_EQ(script.messages()[0].text,
+              u"Ошибка! Сообщение сервера:\rОшибка при иницилизации модуля!"_s);
     EXPECT_EQ(script.messages()[0].icon, Icon::Error);
 
     const struct
     {
         int kind;
         QString caption;
-    } prefixes[] = {{1, u"Накл. прихода № 7 от 07.03.2024"_s},
-                    {2, u"Акт списания  № 7 от 07.03.2024"_s},
-                    {3, u"Накл. движ.  № 7 от 07.03.2024"_s},
-                    {4, u"Накл. продажи  № 7 от 07.03.2024"_s},
-                    {5, u"Заказ  № 7 от 07.03.2024"_s},
-                    {6, u"Заказ на поставку № 7 от 07.03.2024"_s}};
+    } prefixes[] = {
+        {1, u"Накл. прихода № 7 от 07.03.2024"_s}, {2, u"Акт списания  № 7 от 07.03.2024"_s},
+        {3, u"Накл. движ.  № 7 от 07.03.2024"_s},  {4, u"Накл. продажи  № 7 от 07.03.2024"_s},
+        {5, u"Заказ  № 7 от 07.03.2024"_s},        {6, u"Заказ на поставку № 7 от 07.03.2024"_s}};
     for (const auto& p : prefixes)
         EXPECT_EQ(TMasterForm::DocumentCaption({p.kind, 1, u"7"_s, date, {}}), p.caption);
 }
@@ -329,8 +332,8 @@ TEST_F(MasterFormTest, HelpOpensAtTheCurrentWindowsContext)
     QFile file(QStringLiteral(VORTA_HELP_FILE));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString help = QString::fromUtf8(file.readAll());
-    for (int context : {360, 70, 350, 180, 990, 1010, 980, 1000, 840, 1210, 620, 850, 1020, 1030,
-                        400, 160, 80, 600, 90, 100, 340})
+    for (int context : {360, 70,   350,  180, 990, 1010, 980, 1000, 840, 1210, 620,
+                        850, 1020, 1030, 400, 160, 80,   600, 90,   100, 340})
         EXPECT_TRUE(help.contains(u"name=\"%1\""_s.arg(THelpForm::AnchorName(context)))) << context;
 
     THelpForm* viewer = THelpForm::ShowHelp(QStringLiteral(VORTA_HELP_FILE), 990, master.get());
@@ -411,10 +414,16 @@ TEST_F(MasterFormTest, TheMainWindowAndTheConnectionDialogRender)
     // Every label and box of the dialog fits: nothing is squeezed below its size hint.
     EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
     EXPECT_GE(dialog.DataBaseEdit->width(), 300);
+    TLoginDlg login({}, master.get());
+    login.SetUserName(u"SYSDBA"_s);
+    login.SetDatabaseName(u"/srv/vorta/склад.fdb"_s);
+    login.adjustSize();
+    EXPECT_GE(login.UserNameEdit->width(), 150);
     const QString dir = qEnvironmentVariable("VORTA_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         mainPicture.save(dir + u"/main-window.png"_s);
         dialogPicture.save(dir + u"/connection-dialog.png"_s);
+        login.grab().save(dir + u"/login-dialog.png"_s);
     }
 }
 

@@ -1,7 +1,3 @@
-#include <QDir>
-#include <QRegularExpression>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "TestDatabase.h"
 #include "UFAppDM.h"
@@ -13,6 +9,10 @@
 #include "db/Database.h"
 #include "settings/IniFile.h"
 #include "ui/Script.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::test::ClientEnv;
@@ -66,9 +66,12 @@ TEST(StartUp, ASecondCopyEndsWithTheMessageOnlyWhenIsSetAloneIsOne)
         bool starts;
     };
     const Case cases[] = {
-        {u"IsSetAlone=1"_s, true, false}, {u"IsSetAlone= 1 "_s, true, false},
-        {u"IsSetAlone=1"_s, false, true}, {u"IsSetAlone=0"_s, true, true},
-        {{}, true, true},                 {u"IsSetAlone=да"_s, true, true},
+        {u"IsSetAlone=1"_s, true, false},
+        {u"IsSetAlone= 1 "_s, true, false},
+        {u"IsSetAlone=1"_s, false, true},
+        {u"IsSetAlone=0"_s, true, true},
+        {{}, true, true},
+        {u"IsSetAlone=да"_s, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());

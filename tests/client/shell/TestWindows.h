@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAction>
-#include <QMenu>
-#include <QToolBar>
-
 #include "UMasterForm.h"
 #include "USlaveForm.h"
 #include "db/Error.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
 
 // Module windows of the tests' own, standing in for the real modules in the registry.
 class TTestModule : public TSlaveForm
