@@ -653,9 +653,9 @@ void AbstractDataSet::close()
     if (!isOpen())
         return;
     raise(DataSetEvent::BeforeClose);
-    // An unposted edit is dropped with the rows.
-    m_buffer.clear();
-    m_editStorage = -1;
+    // An unposted edit is dropped with the rows (an inserted row never reaches the source).
+    if (isEditing())
+        cancelEdit(false);
     doClose();
     clearRows();
     setState(DataSetState::Inactive);
@@ -704,6 +704,8 @@ void AbstractDataSet::refresh()
     raise(DataSetEvent::BeforeRefresh);
     const QVariant key = keyOfCurrent();
     const int oldRow = m_current;
+    // The source takes back what it keeps (memory data sets their posted rows) before re-reading.
+    doClose();
     clearRows();
     if (!m_persistentSorting)
         m_sortKeys.clear();

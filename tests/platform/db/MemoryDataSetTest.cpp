@@ -93,7 +93,12 @@ TEST(MemoryDataSet, NavigationEditingAndBookmarks)
     EXPECT_EQ(keys(*ds), (QList<int>{1, 3, 4, 5}));
     EXPECT_EQ(ds->currentRow(), 1);
 
-    // Closed and opened again, the table keeps what was posted.
+    // Refreshed, or closed and opened again, the table keeps what was posted and drops a row
+    // that was still being inserted.
+    ds->refresh();
+    EXPECT_EQ(keys(*ds), (QList<int>{1, 3, 4, 5}));
+    ds->append();
+    ds->setValue(QStringLiteral("IDKEY"), 6);
     ds->close();
     ds->open();
     EXPECT_EQ(keys(*ds), (QList<int>{1, 3, 4, 5}));
