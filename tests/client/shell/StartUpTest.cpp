@@ -138,3 +138,13 @@ TEST(StartUp, TheCurrencyQuestionComesAfterTheWelcomeWindowAndNoLeavesTheProgram
     EXPECT_NE(qobject_cast<TWellComeForm*>(start.MasterFormObject()->CurrentWindow()), nullptr);
     EXPECT_FALSE(FAppDM->FIBAppDB->isOpen());
 }
+
+TEST(SystemDMFiles, VTloginLivesBesideTheProgramOrPerUserWhenThatFolderCannotBeWritten)
+{
+    ClientEnv env;
+    EXPECT_EQ(TSystemDM::LoginIniPath(env.programDir()),
+              QDir(env.programDir()).filePath(u"VTlogin.ini"_s));
+    // A folder that cannot take the file (here: one that is not there) gives the user's own.
+    const QString perUser = TSystemDM::LoginIniPath(env.programDir() + u"/missing/bin"_s);
+    EXPECT_EQ(perUser, QDir(env.configDir()).filePath(u"vorta/VTlogin.ini"_s));
+}
