@@ -265,6 +265,8 @@ void DataSet::masterChanged()
         return;
     if (isEditing())
         cancel();
+    // Reopened even while the master is closed (then empty), so that an open detail stays open
+    // across the master's close and open.
     close();
     open();
 }

@@ -186,6 +186,12 @@ TEST_F(DataSetTest, DetailFollowsItsMasterAndConditionsApply)
         customers->setCurrentRow(s.customerRow);
         EXPECT_EQ(keys(*orders), s.orderKeys) << "customer row " << s.customerRow;
     }
+    // Across the master's close and open the detail stays open and follows again.
+    customers->close();
+    EXPECT_TRUE(orders->isOpen());
+    EXPECT_TRUE(orders->isEmpty());
+    customers->open();
+    EXPECT_EQ(keys(*orders), (QList<int>{1, 2}));
     orders->setCondition(QStringLiteral("OrderListFilter"), QStringLiteral("A.IsCalculated=1"));
     orders->close();
     orders->open();
