@@ -144,18 +144,31 @@ void TSystemDM::SetColsVisible(DBGrid* Grid)
 
 void TSystemDM::ConnectGridActions()
 {
-    connect(GridSelectAll, &QAction::triggered, this, &TSystemDM::GridSelectAllExecute);
-    connect(GridCopy, &QAction::triggered, this, &TSystemDM::GridCopyExecute);
-    connect(GridPaste, &QAction::triggered, this, &TSystemDM::GridPasteExecute);
-    connect(GridSaveSelection, &QAction::triggered, this, &TSystemDM::GridSaveSelectionExecute);
-    connect(GridFont, &QAction::triggered, this, &TSystemDM::GridFontExecute);
-    connect(GridColor, &QAction::triggered, this, &TSystemDM::GridColorExecute);
-    connect(TreeFont, &QAction::triggered, this, &TSystemDM::TreeFontExecute);
-    connect(TreeColor, &QAction::triggered, this, &TSystemDM::TreeColorExecute);
-    connect(SetColumnsVisible, &QAction::triggered, this, &TSystemDM::SetColumnsVisibleExecute);
-    connect(SetShotCut, &QAction::triggered, this, &TSystemDM::SetShotCutExecute);
-    connect(Find, &QAction::triggered, this, &TSystemDM::FindExecute);
-    connect(RefreshAllDataSet, &QAction::triggered, this, &TSystemDM::RefreshAllDataSetExecute);
+    // Unique connections: running this again (a test, a second main window) adds nothing.
+    connect(GridSelectAll, &QAction::triggered, this, &TSystemDM::GridSelectAllExecute,
+            Qt::UniqueConnection);
+    connect(GridCopy, &QAction::triggered, this, &TSystemDM::GridCopyExecute,
+            Qt::UniqueConnection);
+    connect(GridPaste, &QAction::triggered, this, &TSystemDM::GridPasteExecute,
+            Qt::UniqueConnection);
+    connect(GridSaveSelection, &QAction::triggered, this, &TSystemDM::GridSaveSelectionExecute,
+            Qt::UniqueConnection);
+    connect(GridFont, &QAction::triggered, this, &TSystemDM::GridFontExecute,
+            Qt::UniqueConnection);
+    connect(GridColor, &QAction::triggered, this, &TSystemDM::GridColorExecute,
+            Qt::UniqueConnection);
+    connect(TreeFont, &QAction::triggered, this, &TSystemDM::TreeFontExecute,
+            Qt::UniqueConnection);
+    connect(TreeColor, &QAction::triggered, this, &TSystemDM::TreeColorExecute,
+            Qt::UniqueConnection);
+    connect(SetColumnsVisible, &QAction::triggered, this, &TSystemDM::SetColumnsVisibleExecute,
+            Qt::UniqueConnection);
+    connect(SetShotCut, &QAction::triggered, this, &TSystemDM::SetShotCutExecute,
+            Qt::UniqueConnection);
+    connect(Find, &QAction::triggered, this, &TSystemDM::FindExecute,
+            Qt::UniqueConnection);
+    connect(RefreshAllDataSet, &QAction::triggered, this, &TSystemDM::RefreshAllDataSetExecute,
+            Qt::UniqueConnection);
 }
 
 void TSystemDM::SystemActionsUpdate()

@@ -1,5 +1,8 @@
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -8,6 +11,7 @@
 #include "../../platform/grid/GridTestMain.h"
 #include "TestDatabase.h"
 #include "UFAppDM.h"
+#include "UAppGridParamsDlg.h"
 #include "USlaveForm.h"
 #include "USystemDM.h"
 #include "grid/DBGrid.h"
@@ -18,6 +22,7 @@
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"
 #include "settings/PropStorage.h"
+#include "tree/DBTreeView.h"
 #include "ui/Script.h"
 #include "widgets/LocateDialog.h"
 
@@ -195,6 +200,8 @@ TEST_F(GridServicesTest, SaveSelectionWritesTheChosenFormatWithItsExtension)
     systemDM->ConnectGridActions();
     focusGrid();
     grid->selectRow(1);
+    systemDM->SystemActionsUpdate(); // as the idle update would
+    ASSERT_TRUE(systemDM->GridSaveSelection->isEnabled());
     QTemporaryDir out;
     struct Case
     {
@@ -277,6 +284,50 @@ TEST_F(GridServicesTest, ColumnFontAndColourStartFromTheColumnAndCancelKeepsThem
     ASSERT_TRUE(grid->column(0).font.has_value());
     EXPECT_EQ(grid->column(0).font->family(), u"DejaVu Serif"_s);
     EXPECT_EQ(grid->column(0).color, QColor(u"#ccffcc"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridServicesTest, GridParametersCommandEditsTheFocusedGrid)
+{
+    systemDM->ConnectGridActions();
+    focusGrid();
+    vorta::ui::Script script;
+    script.onDialog(u"AppGridParamsDlg"_s, [](QDialog& dialog) {
+        auto& dlg = static_cast<TAppGridParamsDlg&>(dialog);
+        EXPECT_EQ(dlg.windowTitle(), u"Отобразить колонки"_s);
+        dlg.ColumnsList->item(1)->setCheckState(Qt::Unchecked);
+        dlg.FlatCheck->setChecked(true);
+        dlg.SaveBtn->click();
+    });
+    systemDM->SetColumnsVisible->trigger();
+    EXPECT_EQ(script.dialogs().size(), 1);
+    EXPECT_EQ(grid->visibleColumns(), (QList<int>{0}));
+    EXPECT_TRUE(grid->isFlat());
+}
+
+TEST_F(GridServicesTest, TreeFontAndColourApplyToTheFocusedTree)
+{
+    systemDM->ConnectGridActions();
+    vorta::tree::DBTreeView tree;
+    tree.setLevels({{depots.get(), vorta::tree::LabelTemplate(u"TEXT"_s), 46}});
+    tree.show();
+    QApplication::setActiveWindow(&tree);
+    tree.setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(systemDM->FocusedTree(), &tree);
+    systemDM->SystemActionsUpdate();
+    EXPECT_TRUE(systemDM->Find->isEnabled());
+    EXPECT_FALSE(systemDM->GridFont->isEnabled());
+
+    vorta::ui::Script script;
+    script.answerFont(QFont(u"DejaVu Sans Mono"_s, 14)).answerColor(QColor(u"#ffffe0"_s));
+    systemDM->TreeFont->trigger();
+    systemDM->TreeColor->trigger();
+    EXPECT_EQ(tree.font().family(), u"DejaVu Sans Mono"_s);
+    EXPECT_EQ(tree.palette().color(QPalette::Base), QColor(u"#ffffe0"_s));
 }
 
 } // namespace
