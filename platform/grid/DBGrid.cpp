@@ -558,6 +558,19 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         copySelection();
         return;
     }
+    // Escape outside a cell editor drops the changes of the row being edited.
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
+        DataSetModel* dataModel = dataSetModel();
+        db::AbstractDataSet* ds = dataModel ? dataModel->dataSet() : nullptr;
+        if (ds && ds->isEditing()) {
+            try {
+                ds->cancel();
+            } catch (const std::exception&) {
+                // A handler refused the cancel: the row stays as it is.
+            }
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Backspace && !m_editing && !m_searchText.isEmpty()) {
         m_searchText.chop(1);
         m_lastSearch = QDateTime::currentMSecsSinceEpoch();

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,22 @@ TEST_F(DataSetModelTest, FootersSumExactAmounts)
     ds->fieldByName(u"AMOUNT"_s)->setValue(u"1,75"_s);
     ds->post();
     EXPECT_EQ(grid.footerText(1), u"26,00"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSetModelTest, EscapeInTheGridDropsTheRowsChanges)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    grid.setEditing(true);
+    ASSERT_TRUE(model->setData(model->index(0, 1), u"Изменено"_s));
+    ASSERT_TRUE(ds->isEditing());
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(ds->isEditing());
+    EXPECT_EQ(model->index(0, 1).data().toString(), u"Болт"_s);
 }
 
 } // namespace
