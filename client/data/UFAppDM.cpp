@@ -66,6 +66,7 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     TerminateApplication = [] { QCoreApplication::exit(0); };
     CreateConnection();
     CreateUserProfile();
+    CreateRecordDataSets();
 }
 
 TFAppDM::~TFAppDM()
