@@ -292,5 +292,32 @@ TEST_F(DocumentTest, DeletingAnOrderKeepsItsSalesUnlessSwitchedOn)
                            {{QStringLiteral("C"), customer}, {QStringLiteral("D"), depot}}));
 }
 
+TEST_F(DocumentTest, ReportProceduresGiveBalanceAndProfit)
+{
+    const Ledger l = ledger();
+    const int depot = l.depot();
+    const int item = l.item();
+    const int customer = l.customer();
+    l.receipt(depot, item, QDate::currentDate(), 10, 10);
+    const int o = order(customer, item, 4); // 60 at 15 a unit, cost 40
+    l.exec(QStringLiteral("UPDATE ORDERLIST SET AMOUNTADD = 5 WHERE IDKEY = ?O"), {{QStringLiteral("O"), o}});
+    const int invoice = createSale(o, customer, depot);
+    ASSERT_GT(invoice, 0);
+    l.exec(QStringLiteral("INSERT INTO ORDERMONEY (IDDATE, IDCUSTOMER, IDORDERLIST, IDCURRENCY, AMOUNT) "
+                          "VALUES (CURRENT_DATE, ?C, ?O, 'USD', 50)"),
+           {{QStringLiteral("C"), customer}, {QStringLiteral("O"), o}});
+    EXPECT_EQ(l.value(QStringLiteral("SELECT IDCURRENCY || '/' || AMOUNTORDER || '/' || AMOUNTSALE || '/' || AMOUNTPAY || '/' || BALANS "
+                                     "FROM SP_GETCUSTOMERBALANS(?C, NULL)"),
+                      {{QStringLiteral("C"), customer}}).toString(),
+              QStringLiteral("USD/65.00/60.00/50.00/-15.00"));
+    EXPECT_EQ(l.value(QStringLiteral("SELECT AMOUNTSALE || '/' || AMOUNTSALEOWNER || '/' || AMOUNTOWNER || '/' || PROFIT "
+                                     "FROM SP_GETPROFIT(CURRENT_DATE, CURRENT_DATE) WHERE IDINVOICE04 = ?K"),
+                      {{QStringLiteral("K"), invoice}}).toString(),
+              QStringLiteral("60.00/60.00/40.00/20.00"));
+    // Outside the period there is nothing.
+    EXPECT_TRUE(l.value(QStringLiteral("SELECT PROFIT FROM SP_GETPROFIT(CURRENT_DATE - 10, CURRENT_DATE - 1) WHERE IDINVOICE04 = ?K"),
+                        {{QStringLiteral("K"), invoice}}).isNull());
+}
+
 } // namespace
 } // namespace vorta::dbtest
