@@ -21,7 +21,7 @@ TStartClass::TStartClass(const QString& programDir, QObject* parent) : QObject(p
     QGuiApplication::setApplicationDisplayName(ApplicationTitle());
     m_systemDM = std::make_unique<TSystemDM>(nullptr, programDir);
 
-    if (m_systemDM->PropStorageStart->storedValue(u"IsSetAlone"_s).trimmed() == u"1"_s) {
+    if (m_systemDM->PropStorageStart->storedIntValue(u"IsSetAlone"_s, 0) == 1) {
         m_instance = std::make_unique<TSingleInstance>();
         if (!m_instance->IsFirstInstance(QGuiApplication::applicationDisplayName())) {
             vorta::ui::error(u"Ошибка! Только один экземпляр программы может быть запущен!"_s);
