@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include <pthread.h>
 
@@ -38,6 +41,20 @@ char* TThreadLocalVariables::StringBuffer(std::size_t needed, std::size_t keep)
     return FString;
 }
 
+// One thread's storage as the slot holds it: the storage and the slot it belongs to.
+struct TThreadSlot::TEntry
+{
+    explicit TEntry(TThreadSlot* owner) : Owner(owner) {}
+    TThreadSlot* Owner;
+    TThreadLocalVariables Vars;
+};
+
+struct TThreadSlot::TRegistry
+{
+    std::mutex Lock;
+    std::unordered_set<TEntry*> Entries;
+};
+
 bool TThreadSlot::Allocate()
 {
     if (FAllocated)
@@ -48,6 +65,7 @@ bool TThreadSlot::Allocate()
         return false;
     }
     FKey = static_cast<unsigned>(key);
+    FRegistry = new TRegistry;
     FAllocated = true;
     FError = nullptr;
     return true;
@@ -58,11 +76,26 @@ void TThreadSlot::Release()
     if (!FAllocated)
         return;
     const auto key = static_cast<pthread_key_t>(FKey);
-    delete static_cast<TThreadLocalVariables*>(pthread_getspecific(key));
     pthread_setspecific(key, nullptr);
     // After this no thread-end call reaches our (possibly unloaded) code.
     pthread_key_delete(key);
     FAllocated = false;
+    {
+        std::lock_guard<std::mutex> guard(FRegistry->Lock);
+        for (TEntry* entry : FRegistry->Entries)
+            delete entry;
+        FRegistry->Entries.clear();
+    }
+    delete FRegistry;
+    FRegistry = nullptr;
+}
+
+std::size_t TThreadSlot::ThreadCount()
+{
+    if (FRegistry == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> guard(FRegistry->Lock);
+    return FRegistry->Entries.size();
 }
 
 TThreadLocalVariables* TThreadSlot::Get()
@@ -74,15 +107,28 @@ TThreadLocalVariables* TThreadSlot::Get()
         return &fallback;
     }
     const auto key = static_cast<pthread_key_t>(FKey);
-    auto* vars = static_cast<TThreadLocalVariables*>(pthread_getspecific(key));
-    if (vars == nullptr) {
-        vars = new TThreadLocalVariables;
-        if (pthread_setspecific(key, vars) != 0) {
-            delete vars;
+    auto* entry = static_cast<TEntry*>(pthread_getspecific(key));
+    if (entry == nullptr) {
+        auto fresh = std::make_unique<TEntry>(this);
+        {
+            std::lock_guard<std::mutex> guard(FRegistry->Lock);
+            FRegistry->Entries.insert(fresh.get());
+        }
+        if (pthread_setspecific(key, fresh.get()) != 0) {
+            Forget(fresh.release());
             throw std::bad_alloc();
         }
+        entry = fresh.release();
     }
-    return vars;
+    return &entry->Vars;
+}
+
+void TThreadSlot::Forget(TEntry* entry)
+{
+    std::lock_guard<std::mutex> guard(FRegistry->Lock);
+    // Unloading may have freed it already.
+    if (FRegistry->Entries.erase(entry) > 0)
+        delete entry;
 }
 
 TThreadSlot& TThreadSlot::Instance()
@@ -93,7 +139,8 @@ TThreadSlot& TThreadSlot::Instance()
 
 void TThreadSlot::ThreadDetach(void* data)
 {
-    delete static_cast<TThreadLocalVariables*>(data);
+    auto* entry = static_cast<TEntry*>(data);
+    entry->Owner->Forget(entry);
 }
 
 TThreadLocalVariables* GetThreadLocalVariables()

@@ -41,8 +41,11 @@ class TThreadSlot
 public:
     // Allocates the slot; false (and LoadError() set) when the system has none left.
     bool Allocate();
-    // Frees the calling thread's storage, clears the slot and gives the slot back.
+    // Frees the calling thread's storage, clears the slot and gives the slot back. The storage
+    // of threads still running is freed too: once the library is unloaded nothing reaches it.
     void Release();
+    // How many threads hold storage in this slot now.
+    std::size_t ThreadCount();
     bool IsAllocated() const { return FAllocated; }
     // Null after a successful load, else the load error text.
     const char* LoadError() const { return FError; }
@@ -54,11 +57,18 @@ public:
     static TThreadSlot& Instance();
 
 private:
+    struct TEntry;
+    struct TRegistry;
+
     static void ThreadDetach(void* data);
+    void Forget(TEntry* entry);
 
     unsigned FKey = 0;
     bool FAllocated = false;
     const char* FError = nullptr;
+    // Every thread's storage, so that unloading frees it all; made with the slot and freed with
+    // it, never by a static destructor whose order against unloading is not known.
+    TRegistry* FRegistry = nullptr;
 };
 
 // The calling thread's result storage (the library's slot).

@@ -1,4 +1,6 @@
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,49 @@ TEST(ThreadStorage, EachThreadHasItsOwn)
     for (TThreadLocalVariables* other : theirs)
         EXPECT_NE(other, mine);
     EXPECT_EQ(TThreadSlot::Instance().LoadError(), nullptr);
+}
+
+TEST(ThreadStorage, FreedAtThreadEndAndAllAtRelease)
+{
+    TThreadSlot slot;
+    ASSERT_TRUE(slot.Allocate());
+    // Threads that end free their own storage.
+    std::vector<std::thread> finished;
+    for (int i = 0; i < 4; ++i)
+        finished.emplace_back([&slot] { slot.Get()->StringBuffer(5000); });
+    for (std::thread& t : finished)
+        t.join();
+    EXPECT_EQ(slot.ThreadCount(), 0u);
+
+    // Threads still running when the slot is released lose theirs with it.
+    std::mutex lock;
+    std::condition_variable changed;
+    int ready = 0;
+    bool released = false;
+    std::vector<std::thread> running;
+    for (int i = 0; i < 4; ++i)
+        running.emplace_back([&] {
+            slot.Get();
+            std::unique_lock<std::mutex> guard(lock);
+            ++ready;
+            changed.notify_all();
+            changed.wait(guard, [&] { return released; });
+        });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return ready == 4; });
+    }
+    slot.Get();
+    EXPECT_EQ(slot.ThreadCount(), 5u);
+    slot.Release();
+    EXPECT_EQ(slot.ThreadCount(), 0u);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : running)
+        t.join();
 }
 
 TEST(ThreadStorage, NoSlotLeftGivesTheLoadErrorAndStillAnswers)
