@@ -1,5 +1,6 @@
 #include "ClientEnv.h"
 #include "TestDatabase.h"
+#include "TestWindows.h"
 #include "UFAppDM.h"
 #include "UMasterForm.h"
 #include "USingleInstance.h"
@@ -147,4 +148,28 @@ TEST(SystemDMFiles, VTloginLivesBesideTheProgramOrPerUserWhenThatFolderCannotBeW
     // A folder that cannot take the file (here: one that is not there) gives the user's own.
     const QString perUser = TSystemDM::LoginIniPath(env.programDir() + u"/missing/bin"_s);
     EXPECT_EQ(perUser, QDir(env.configDir()).filePath(u"vorta/VTlogin.ini"_s));
+}
+
+TEST(StartUp, AYesToTheCurrencyQuestionConnectsAndOpensTheRates)
+{
+    ClientEnv env;
+    TestDatabase db;
+    env.writeConnection(db.connectionString(), {u"user_name=SYSDBA"_s});
+    vorta::settings::IniFile ini(env.loginIni());
+    ini.setValue(u"При старте"_s, u"IsSetCurs"_s, 1);
+    ini.save();
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    vorta::ui::Script script;
+    script.answer(Button::Yes);
+    {
+        TStartClass start(env.programDir());
+        auto* manager = qobject_cast<TAppManager*>(start.MasterFormObject()->CurrentWindow());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->located, QList<int>({4}));
+        EXPECT_EQ(start.MasterFormObject()->WindowCaptions(),
+                  QStringList({u"Приступая к работе..."_s, u"Менеджер констант"_s}));
+        EXPECT_TRUE(FAppDM->FIBAppDB->isOpen());
+    }
+    TMasterForm::RegisterUnit(u"MasterP1"_s, 0, nullptr, {});
+    EXPECT_EQ(script.messages().size(), 1);
 }
