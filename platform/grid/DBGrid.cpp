@@ -38,8 +38,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->hide();
     connect(m_header, &QHeaderView::sectionClicked, this, &DBGrid::onSectionClicked);
-    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-    connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this,
+            [this](int section, int, int newSize) { onSectionResized(section, newSize); });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] { onSectionMoved(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
 }
@@ -137,6 +138,7 @@ void DBGrid::setColumns(const QList<GridColumn>& columns)
     m_columns = columns;
     m_autoColumns = columns.isEmpty();
     m_markers.clear();
+    m_order.clear();
     rebuildSections();
 }
 
@@ -189,12 +191,26 @@ void DBGrid::rebuildSections()
             used[found] = true;
         m_sections << found;
     }
+    if (m_order.size() != columnCount()) {
+        m_order.clear();
+        for (int i = 0; i < columnCount(); ++i)
+            m_order << i;
+    }
     if (!m)
         return;
-    // Columns first in their order, then the model columns that no column shows, hidden.
+    layoutSections();
+    for (int s = 0; s < sections; ++s)
+        setColumnHidden(s, !used.at(s));
+    applyColumns();
+}
+
+// Puts the sections in the columns' display order, the model columns no column shows after them.
+void DBGrid::layoutSections()
+{
+    m_layingOut = true;
     int position = 0;
-    for (int i = 0; i < columnCount(); ++i) {
-        const int s = m_sections.at(i);
+    for (int column : std::as_const(m_order)) {
+        const int s = m_sections.value(column, -1);
         if (s < 0)
             continue;
         const int from = m_header->visualIndex(s);
@@ -202,9 +218,35 @@ void DBGrid::rebuildSections()
             m_header->moveSection(from, position);
         ++position;
     }
-    for (int s = 0; s < sections; ++s)
-        setColumnHidden(s, !used.at(s));
-    applyColumns();
+    m_layingOut = false;
+}
+
+void DBGrid::onSectionMoved()
+{
+    if (m_layingOut)
+        return;
+    // The user dragged a title: the display order is what the header shows now.
+    QList<int> order;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int column = columnOfSection(m_header->logicalIndex(v));
+        if (column >= 0)
+            order << column;
+    }
+    for (int column : std::as_const(m_order)) {
+        if (!order.contains(column))
+            order << column;
+    }
+    m_order = order;
+    m_footer->update();
+}
+
+void DBGrid::onSectionResized(int section, int newSize)
+{
+    const int column = columnOfSection(section);
+    if (m_layingOut || column < 0 || newSize <= 0 || isColumnHidden(section))
+        return;
+    m_columns[column].width = newSize;
+    m_footer->update();
 }
 
 void DBGrid::applyColumns()
@@ -253,31 +295,17 @@ int DBGrid::columnOfSection(int section) const
 
 QList<int> DBGrid::displayOrder() const
 {
-    QList<int> order;
-    QList<int> unmapped;
-    for (int v = 0; v < m_header->count(); ++v) {
-        const int column = columnOfSection(m_header->logicalIndex(v));
-        if (column >= 0)
-            order << column;
-    }
-    for (int i = 0; i < columnCount(); ++i) {
-        if (m_sections.at(i) < 0)
-            unmapped << i;
-    }
-    return order + unmapped;
+    return m_order;
 }
 
 void DBGrid::moveColumn(int column, int displayPosition)
 {
-    const int s = sectionOfColumn(column);
-    if (s < 0)
+    if (column < 0 || column >= columnCount() || !m_order.contains(column))
         return;
-    const QList<int> order = displayOrder();
-    const int target = order.value(std::clamp(displayPosition, 0, int(order.size()) - 1), -1);
-    const int targetSection = sectionOfColumn(target);
-    if (targetSection < 0)
-        return;
-    m_header->moveSection(m_header->visualIndex(s), m_header->visualIndex(targetSection));
+    m_order.removeOne(column);
+    m_order.insert(std::clamp(displayPosition, 0, int(m_order.size())), column);
+    layoutSections();
+    m_footer->update();
 }
 
 QList<int> DBGrid::visibleColumns() const

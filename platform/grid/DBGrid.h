@@ -168,6 +168,9 @@ protected:
 
 private:
     void rebuildSections();
+    void layoutSections();
+    void onSectionMoved();
+    void onSectionResized(int section, int newSize);
     void onSectionClicked(int section);
     void invalidateFooters();
     void connectModel();
@@ -178,6 +181,8 @@ private:
 
     QList<GridColumn> m_columns;
     QList<int> m_sections; // model section of each column
+    QList<int> m_order;    // columns in display order
+    bool m_layingOut = false;
     bool m_autoColumns = true;
     QList<QPair<int, SortMarker>> m_markers;
     bool m_autoSortMarking = true;

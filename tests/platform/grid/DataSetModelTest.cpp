@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -196,6 +197,28 @@ TEST_F(DataSetModelTest, EscapeInTheGridDropsTheRowsChanges)
     QTest::keyClick(&grid, Qt::Key_Escape);
     EXPECT_FALSE(ds->isEditing());
     EXPECT_EQ(model->index(0, 1).data().toString(), u"Болт"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSetModelTest, ColumnsDraggedAndResizedByTheUserSurviveAReopen)
+{
+    DBGrid grid;
+    grid.setColumns({GridColumn(u"TEXT"_s), GridColumn(u"AMOUNT"_s), GridColumn(u"IDCOLOR"_s)});
+    grid.setModel(model.get());
+    QHeaderView* header = grid.horizontalHeader();
+    header->moveSection(header->visualIndex(grid.sectionOfColumn(2)), 0); // as a drag does
+    header->resizeSection(grid.sectionOfColumn(1), 177);
+    ASSERT_EQ(grid.displayOrder(), (QList<int>{2, 0, 1}));
+
+    ds->close();
+    ds->open();
+    EXPECT_EQ(grid.displayOrder(), (QList<int>{2, 0, 1}));
+    EXPECT_EQ(header->logicalIndex(0), grid.sectionOfColumn(2)) << "the sections follow";
+    EXPECT_EQ(grid.columnWidth(grid.sectionOfColumn(1)), 177);
+    EXPECT_TRUE(grid.isColumnHidden(0)) << "IDKEY has no column";
 }
 
 } // namespace
