@@ -119,16 +119,20 @@ TEST(PrivateServer, ListensOnLoopbackOnlyAndChecksPasswords)
     EXPECT_EQ(scalar(*withRole, QStringLiteral("select current_role from rdb$database")).toString().trimmed(),
               TestServer::role());
 
-    vorta::db::Database wrong;
-    wrong.setDatabaseName(db.connectionString());
-    wrong.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=not-the-password")});
-    try {
-        wrong.open();
-        FAIL() << "a wrong password was accepted";
-    } catch (const vorta::db::Error& e) {
-        EXPECT_EQ(e.errorCode(), 335544472L);
-        EXPECT_TRUE(e.isServerError());
-        EXPECT_FALSE(e.message().isEmpty());
+    // A wrong password, also one that only shares the first eight characters of the right one.
+    for (const QString& password : {QStringLiteral("not-the-password"),
+                                    TestServer::sysdbaPassword().left(8) + QStringLiteral("-wrong")}) {
+        vorta::db::Database wrong;
+        wrong.setDatabaseName(db.connectionString());
+        wrong.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password});
+        try {
+            wrong.open();
+            ADD_FAILURE() << "a wrong password was accepted: " << password.toStdString();
+        } catch (const vorta::db::Error& e) {
+            EXPECT_EQ(e.errorCode(), 335544472L);
+            EXPECT_TRUE(e.isServerError());
+            EXPECT_FALSE(e.message().isEmpty());
+        }
     }
 }
 
