@@ -20,10 +20,14 @@ std::tm Decode(const ISC_TIMESTAMP* d)
     return t;
 }
 
-ISC_TIMESTAMP* Encode(std::tm& t)
+// The calendar record keeps whole seconds only; `keepFractionOf` gives back the ten-thousandths
+// of a second of the original value where its time of day is kept.
+ISC_TIMESTAMP* Encode(std::tm& t, const ISC_TIMESTAMP* keepFractionOf = nullptr)
 {
     ISC_TIMESTAMP value{};
     isc_encode_date(&t, reinterpret_cast<ISC_QUAD*>(&value));
+    if (keepFractionOf != nullptr)
+        value.timestamp_time += keepFractionOf->timestamp_time % ISC_TIME_SECONDS_PRECISION;
     return ReturnDate(value);
 }
 
@@ -142,7 +146,7 @@ ISC_TIMESTAMP* AddMonth(ISC_TIMESTAMP* d, int* n)
         t.tm_mon = newMonth;
         ClampToRange(t, year);
         t.tm_mday = LastDayOfShortMonth(t.tm_mon, t.tm_year + 1900, t.tm_mday);
-        return Encode(t);
+        return Encode(t, d);
     });
 }
 
@@ -153,7 +157,7 @@ ISC_TIMESTAMP* AddYear(ISC_TIMESTAMP* d, int* n)
         ClampToRange(t, t.tm_year + 1900 + static_cast<std::int64_t>(*n));
         if (t.tm_mon == 1)
             t.tm_mday = LastDayOfShortMonth(t.tm_mon, t.tm_year + 1900, t.tm_mday);
-        return Encode(t);
+        return Encode(t, d);
     });
 }
 
@@ -297,7 +301,7 @@ ISC_TIMESTAMP* StripDate(ISC_TIMESTAMP* d)
         t.tm_mday = 0;
         t.tm_mon = 0;
         t.tm_year = 0;
-        return Encode(t);
+        return Encode(t, d);
     });
 }
 

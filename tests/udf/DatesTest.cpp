@@ -212,6 +212,17 @@ TEST(Dates, MaxMinCompareDateAndTimeAndCopyTheValue)
     EXPECT_EQ(MinDate(&a, &b)->timestamp_date, b.timestamp_date);
 }
 
+TEST(Dates, KeptTimesKeepTheirFractionsOfASecond)
+{
+    ISC_TIMESTAMP d = Stamp(2002, 1, 31, 10, 11, 12);
+    d.timestamp_time += 3456;
+    int one = 1;
+    EXPECT_EQ(AddMonth(&d, &one)->timestamp_time, d.timestamp_time);
+    EXPECT_EQ(AddYear(&d, &one)->timestamp_time, d.timestamp_time);
+    EXPECT_EQ(StripDate(&d)->timestamp_time, d.timestamp_time);
+    EXPECT_EQ(StripTime(&d)->timestamp_time, 0u);
+}
+
 TEST(Dates, StripTimeAndStripDate)
 {
     ISC_TIMESTAMP d = Stamp(2002, 3, 5, 14, 30);
