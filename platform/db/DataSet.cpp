@@ -159,6 +159,11 @@ QVariant DataSet::rowParam(const QString& name, const std::vector<QVariant>* ori
         if (f >= 0)
             return at(original && !original->empty() ? *original : values, f);
     }
+    if (name.startsWith(QLatin1String("NEW_"))) {
+        const int f = fieldIndex(name.mid(4));
+        if (f >= 0 && fieldIndex(name) < 0)
+            return at(values, f);
+    }
     const int f = fieldIndex(name);
     if (f >= 0 && field(f)->kind() == FieldKind::Data)
         return at(values, f);

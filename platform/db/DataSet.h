@@ -14,8 +14,8 @@ class Transaction;
 
 // A data set over the server: a select statement read in full into memory, and insert, update,
 // delete and refresh statements that write and re-read single rows. Statements name their
-// parameters ?NAME or :NAME; in the write statements NAME is the field's new value and
-// OLD_NAME the value it had when read. Parameters of the select come from the master's fields
+// parameters ?NAME or :NAME; in the write statements NAME (or NEW_NAME) is the field's new value
+// and OLD_NAME the value it had when read. Parameters of the select come from the master's fields
 // of the same name (master/detail) or from setParam.
 class DataSet : public AbstractDataSet
 {

@@ -104,7 +104,8 @@ protected:
                                         "values (?IDKEY, ?IDCUSTOMER, ?IDDATE, ?IDNO, ?AMOUNTADD, "
                                         "?ISCALCULATED, ?DISCRIPTION)"));
         ds->setUpdateSql(QStringLiteral(
-            "update ORDERLIST set IDKEY=?IDKEY, IDDATE=?IDDATE, IDNO=?IDNO, AMOUNTADD=?AMOUNTADD, "
+            "update ORDERLIST set IDKEY=?IDKEY, IDDATE=?IDDATE, IDNO=:NEW_IDNO, "
+            "AMOUNTADD=?AMOUNTADD, "
             "ISCALCULATED=?ISCALCULATED, DISCRIPTION=?DISCRIPTION where IDKEY=?OLD_IDKEY"));
         ds->setDeleteSql(QStringLiteral("delete from ORDERLIST where IDKEY=?OLD_IDKEY"));
         ds->setRefreshSql(QStringLiteral("Select A.*, B.Text as CustomerText from OrderList A, "
