@@ -174,9 +174,16 @@ Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int si
 
 void AbstractDataSet::removeDataFields()
 {
-    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
-                                  [](const auto& f) { return f->kind() == FieldKind::Data; }),
-                   m_fields.end());
+    std::vector<std::unique_ptr<Field>> kept;
+    for (auto& f : m_fields) {
+        if (f->kind() == FieldKind::Data) {
+            f->m_index = -1;
+            m_retired.push_back(std::move(f));
+        } else {
+            kept.push_back(std::move(f));
+        }
+    }
+    m_fields = std::move(kept);
     m_dataFieldCount = 0;
     for (int i = 0; i < fieldCount(); ++i)
         m_fields[static_cast<size_t>(i)]->m_index = i;
@@ -187,10 +194,15 @@ void AbstractDataSet::finalizeFields()
     if (m_fieldsFinal)
         return;
     // Data fields of an earlier opening that the source no longer has are dropped.
+    // They stay alive (detached) so that a view still holding one does not dangle.
     std::vector<std::unique_ptr<Field>> kept;
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (static_cast<int>(i) < m_dataFieldCount || m_fields[i]->kind() != FieldKind::Data)
+        if (static_cast<int>(i) < m_dataFieldCount || m_fields[i]->kind() != FieldKind::Data) {
             kept.push_back(std::move(m_fields[i]));
+        } else {
+            m_fields[i]->m_index = -1;
+            m_retired.push_back(std::move(m_fields[i]));
+        }
     }
     m_fields = std::move(kept);
     m_hasCalc = false;

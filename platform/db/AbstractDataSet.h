@@ -242,7 +242,8 @@ signals:
     // The cursor moved to another row.
     void currentRowChanged(int current, int previous);
     void stateChanged(vorta::db::DataSetState state);
-    // Rows or fields changed wholesale: opened, closed, refreshed, sorted, filtered.
+    // Rows or fields changed wholesale: opened, closed, refreshed, sorted, filtered. Field
+    // pointers stay valid; a field the source no longer has is detached (index -1, null value).
     void layoutReset();
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -323,6 +324,7 @@ private:
     bool locateKey(const QVariant& key);
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_retired; // fields a new source no longer has
     int m_dataFieldCount = 0;
     bool m_fieldsFinal = true;
     bool m_hasCalc = false;

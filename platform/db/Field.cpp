@@ -79,7 +79,7 @@ void Field::setLookup(const QString& keyFields, AbstractDataSet* lookupDataSet,
 QVariant Field::value() const
 {
     const std::vector<QVariant>* values = m_dataSet->activeValues();
-    if (!values || m_index >= static_cast<int>(values->size()))
+    if (!values || m_index < 0 || m_index >= static_cast<int>(values->size()))
         return QVariant();
     if (m_kind == FieldKind::Lookup)
         return m_dataSet->lookupValue(*this, *values);
@@ -89,7 +89,7 @@ QVariant Field::value() const
 QVariant Field::oldValue() const
 {
     const int storage = m_dataSet->storageIndex(m_dataSet->currentRow());
-    if (storage < 0 || m_kind != FieldKind::Data)
+    if (storage < 0 || m_index < 0 || m_kind != FieldKind::Data)
         return QVariant();
     const auto& row = m_dataSet->m_rows[static_cast<size_t>(storage)];
     const auto& values = row.original.empty() ? row.values : row.original;
@@ -100,6 +100,8 @@ QVariant Field::oldValue() const
 void Field::setValue(const QVariant& value)
 {
     AbstractDataSet* ds = m_dataSet;
+    if (m_index < 0)
+        throw Error(QStringLiteral("Field '%1' is no longer part of %2").arg(label(), ds->name()));
     if (ds->m_calcRow) {
         // The calc-fields handler fills calculated fields of the row being computed.
         bool ok = false;

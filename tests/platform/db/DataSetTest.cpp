@@ -156,6 +156,23 @@ TEST_F(DataSetTest, TypedFieldsTrimmedTextAndExactNumbers)
     EXPECT_EQ(customers->value(1, 1).toString(), QStringLiteral("Бета"));
     EXPECT_FALSE(customers->canModify());
 
+    // Fields keep their settings across reopening; one the new statement lacks is detached.
+    Field* text = customers->fieldByName(QStringLiteral("TEXT"));
+    Field* code = customers->fieldByName(QStringLiteral("CODE"));
+    text->setLabel(QStringLiteral("Название клиента"));
+    customers->close();
+    customers->setSelectSql(QStringLiteral("select IDKEY, TEXT from CUSTOMER order by IDKEY"));
+    customers->open();
+    EXPECT_EQ(customers->fieldByName(QStringLiteral("TEXT")), text);
+    EXPECT_EQ(text->label(), QStringLiteral("Название клиента"));
+    EXPECT_EQ(customers->fieldCount(), 2);
+    EXPECT_EQ(code->index(), -1);
+    EXPECT_TRUE(code->value().isNull());
+    EXPECT_THROW(code->setValue(QStringLiteral("x")), Error);
+    customers->close();
+    customers->setSelectSql(QStringLiteral("select * from CUSTOMER order by IDKEY"));
+    customers->open();
+
     orders = makeOrders();
     orders->setMaster(customers.get());
     orders->open();
