@@ -331,3 +331,24 @@ TEST_F(GridServicesTest, TreeFontAndColourApplyToTheFocusedTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridServicesTest, TitlesKeepUsdWhenNoCurrencyIsSet)
+{
+    auto setCurrency = [](const QVariant& currency) {
+        auto db = database->connect();
+        vorta::db::Transaction tr(*db, {u"write"_s});
+        vorta::db::Query q(*db, tr);
+        q.setSql(u"update Options set IDCurrency = :C"_s);
+        q.setParam(u"C"_s, currency);
+        q.exec();
+        tr.commit();
+    };
+    setCurrency(QVariant());
+    systemDM->SetGridTitle({grid.get()});
+    setCurrency(u"EUR"_s);
+    EXPECT_EQ(grid->column(0).title, u"Склад|Цена USD за USD"_s);
+}
+
+} // namespace
