@@ -912,6 +912,9 @@ void TMasterForm::closeEvent(QCloseEvent* event)
         m_closing = true;
         MasterPropStorage->save();
         CloseAllWindowsExecute();
+        // Closing the main window ends the program, even with the help window still open.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     }
     event->accept();
 }
