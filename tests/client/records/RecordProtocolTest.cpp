@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include "RecordsFixture.h"
@@ -417,6 +420,65 @@ TEST_F(RecordsTest, RefusedRecordCopyIsCancelled)
     EXPECT_EQ(options->state(), DataSetState::Browse);
     EXPECT_EQ(options->recordCount(), 1);
     EXPECT_FALSE(FAppDM->TrWrite->isActive());
+}
+
+TEST_F(RecordsTest, LookupThatFailsToOpenIsReportedAndTheDialogStillOpens)
+{
+    const QString select = FAppDM->CustomerL1Dlg->selectSql();
+    FAppDM->CustomerL1Dlg->setSelectSql(u"Select IDKey, Text from NoSuchGroups"_s);
+    auto restore = qScopeGuard([select] { FAppDM->CustomerL1Dlg->setSelectSql(select); });
+    int dialogs = 0;
+    FAppDM->RecordDialogFactory = [&dialogs](DataSet*, int page) {
+        EXPECT_EQ(page, 6);
+        ++dialogs;
+    };
+    auto customer = makeDataSet(u"Customer"_s, u"Select * from Customer"_s);
+    customer->setInsertSql(u"Insert into Customer (IDKey) values (?IDKEY)"_s);
+    vorta::ui::Script script;
+    script.answer(Button::Ok);
+    ASSERT_EQ(SystemDM->OpenDataSet({customer.get()}, true), 0);
+    customer->append();
+    FAppDM->CommonAppDataSetEvent(customer.get(), 5);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].text.startsWith(kServerError));
+    EXPECT_TRUE(script.messages()[0].text.endsWith(u"CustomerL1Dlg"_s));
+    // Other events and other names open nothing.
+    for (int event : {0, 1, 4, 6, 8, 9, 16, 19})
+        FAppDM->CommonAppDataSetEvent(customer.get(), event);
+    EXPECT_EQ(dialogs, 1);
+    FAppDM->SaveDataSet(customer.get(), 1);
+}
+
+TEST_F(RecordsTest, ConnectionThatCannotBeMadeLeavesTheGroupUntouched)
+{
+    TFAppDM* sharedApp = FAppDM;
+    TSystemDM* sharedSystem = SystemDM;
+    auto back = qScopeGuard([sharedApp, sharedSystem] {
+        FAppDM = sharedApp;
+        SystemDM = sharedSystem;
+    });
+    auto depot = makeDepot();
+    vorta::test::ClientEnv env;
+    env.writeConnection(env.programDir() + u"/missing.fdb"_s, {u"user_name=SYSDBA"_s});
+    QProgressBar bar;
+    bar.setRange(0, 100);
+    bar.setValue(40);
+    {
+        vorta::test::DataModules unreachable(env);
+        SystemDM->SetProgressBar(&bar);
+        vorta::ui::Script script;
+        script.answer(Button::Ok).answer(Button::Ok);
+        EXPECT_EQ(SystemDM->OpenDataSet({depot.get()}, true), -1);
+        EXPECT_EQ(SystemDM->PrepareDataSet({depot.get()}), -1);
+        EXPECT_EQ(script.messages().size(), 2);
+        // Only the connection's own reports, no message of the helpers.
+        for (const QString& text : script.texts())
+            EXPECT_FALSE(text.startsWith(kServerError)) << text.toStdString();
+        EXPECT_FALSE(depot->isOpen());
+        EXPECT_EQ(bar.value(), 40);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 } // namespace
