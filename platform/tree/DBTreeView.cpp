@@ -61,20 +61,113 @@ void DBTreeView::connectLevels()
             << connect(ds, &AbstractDataSet::rowRemoved, this, rows)
             << connect(ds, &AbstractDataSet::dataChanged, this,
                        [this, level] { dataSetChanged(level, false); })
-            << connect(ds, &AbstractDataSet::currentRowChanged, this, [this, level] {
-                   // The tree follows a data set that was moved from outside (a locate).
-                   if (m_navigating == 0 && !m_levels.at(level).dataSet->isEditing())
-                       selectCurrent(level);
-               });
+            << connect(ds, &AbstractDataSet::currentRowChanged, this,
+                       [this, level] { followDataSet(level); });
     }
+}
+
+// The tree follows a data set that was moved from outside (a locate). A move of an upper level
+// also moves the levels below it (they reopen on their master's row): the follow runs once the
+// moves are over, from the uppermost level that moved, unless the selection already stands on
+// that level's record.
+void DBTreeView::followDataSet(int level)
+{
+    if (m_navigating > 0)
+        return;
+    const bool scheduled = m_followLevel >= 0;
+    m_followLevel = scheduled ? std::min(m_followLevel, level) : level;
+    if (!scheduled)
+        QMetaObject::invokeMethod(this, &DBTreeView::runFollow, Qt::QueuedConnection);
+}
+
+void DBTreeView::runFollow()
+{
+    const int level = m_followLevel;
+    m_followLevel = -1;
+    if (level < 0 || level >= levelCount() || m_navigating > 0)
+        return;
+    const db::AbstractDataSet* ds = m_levels.at(level).dataSet;
+    if (!ds || ds->isEditing() || !ds->isOpen() || ds->currentRow() < 0)
+        return;
+    const QVariantList selected = keyPath(itemOf(currentIndex()));
+    if (selected.size() > level && selected.at(level) == rowKey(*ds, ds->currentRow()))
+        return;
+    selectCurrent(level);
 }
 
 void DBTreeView::reload()
 {
+    if (m_levels.isEmpty()) {
+        m_model->clear();
+        return;
+    }
+    reloadKeepingState(m_model->invisibleRootItem(), 0);
+}
+
+QVariantList DBTreeView::keyPath(const QStandardItem* item) const
+{
+    QVariantList path;
+    for (; item && item != m_model->invisibleRootItem(); item = item->parent())
+        path.prepend(item->data(KeyRole));
+    return path;
+}
+
+QStandardItem* DBTreeView::itemAt(const QVariantList& path) const
+{
+    QStandardItem* item = m_model->invisibleRootItem();
+    for (const QVariant& key : path) {
+        if (!childrenLoaded(item))
+            return nullptr;
+        QStandardItem* found = nullptr;
+        for (int r = 0; r < item->rowCount() && !found; ++r) {
+            if (item->child(r)->data(KeyRole) == key)
+                found = item->child(r);
+        }
+        if (!found)
+            return nullptr;
+        item = found;
+    }
+    return item == m_model->invisibleRootItem() ? nullptr : item;
+}
+
+// Reads a node's children again; the nodes that were open below it open again and the
+// selection stays on the same record, so that a refresh does not fold the tree up.
+void DBTreeView::reloadKeepingState(QStandardItem* parent, int level)
+{
     NavigationGuard guard(m_navigating);
-    m_model->clear();
-    if (!m_levels.isEmpty())
-        loadChildren(m_model->invisibleRootItem(), 0);
+    QList<QVariantList> expanded;
+    QList<QStandardItem*> pending{parent};
+    while (!pending.isEmpty()) {
+        QStandardItem* item = pending.takeFirst();
+        if (!childrenLoaded(item))
+            continue;
+        for (int r = 0; r < item->rowCount(); ++r) {
+            QStandardItem* child = item->child(r);
+            if (isExpanded(child->index())) {
+                expanded << keyPath(child);
+                pending << child;
+            }
+        }
+    }
+    const QVariantList current = keyPath(itemOf(currentIndex()));
+
+    if (parent == m_model->invisibleRootItem()) {
+        // Clearing makes a new root item.
+        m_model->clear();
+        parent = m_model->invisibleRootItem();
+    }
+    loadChildren(parent, level);
+
+    std::sort(expanded.begin(), expanded.end(),
+              [](const QVariantList& a, const QVariantList& b) { return a.size() < b.size(); });
+    for (const QVariantList& path : std::as_const(expanded)) {
+        if (QStandardItem* item = itemAt(path))
+            setExpanded(item->index(), true);
+    }
+    if (QStandardItem* item = itemAt(current)) {
+        setCurrentIndex(item->index());
+        navigateTo(item);
+    }
 }
 
 QVariant DBTreeView::rowKey(const db::AbstractDataSet& dataSet, int row) const
@@ -235,8 +328,7 @@ void DBTreeView::dataSetChanged(int level, bool rowsChanged)
     if (!ds)
         return;
     if (rowsChanged || parent->rowCount() != (ds->isOpen() ? ds->recordCount() : 0)) {
-        NavigationGuard guard(m_navigating);
-        loadChildren(parent, level);
+        reloadKeepingState(parent, level);
         return;
     }
     for (int row = 0; row < parent->rowCount(); ++row) {

@@ -80,10 +80,16 @@ private:
     QString rowLabel(int level, const db::AbstractDataSet& dataSet, int row) const;
     int rowImage(int level, const db::AbstractDataSet& dataSet, int row) const;
     void dataSetChanged(int level, bool rowsChanged);
+    void followDataSet(int level);
+    void runFollow();
     // The node of the current records of levels 0..level (loaded nodes only), or null.
     QStandardItem* chainItem(int level) const;
     bool childrenLoaded(const QStandardItem* item) const;
     QStandardItem* itemOf(const QModelIndex& index) const;
+    void reloadKeepingState(QStandardItem* parent, int level);
+    // Keys of the records from the top level down to an item, and the item of such keys.
+    QVariantList keyPath(const QStandardItem* item) const;
+    QStandardItem* itemAt(const QVariantList& path) const;
     void connectLevels();
 
     QStandardItemModel* m_model;
@@ -92,6 +98,7 @@ private:
     QString m_keyField = QStringLiteral("IDKEY");
     QList<QMetaObject::Connection> m_connections;
     int m_navigating = 0;
+    int m_followLevel = -1;
 };
 
 } // namespace vorta::tree

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -121,6 +122,7 @@ TEST_F(DBTreeViewTest, ExpandingAnotherNodeKeepsTheDataSetsOnTheSelection)
 TEST_F(DBTreeViewTest, TreeFollowsALocateAndNewRows)
 {
     ASSERT_TRUE(groups->locate(u"IDKEY"_s, 20));
+    QApplication::processEvents();
     EXPECT_EQ(tree->currentIndex(), node({1})) << "moving the data set selects its node";
     ASSERT_TRUE(customers->locate(u"IDKEY"_s, 3));
     tree->selectCurrent();
@@ -148,6 +150,7 @@ TEST_F(DBTreeViewTest, LocateTargetSearchesTheSelectedLevel)
     ASSERT_FALSE(target.fields.isEmpty());
     vorta::widgets::LocateOptions options;
     EXPECT_TRUE(target.locate(u"CITY"_s, u"льв"_s, options));
+    QApplication::processEvents();
     EXPECT_EQ(customers->value(u"TEXT"_s).toString(), u"Бета"_s);
     EXPECT_EQ(tree->currentIndex(), node({0, 1}));
 }
@@ -172,6 +175,37 @@ TEST_F(DBTreeViewTest, ImagesComeFromTheLevelOrTheRecord)
     EXPECT_FALSE(node({0, 1}).data(Qt::DecorationRole).value<QIcon>().isNull());
     tree->setCurrentIndex(node({0, 1}));
     EXPECT_EQ(tree->currentImage(), 57);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBTreeViewTest, ARefreshKeepsOpenNodesAndTheSelection)
+{
+    tree->expand(node({0}));
+    tree->expand(node({0, 1}));
+    tree->setCurrentIndex(node({0, 1, 1}));
+    QSignalSpy selected(tree.get(), &DBTreeView::nodeSelected);
+
+    groups->refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->isExpanded(node({0})));
+    EXPECT_TRUE(tree->isExpanded(node({0, 1})));
+    EXPECT_EQ(tree->currentIndex(), node({0, 1, 1}));
+    EXPECT_EQ(tree->currentIndex().data().toString(), u"Заказ № 18"_s);
+    EXPECT_EQ(customers->value(u"TEXT"_s).toString(), u"Бета"_s);
+    EXPECT_EQ(orders->value(u"IDNO"_s).toString(), u"18"_s);
+    EXPECT_EQ(selected.size(), 0) << "the same record stays selected";
+
+    // A customer that is gone takes its open node and the selection with it.
+    customers->sourceRows().removeLast();
+    customers->sourceRows().removeAt(1);
+    groups->refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->isExpanded(node({0})));
+    EXPECT_EQ(labels(node({0})), (QStringList{u"Альфа (Киев)"_s}));
+    EXPECT_EQ(tree->currentIndex(), node({0})) << "the selection moves up to the group";
 }
 
 } // namespace
