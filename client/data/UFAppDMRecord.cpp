@@ -1,10 +1,6 @@
 // The record-editing protocol of TFAppDM: the record-dialog registry, the common event handler,
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
 #include "UFAppDM.h"
-
-#include <QApplication>
-#include <QScopeGuard>
-
 #include "USystemDM.h"
 #include "db/DataSet.h"
 #include "db/DataSetsContainer.h"
@@ -13,6 +9,9 @@
 #include "db/Field.h"
 #include "db/Transaction.h"
 #include "ui/Ui.h"
+
+#include <QApplication>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 using vorta::db::DataSet;
@@ -112,7 +111,8 @@ void TFAppDM::CommonAppDataSetEvent(vorta::db::DataSet* DataSet, int Event)
         return;
 
     TDataSetGroup lookups;
-    const QString names = QString::fromLatin1(EditDialogTable[static_cast<size_t>(page)].LookupDataSets);
+    const QString names =
+        QString::fromLatin1(EditDialogTable[static_cast<size_t>(page)].LookupDataSets);
     for (const QString& lookupName : names.split(u',', Qt::SkipEmptyParts)) {
         if (vorta::db::DataSet* lookup = FindDataSet(lookupName.trimmed()))
             lookups.append(lookup);
@@ -190,7 +190,8 @@ int TFAppDM::SaveDataSet(vorta::db::DataSet* DataSet, int Mode)
     return 0;
 }
 
-void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E, TDataAction& Action)
+void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
+                              TDataAction& Action)
 {
     vorta::ui::error(kServerError + E.message());
     Action = TDataAction::Abort;
@@ -203,10 +204,11 @@ void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Erro
 vorta::db::DataSet* TFAppDM::FindDataSet(const QString& Name) const
 {
     const vorta::db::DataSet* const known[] = {
-        ReportL1Dlg,  ReportL2Dlg,         CustomerL1Dlg,     CommodityL0Dlg, CommodityL1Dlg,
-        CommodityL2Dlg, CommodityDlg,      DiscountCategoryDlg, SupplyCategoryDlg, DepotDlg,
-        SupplierDlg,  CustomerDlg,         ReportL1,          ReportL2,       Report,
-        SystemReport, ReportModuleList};
+        ReportL1Dlg,       ReportL2Dlg,    CustomerL1Dlg, CommodityL0Dlg,
+        CommodityL1Dlg,    CommodityL2Dlg, CommodityDlg,  DiscountCategoryDlg,
+        SupplyCategoryDlg, DepotDlg,       SupplierDlg,   CustomerDlg,
+        ReportL1,          ReportL2,       Report,        SystemReport,
+        ReportModuleList};
     for (const vorta::db::DataSet* dataSet : known) {
         if (dataSet && SameName(dataSet->name(), Name))
             return const_cast<vorta::db::DataSet*>(dataSet);
@@ -263,10 +265,10 @@ void TFAppDM::CreateRecordDataSets()
             assignments.append(column + u"=?"_s + column);
             params.append(u"?"_s + column);
         }
-        dataSet->setInsertSql(u"Insert into %1 (%2) values (%3)"_s.arg(
-            table, columns.join(u", "_s), params.join(u", "_s)));
-        dataSet->setUpdateSql(u"Update %1 set %2 where IDKEY=?OLD_IDKEY"_s.arg(
-            table, assignments.join(u", "_s)));
+        dataSet->setInsertSql(u"Insert into %1 (%2) values (%3)"_s.arg(table, columns.join(u", "_s),
+                                                                       params.join(u", "_s)));
+        dataSet->setUpdateSql(
+            u"Update %1 set %2 where IDKEY=?OLD_IDKEY"_s.arg(table, assignments.join(u", "_s)));
         dataSet->setDeleteSql(u"Delete from %1 where IDKEY=?OLD_IDKEY"_s.arg(table));
         dataSet->setRefreshSql(u"Select * from %1 where IDKEY=?OLD_IDKEY"_s.arg(table));
         dataSet->setGenerator(table.toUpper() + u"GEN"_s, u"IDKEY"_s,
@@ -298,8 +300,8 @@ void TFAppDM::CreateRecordDataSets()
                     u"Select * from Report where IDReportL2=:IDKey order by Text"_s,
                     {u"IDKEY"_s, u"IDREPORTL2"_s, u"TEXT"_s, u"REPORTFORM"_s, u"DISCRIPTION"_s});
     Report->setMaster(ReportL2);
-    SystemReport = report(u"SystemReport"_s, u"SystemReport"_s,
-                          u"Select * from SystemReport where UnitName=:ClassName order by text"_s,
-                          {u"IDKEY"_s, u"TEXT"_s, u"UNITNAME"_s, u"REPORTFORM"_s,
-                           u"DISCRIPTION"_s});
+    SystemReport =
+        report(u"SystemReport"_s, u"SystemReport"_s,
+               u"Select * from SystemReport where UnitName=:ClassName order by text"_s,
+               {u"IDKEY"_s, u"TEXT"_s, u"UNITNAME"_s, u"REPORTFORM"_s, u"DISCRIPTION"_s});
 }

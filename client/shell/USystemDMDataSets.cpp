@@ -1,24 +1,22 @@
 // The data-set group helpers of TSystemDM and the small shared helpers beside them.
-#include "USystemDM.h"
-
-#include <cmath>
-#include <limits>
-#include <optional>
-
-#include <QComboBox>
-#include <QModelIndex>
-#include <QScopeGuard>
-
 #include "UFAppDM.h"
+#include "USystemDM.h"
 #include "db/AbstractDataSet.h"
 #include "db/DataSet.h"
-#include "db/Database.h"
 #include "db/DataSetsContainer.h"
+#include "db/Database.h"
 #include "db/Error.h"
 #include "db/Field.h"
 #include "db/Transaction.h"
 #include "ui/Ui.h"
 #include "ui/WaitCursor.h"
+
+#include <QComboBox>
+#include <QModelIndex>
+#include <QScopeGuard>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -249,8 +247,8 @@ void TSystemDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
     // Nothing to copy from: a closed data set, or no row before a copy was asked for.
     if (!DataSet || !DataSet->isOpen())
         return;
-    const bool reuseNew = DataSet->state() == vorta::db::DataSetState::Insert &&
-                          !DataSet->isModified();
+    const bool reuseNew =
+        DataSet->state() == vorta::db::DataSetState::Insert && !DataSet->isModified();
     vorta::db::DataSetsContainer* container = DataSet->container();
     const bool wasActive = container && container->isActive();
     if (container)

@@ -1,13 +1,13 @@
-#include <QApplication>
-#include <QProgressBar>
-#include <gtest/gtest.h>
-
 #include "RecordsFixture.h"
 #include "UFAppDM.h"
 #include "USystemDM.h"
 #include "db/Decimal.h"
 #include "db/Transaction.h"
 #include "ui/Script.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::db::DataSet;
@@ -40,8 +40,8 @@ void recordOpen(DataSet& dataSet, QList<OpenSeen>& seen, const QProgressBar& bar
 {
     dataSet.setHandler(DataSetEvent::AfterOpen, [&seen, &bar](vorta::db::AbstractDataSet& d) {
         const QCursor* cursor = QApplication::overrideCursor();
-        seen.append({d.name(), bar.value(), bar.maximum(),
-                     cursor && cursor->shape() == Qt::WaitCursor});
+        seen.append(
+            {d.name(), bar.value(), bar.maximum(), cursor && cursor->shape() == Qt::WaitCursor});
     });
 }
 
@@ -159,7 +159,8 @@ TEST_F(RecordsTest, OpenAndRefreshShowTheServerOrderAgain)
         std::function<void()> reopen;
     };
     const Case cases[] = {
-        {"open", [&] {
+        {"open",
+         [&] {
              SystemDM->CloseDataSet({depot.get()});
              SystemDM->OpenDataSet({depot.get()}, false);
          }},
@@ -222,8 +223,8 @@ TEST_F(RecordsTest, DetailFollowsItsMaster)
     for (const Customer& c : rows)
         exec(u"Insert into Customer (IDKey, IDCustomerL1, Text) values (?K, ?G, ?T)"_s,
              {c.key, c.group, c.name});
-    auto groups = makeDataSet(u"CustomerL1"_s,
-                              u"Select * from CustomerL1 where IDKey in (901, 902) order by IDKey"_s);
+    auto groups = makeDataSet(
+        u"CustomerL1"_s, u"Select * from CustomerL1 where IDKey in (901, 902) order by IDKey"_s);
     auto customers = makeDataSet(
         u"Customer"_s, u"Select * from Customer where IDCustomerL1 = ?IDKEY order by IDKey"_s);
     customers->setMaster(groups.get());
@@ -256,10 +257,10 @@ TEST_F(RecordsTest, FixedPointBlobAndCyrillicValuesRoundTripExactly)
     ASSERT_EQ(FAppDM->SaveDataSet(customers.get(), 0), 0);
     const QVariant key = customers->value(u"IDKEY"_s);
 
-    EXPECT_EQ(scalar(u"Select cast(AmountLimit as varchar(30)) from Customer where IDKey = ?K"_s,
-                     {key})
-                  .toString(),
-              u"1234567890123456.78"_s);
+    EXPECT_EQ(
+        scalar(u"Select cast(AmountLimit as varchar(30)) from Customer where IDKey = ?K"_s, {key})
+            .toString(),
+        u"1234567890123456.78"_s);
     auto reread = makeDataSet(u"Reread"_s, u"Select * from Customer where IDKey = ?K"_s);
     reread->setParam(u"K"_s, key);
     ASSERT_EQ(SystemDM->OpenDataSet({reread.get()}, false), 0);
@@ -267,9 +268,9 @@ TEST_F(RecordsTest, FixedPointBlobAndCyrillicValuesRoundTripExactly)
     EXPECT_EQ(reread->value(u"AMOUNTLIMIT"_s).toString(), u"1234567890123456.78"_s);
     EXPECT_EQ(reread->value(u"TEXT"_s).toString(), text);
     EXPECT_EQ(reread->value(u"DISCRIPTION"_s).toString(), blob);
-    EXPECT_EQ(scalar(u"Select char_length(Discription) from Customer where IDKey = ?K"_s, {key})
-                  .toInt(),
-              blob.size());
+    EXPECT_EQ(
+        scalar(u"Select char_length(Discription) from Customer where IDKey = ?K"_s, {key}).toInt(),
+        blob.size());
 }
 
 TEST_F(RecordsTest, CachedUpdatesAreDiscardedOrAppliedTogether)

@@ -1,9 +1,9 @@
+#include "ClientEnv.h"
+#include "USystemDM.h"
+
 #include <QComboBox>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
-
-#include "ClientEnv.h"
-#include "USystemDM.h"
 
 using namespace Qt::StringLiterals;
 

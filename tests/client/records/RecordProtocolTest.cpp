@@ -1,14 +1,14 @@
-#include <QApplication>
-#include <QProgressBar>
-#include <QScopeGuard>
-#include <gtest/gtest.h>
-
 #include "RecordsFixture.h"
 #include "UFAppDM.h"
 #include "USystemDM.h"
 #include "db/DataSetsContainer.h"
 #include "db/Transaction.h"
 #include "ui/Script.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -68,12 +68,24 @@ TEST_F(RecordsTest, RegistryMapsComponentNamesToPagesWhateverTheirCase)
         int page;
     };
     const Case cases[] = {
-        {u"ReportL1"_s, 0},        {u"Customer"_s, 6},          {u"CUSTOMER"_s, 6},
-        {u"customer"_s, 6},        {u"CustomerL1"_s, 5},        {u"Commodity"_s, 13},
-        {u"CommodityDetails"_s, 14}, {u"OrderList"_s, 15},      {u"CommodityL0"_s, 16},
-        {u"Invoice01"_s, 17},      {u"Invoice04"_s, 20},        {u"DealerShip04"_s, 24},
-        {u"OrderContentRequest"_s, 26}, {u"InventoryList"_s, 29}, {u"UserProfile"_s, 31},
-        {u"CustomerList"_s, -1},   {u"Custome"_s, -1},          {QString(), -1},
+        {u"ReportL1"_s, 0},
+        {u"Customer"_s, 6},
+        {u"CUSTOMER"_s, 6},
+        {u"customer"_s, 6},
+        {u"CustomerL1"_s, 5},
+        {u"Commodity"_s, 13},
+        {u"CommodityDetails"_s, 14},
+        {u"OrderList"_s, 15},
+        {u"CommodityL0"_s, 16},
+        {u"Invoice01"_s, 17},
+        {u"Invoice04"_s, 20},
+        {u"DealerShip04"_s, 24},
+        {u"OrderContentRequest"_s, 26},
+        {u"InventoryList"_s, 29},
+        {u"UserProfile"_s, 31},
+        {u"CustomerList"_s, -1},
+        {u"Custome"_s, -1},
+        {QString(), -1},
     };
     for (const Case& c : cases) {
         DataSet dataSet;
@@ -106,11 +118,20 @@ TEST_F(RecordsTest, InsertAndEditOpenTheRecordDialogWithItsLookupsOpen)
         QStringList lookups;
     };
     const Case cases[] = {
-        {u"Customer"_s, u"Select * from Customer where IDKey = 701"_s, false, 6,
+        {u"Customer"_s,
+         u"Select * from Customer where IDKey = 701"_s,
+         false,
+         6,
          {u"CustomerL1Dlg"_s}},
-        {u"CUSTOMER"_s, u"Select * from Customer where IDKey = 701"_s, true, 6,
+        {u"CUSTOMER"_s,
+         u"Select * from Customer where IDKey = 701"_s,
+         true,
+         6,
          {u"CustomerL1Dlg"_s}},
-        {u"Commodity"_s, u"Select * from Commodity"_s, false, 13,
+        {u"Commodity"_s,
+         u"Select * from Commodity"_s,
+         false,
+         13,
          {u"CommodityL2Dlg"_s, u"DiscountCategoryDlg"_s, u"SupplyCategoryDlg"_s}},
         {u"Invoice02"_s, u"Select * from Invoice02"_s, false, 18, {u"DepotDlg"_s}},
         {u"Depot"_s, u"Select * from Depot"_s, false, 4, {}},
@@ -121,9 +142,9 @@ TEST_F(RecordsTest, InsertAndEditOpenTheRecordDialogWithItsLookupsOpen)
         QList<DialogSeen> seen;
         QStringList opened;
         QList<QMetaObject::Connection> watches;
-        for (DataSet* lookup : {FAppDM->CustomerL1Dlg, FAppDM->CommodityL2Dlg,
-                                FAppDM->DiscountCategoryDlg, FAppDM->SupplyCategoryDlg,
-                                FAppDM->DepotDlg}) {
+        for (DataSet* lookup :
+             {FAppDM->CustomerL1Dlg, FAppDM->CommodityL2Dlg, FAppDM->DiscountCategoryDlg,
+              FAppDM->SupplyCategoryDlg, FAppDM->DepotDlg}) {
             watches.append(QObject::connect(lookup, &AbstractDataSet::eventRaised,
                                             [&opened, lookup](DataSetEvent event) {
                                                 if (event == DataSetEvent::AfterOpen)
@@ -186,8 +207,8 @@ TEST_F(RecordsTest, NewKeyFromTheGeneratorOnNewRecordOrBeforePost)
 
         const QVariant key = depot->value(u"IDKEY"_s);
         ASSERT_FALSE(key.isNull());
-        EXPECT_EQ(key.toLongLong(), scalar(u"Select gen_id(DepotGen, 0) from rdb$database"_s)
-                                        .toLongLong());
+        EXPECT_EQ(key.toLongLong(),
+                  scalar(u"Select gen_id(DepotGen, 0) from rdb$database"_s).toLongLong());
         EXPECT_EQ(scalar(u"Select Text from Depot where IDKey = ?K"_s, {key}).toString(),
                   u"Ключ"_s);
         EXPECT_FALSE(FAppDM->TrWrite->isActive()) << "committed";
@@ -310,8 +331,7 @@ TEST_F(RecordsTest, DeleteWithoutATextFieldAsksTheShortQuestion)
     EXPECT_FALSE(FAppDM->DeleteRecordDlg(depot.get()));
     EXPECT_EQ(scalar(u"Select count(*) from Depot where IDKey = 401"_s).toInt(), 1);
     EXPECT_TRUE(FAppDM->DeleteRecordDlg(depot.get()));
-    EXPECT_EQ(script.texts(),
-              QStringList(2, u"Удалить строку? Вы уверены?"_s));
+    EXPECT_EQ(script.texts(), QStringList(2, u"Удалить строку? Вы уверены?"_s));
     EXPECT_EQ(scalar(u"Select count(*) from Depot where IDKey = 401"_s).toInt(), 0);
     EXPECT_TRUE(depot->isEmpty());
     // Nothing left to delete: nothing is asked.

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <memory>
-
-#include <QString>
-#include <QVariant>
-#include <gtest/gtest.h>
-
 #include "ClientEnv.h"
 #include "TestDatabase.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
+
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace vorta::test {
 
