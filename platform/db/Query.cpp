@@ -400,10 +400,12 @@ bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
     }
     Database& base = d->database();
     const int n = d->out.count();
-    values.resize(static_cast<size_t>(n));
+    // Built in place: no default values first and assignments after.
+    values.clear();
+    values.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        values[static_cast<size_t>(i)] = detail::decodeValue(
-            d->out.var(i), base.codec(), base.handle(), d->tr->handle(), d->trimChar);
+        values.push_back(detail::decodeValue(d->out.var(i), base.codec(), base.handle(),
+                                             d->tr->handle(), d->trimChar));
     return true;
 }
 
