@@ -960,13 +960,14 @@ void AbstractDataSet::post()
         return;
     const bool inserting = m_state == DataSetState::Insert;
     raise(DataSetEvent::BeforePost);
+    // Keys taken before the post land in the edit buffer, so that a failed post keeps them; a
+    // required key is therefore filled before it is checked.
+    doBeforePost(m_buffer, inserting);
     for (const auto& f : m_fields) {
         if (f->kind() == FieldKind::Data && f->isRequired() &&
             m_buffer[static_cast<size_t>(f->index())].isNull())
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->label()));
     }
-    // Keys taken before the post land in the edit buffer, so that a failed post keeps them.
-    doBeforePost(m_buffer, inserting);
     std::vector<QVariant> values = m_buffer;
     Row& row = m_rows[static_cast<size_t>(m_editStorage)];
     for (;;) {
