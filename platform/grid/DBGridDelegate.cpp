@@ -24,7 +24,8 @@ void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
         option->text = c.displayForValue(index.data(RawValueRole), option->text);
     if (c.font)
         option->font = *c.font;
-    option->displayAlignment = c.alignment;
+    if (c.alignment)
+        option->displayAlignment = c.alignment;
     if (c.color)
         option->backgroundBrush = QBrush(*c.color);
     option->textElideMode = Qt::ElideRight;

@@ -39,9 +39,10 @@ void DBGridFooter::paintEvent(QPaintEvent*)
         const GridColumn& c = m_grid->column(column);
         if (c.footer == FooterKind::None)
             continue;
-        const Qt::Alignment align = c.footer == FooterKind::StaticText
-                                        ? (c.alignment & Qt::AlignHorizontal_Mask)
-                                        : Qt::AlignRight;
+        const Qt::Alignment own = c.alignment & Qt::AlignHorizontal_Mask;
+        const Qt::Alignment align = c.footer != FooterKind::StaticText ? Qt::AlignRight
+                                    : own ? own
+                                          : Qt::AlignLeft;
         painter.setPen(pal.color(QPalette::ButtonText));
         const QRect text = cell.adjusted(4, 0, -4, 0);
         painter.drawText(text, int(align | Qt::AlignVCenter),

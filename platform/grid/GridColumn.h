@@ -32,7 +32,8 @@ public:
     int width = 0; // 0: the grid's default width
     bool visible = true;
     bool readOnly = false;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Empty: the field's own alignment (numbers to the right).
+    Qt::Alignment alignment;
     std::optional<QFont> font;
     std::optional<QColor> color;
 

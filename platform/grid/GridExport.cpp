@@ -56,6 +56,17 @@ gridexport::ExportTable exportTable(const DBGrid& grid, bool selectedOnly)
         // A two-line title exports as one line, upper part first.
         out.title = c.hasTwoLineTitle() ? c.titleTop() + u' ' + c.titleBottom() : c.title;
         out.alignment = c.alignment & Qt::AlignHorizontal_Mask;
+        if (!out.alignment && model->rowCount() > 0) {
+            // The field's own alignment, as the cells show it.
+            const QVariant own = model->index(0, grid.sectionOfColumn(column))
+                                     .data(Qt::TextAlignmentRole);
+            const Qt::Alignment flags = own.metaType() == QMetaType::fromType<Qt::Alignment>()
+                                            ? own.value<Qt::Alignment>()
+                                            : Qt::Alignment(own.toInt());
+            out.alignment = flags & Qt::AlignHorizontal_Mask;
+        }
+        if (!out.alignment)
+            out.alignment = Qt::AlignLeft;
         out.width = grid.columnWidth(grid.sectionOfColumn(column));
         out.decimals = c.editor == EditorKind::UpDown ? c.decimals : -1;
         table.columns << out;

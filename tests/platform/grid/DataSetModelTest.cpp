@@ -9,6 +9,7 @@
 #include "TableDataSet.h"
 #include "grid/DBGrid.h"
 #include "grid/DataSetModel.h"
+#include "grid/GridExport.h"
 #include "grid/GridRoles.h"
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,25 @@ TEST_F(DataSetModelTest, ColumnsDraggedAndResizedByTheUserSurviveAReopen)
     EXPECT_EQ(header->logicalIndex(0), grid.sectionOfColumn(2)) << "the sections follow";
     EXPECT_EQ(grid.columnWidth(grid.sectionOfColumn(1)), 177);
     EXPECT_TRUE(grid.isColumnHidden(0)) << "IDKEY has no column";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSetModelTest, NumbersKeepTheFieldsAlignmentOnScreenAndInExports)
+{
+    DBGrid grid;
+    GridColumn centred(u"IDCOLOR"_s);
+    centred.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    grid.setColumns({GridColumn(u"TEXT"_s), GridColumn(u"AMOUNT"_s), centred});
+    grid.setModel(model.get());
+    const auto table = exportTable(grid, false);
+    ASSERT_EQ(table.columns.size(), 3);
+    EXPECT_EQ(table.columns.at(0).alignment, Qt::AlignLeft);
+    EXPECT_EQ(table.columns.at(1).alignment, Qt::AlignRight) << "a number, by its field";
+    EXPECT_EQ(table.columns.at(2).alignment, Qt::AlignHCenter) << "set on the column";
+    EXPECT_EQ(table.cell(0, 1).value.toDouble(), 10.5) << "exact decimals export as numbers";
 }
 
 } // namespace
