@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Abort.h"
 #include "Error.h"
 #include "Field.h"
+#include "RowRef.h"
 
 #include <QList>
 #include <QObject>
@@ -45,13 +47,6 @@ enum class DataSetEvent {
     AfterRefresh = 19,
 };
 
-// Thrown by a handler to stop the operation silently (the row stays as it was, no message).
-class Abort : public std::exception
-{
-public:
-    const char* what() const noexcept override { return "aborted"; }
-};
-
 // What a post-error handler decides: pass the error on, stop silently, or try the post again.
 enum class PostErrorAction { Fail, Abort, Retry };
 
@@ -73,22 +68,6 @@ struct SortKey
 // Options of locate().
 enum class LocateOption { None = 0, CaseInsensitive = 1, PartialKey = 2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
-
-// A read-only view of one stored row, given to filters.
-class RowRef
-{
-public:
-    RowRef(const AbstractDataSet& dataSet, int storageIndex)
-        : m_dataSet(&dataSet), m_index(storageIndex)
-    {
-    }
-    QVariant value(int field) const;
-    QVariant value(const QString& field) const;
-
-private:
-    const AbstractDataSet* m_dataSet;
-    int m_index;
-};
 
 // The interface grids, trees and the record dialog bind to, and the row engine under both the
 // server data set (DataSet) and the in-memory one (MemoryDataSet): fields, rows held in memory,
