@@ -1,0 +1,752 @@
+#include "UAppManager.h"
+
+#include <stdexcept>
+
+#include <QAction>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "UFAppDM.h"
+#include "USystemDM.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "db/DataSet.h"
+#include "db/DataSetsContainer.h"
+#include "db/Error.h"
+#include "db/MemoryDataSet.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "settings/PropStorage.h"
+#include "tree/DBTreeView.h"
+#include "ui/Ui.h"
+#include "widgets/ImageList.h"
+
+using namespace Qt::StringLiterals;
+using vorta::db::AbstractDataSet;
+using vorta::db::DataSet;
+using vorta::db::DataSetEvent;
+using vorta::db::FieldType;
+using vorta::tree::LabelTemplate;
+
+namespace {
+
+const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
+
+// A server data set of the module on the shared transactions, trimming its char fields.
+DataSet* NewDataSet(QObject* owner, const QString& name, const QString& select)
+{
+    auto* ds = new DataSet(owner);
+    ds->setName(name);
+    ds->setSelectSql(select);
+    ds->setTrimCharFields(true);
+    if (FAppDM) {
+        ds->setDatabase(FAppDM->FIBAppDB);
+        ds->setTransaction(FAppDM->TrRead);
+        ds->setUpdateTransaction(FAppDM->TrWrite);
+    }
+    return ds;
+}
+
+// The plain statements by key of a table: insert of all columns, update of the others,
+// delete and refresh by the old key.
+void SetPlainStatements(DataSet* ds, const QString& table, const QStringList& keys,
+                        const QStringList& columns, bool refresh)
+{
+    QStringList all = keys + columns;
+    QStringList params, sets, where, oldWhere;
+    for (const QString& c : all)
+        params << u"?"_s + c;
+    for (const QString& c : columns)
+        sets << c + u" = ?"_s + c;
+    for (const QString& k : keys) {
+        oldWhere << k + u" = ?OLD_"_s + k;
+        where << k + u" = ?"_s + k;
+    }
+    ds->setInsertSql(u"insert into "_s + table + u" ("_s + all.join(u", "_s) + u") values ("_s +
+                     params.join(u", "_s) + u")"_s);
+    ds->setUpdateSql(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where "_s +
+                     oldWhere.join(u" and "_s));
+    ds->setDeleteSql(u"delete from "_s + table + u" where "_s + oldWhere.join(u" and "_s));
+    if (refresh)
+        ds->setRefreshSql(u"select * from "_s + table + u" where "_s + where.join(u" and "_s));
+}
+
+void Label(AbstractDataSet& ds, const QString& field, const QString& label)
+{
+    if (vorta::db::Field* f = ds.findField(field))
+        f->setLabel(label);
+}
+
+// Hides every field but the listed ones from the grid.
+void ShowOnly(AbstractDataSet& ds, const QStringList& visible)
+{
+    for (vorta::db::Field* f : ds.fields())
+        f->setVisible(visible.contains(f->name(), Qt::CaseInsensitive));
+}
+
+const QStringList kCurrencies{u"UAH"_s, u"USD"_s, u"EUR"_s, u"RUR"_s};
+
+} // namespace
+
+TAppManager::TAppManager(QWidget* Owner) : TSlaveForm(Owner)
+{
+    setObjectName(u"AppManager"_s);
+    SetHelpContext(350);
+    CreateDataSets();
+    CreateControls();
+    CreateActions();
+    CreateSettings();
+
+    AppManTree->setLevels({{ConstList, LabelTemplate(u"text"_s), -1}});
+    m_currentList = -1;
+    if (!SystemDM || SystemDM->OpenDataSet({ConstList, Depot}, true) != 0)
+        throw std::runtime_error("Ошибка при иницилизации модуля!");
+    AppManTree->reload();
+    AppManTree->selectCurrent(0);
+    m_timer = startTimer(250);
+    AppManagerActionsUpdate();
+}
+
+TAppManager::~TAppManager()
+{
+    SaveSlaveSettings();
+    if (SystemDM) {
+        SystemDM->CloseDataSet({ConstList, ExchangeList, Depot, CustomerL1, Customer,
+                                CommodityL0SQL, DiscountCustomer, ComodityL0Master,
+                                DiscountCategory, SupplyCategory, Exchange});
+    }
+}
+
+void TAppManager::CreateDataSets()
+{
+    AppManagerContainer = new vorta::db::DataSetsContainer(this);
+    AppManagerContainer->setObjectName(u"AppManagerContainer"_s);
+    AppManagerContainer->setHandler(
+        [this](AbstractDataSet& ds, int event) { AppManagerDataSetEvent(ds, event); });
+
+    ConstList = new vorta::db::MemoryDataSet(this);
+    ConstList->setName(u"ConstList"_s);
+    ConstList->addDataField(u"idkey"_s, FieldType::Integer);
+    ConstList->addDataField(u"text"_s, FieldType::String, 50);
+    ConstList->addDataField(u"imageindex"_s, FieldType::Integer);
+    ConstList->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"text"_s, u"Название справочника"_s);
+        ShowOnly(ds, {u"text"_s});
+    });
+    ExchangeList = new vorta::db::MemoryDataSet(this);
+    ExchangeList->setName(u"ExchangeList"_s);
+    ExchangeList->addDataField(u"IDCurrency1"_s, FieldType::String, 20);
+    ExchangeList->addDataField(u"IDCurrency2"_s, FieldType::String, 20);
+    ExchangeList->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"IDCurrency1"_s, u"Из валюты"_s);
+        Label(ds, u"IDCurrency2"_s, u"В валюту"_s);
+    });
+    // Both in-memory tables are filled afresh each time they open.
+    ConstList->setHandler(DataSetEvent::BeforeOpen, [this](AbstractDataSet&) {
+        ConstList->setInitialRows({{0, u"Подразделения (склады)"_s, 46},
+                                   {1, u"Клиенты"_s, 48},
+                                   {2, u"Категории скидок"_s, 51},
+                                   {3, u"Категории сроков поставки"_s, 52},
+                                   {4, u"Курсы валют"_s, 47}});
+    });
+    ExchangeList->setHandler(DataSetEvent::BeforeOpen, [this](AbstractDataSet&) {
+        std::vector<std::vector<QVariant>> pairs;
+        for (const QString& from : kCurrencies) {
+            for (const QString& to : kCurrencies)
+                pairs.push_back({from, to});
+        }
+        ExchangeList->setInitialRows(std::move(pairs));
+    });
+
+    Depot = NewDataSet(this, u"Depot"_s, u"Select * from depot order by text"_s);
+    SetPlainStatements(Depot, u"DEPOT"_s, {u"IDKEY"_s}, {u"TEXT"_s, u"ISDEL"_s, u"DISCRIPTION"_s},
+                       true);
+    Depot->setGenerator(u"DEPOTGEN"_s);
+    Depot->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Подразделение"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
+
+    CustomerL1 = NewDataSet(this, u"CustomerL1"_s, u"Select * from CustomerL1 order by text"_s);
+    SetPlainStatements(CustomerL1, u"CUSTOMERL1"_s, {u"IDKEY"_s}, {u"TEXT"_s, u"DISCRIPTION"_s},
+                       true);
+    CustomerL1->setGenerator(u"CUSTOMERL1GEN"_s);
+    CustomerL1->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Группа клиентов"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
+
+    Customer = NewDataSet(this, u"Customer"_s,
+                          u"Select * from Customer where IDCustomerL1=:IDKey order by text"_s);
+    SetPlainStatements(Customer, u"CUSTOMER"_s, {u"IDKEY"_s},
+                       {u"TEXT"_s, u"IDCUSTOMERL1"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s,
+                        u"FAX"_s, u"EMAIL"_s, u"BOSSNAME"_s, u"IDDISCOUNTCATEGORYCAL"_s,
+                        u"DISCRIPTION"_s, u"CODE1"_s, u"CODE2"_s, u"CODE3"_s, u"AMOUNTLIMIT"_s},
+                       false);
+    Customer->setGenerator(u"CUSTOMERGEN"_s);
+    Customer->setMaster(CustomerL1);
+    Customer->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        const QList<QPair<QString, QString>> labels{
+            {u"TEXT"_s, u"Название клиента"_s}, {u"CITY"_s, u"Город"_s},
+            {u"ADRES"_s, u"Адрес"_s},           {u"PHONE"_s, u"Тел."_s},
+            {u"FAX"_s, u"Факс"_s},              {u"EMAIL"_s, u"E-MAIL"_s},
+            {u"BOSSNAME"_s, u"Руководитель"_s}};
+        for (const auto& [f, l] : labels)
+            Label(ds, f, l);
+        ShowOnly(ds, {u"TEXT"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s, u"FAX"_s, u"EMAIL"_s,
+                      u"BOSSNAME"_s});
+    });
+
+    CommodityL0SQL = NewDataSet(this, u"CommodityL0SQL"_s,
+                                u"Select * from commodityL0 where Isdel=0 order by text"_s);
+    CommodityL0SQL->setReadOnly(true);
+    CommodityL0SQL->setHandler(DataSetEvent::AfterOpen,
+                               [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
+
+    DiscountCustomer = NewDataSet(
+        this, u"DiscountCustomer"_s,
+        u"Select A.IDKey,A.Text,A.IDCommodityL0,B.IDCustomer,B.IDDiscountCategory,B.Discount "
+        u"from DiscountCategory A left join DiscountCustomer B on A.IDKey=B.IDDiscountCategory "
+        u"and B.IDCustomer=?IDCustomer where A.IDCommodityL0=?IDKey Order by A.Text"_s);
+    DiscountCustomer->setMaster(CommodityL0SQL);
+    // Exactly one of the two is enabled before each edit (see AppManagerDataSetEvent).
+    DiscountCustomer->setUpdateSql(
+        u"UPDATE DISCOUNTCUSTOMER SET IDCUSTOMER = ?IDCUSTOMER, IDDISCOUNTCATEGORY = "
+        u"?IDDISCOUNTCATEGORY, DISCOUNT = ?DISCOUNT WHERE IDCUSTOMER = ?OLD_IDCUSTOMER and "
+        u"IDDISCOUNTCATEGORY = ?OLD_IDDISCOUNTCATEGORY"_s);
+    DiscountCustomer->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название категории скидок"_s);
+        Label(ds, u"DISCOUNT"_s, u"Скидка %"_s);
+        if (vorta::db::Field* f = ds.findField(u"DISCOUNT"_s))
+            f->setDisplayFormat(u"0.00"_s);
+        ShowOnly(ds, {u"TEXT"_s, u"DISCOUNT"_s});
+    });
+
+    ComodityL0Master = NewDataSet(this, u"ComodityL0Master"_s,
+                                  u"Select * from commodityL0 where Isdel=0 order by text"_s);
+    ComodityL0Master->setReadOnly(true);
+    ComodityL0Master->setHandler(DataSetEvent::AfterOpen,
+                                 [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
+
+    DiscountCategory =
+        NewDataSet(this, u"DiscountCategory"_s,
+                   u"Select * from DiscountCategory where IDCommodityL0=?IDKey order by text"_s);
+    SetPlainStatements(DiscountCategory, u"DISCOUNTCATEGORY"_s, {u"IDKEY"_s},
+                       {u"IDCOMMODITYL0"_s, u"TEXT"_s, u"DISCRIPTION"_s}, true);
+    DiscountCategory->setGenerator(u"DISCOUNTCATEGORYGEN"_s);
+    DiscountCategory->setMaster(ComodityL0Master);
+    DiscountCategory->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название категории скидок"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
+
+    SupplyCategory =
+        NewDataSet(this, u"SupplyCategory"_s, u"Select * from SupplyCategory order by text"_s);
+    SetPlainStatements(SupplyCategory, u"SUPPLYCATEGORY"_s, {u"IDKEY"_s},
+                       {u"TEXT"_s, u"STYLE1"_s, u"STYLE2"_s, u"STYLE3"_s, u"STYLE4"_s,
+                        u"COLOR"_s, u"DISCRIPTION"_s},
+                       true);
+    SupplyCategory->setGenerator(u"SUPPLYCATEGORYGEN"_s, u"IDKEY"_s,
+                                 DataSet::GeneratorMode::OnNewRecord);
+    SupplyCategory->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название категории срока поставки"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
+
+    Exchange = NewDataSet(this, u"Exchange"_s,
+                          u"Select * from Exchange where idcurrency1=?idcurrency1 and "
+                          u"idcurrency2=?idcurrency2 order by iddate Desc"_s);
+    // The date is part of the key but may be changed in the record dialog, so it is written.
+    SetPlainStatements(Exchange, u"EXCHANGE"_s,
+                       {u"IDDATE"_s, u"IDCURRENCY1"_s, u"IDCURRENCY2"_s},
+                       {u"AMOUNT"_s, u"DISCRIPTION"_s}, true);
+    Exchange->setUpdateSql(u"update EXCHANGE set IDDATE = ?IDDATE, AMOUNT = ?AMOUNT, "
+                           u"DISCRIPTION = ?DISCRIPTION where IDDATE = ?OLD_IDDATE and "
+                           u"IDCURRENCY1 = ?OLD_IDCURRENCY1 and IDCURRENCY2 = ?OLD_IDCURRENCY2"_s);
+    Exchange->setMaster(ExchangeList);
+    Exchange->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"IDDATE"_s, u"Дата"_s);
+        Label(ds, u"IDCURRENCY1"_s, u"Из валюты"_s);
+        Label(ds, u"IDCURRENCY2"_s, u"В валюту"_s);
+        Label(ds, u"AMOUNT"_s, u"Курс"_s);
+        if (vorta::db::Field* f = ds.findField(u"IDDATE"_s))
+            f->setDisplayFormat(u"dd.mm.yyyy"_s);
+        ShowOnly(ds, {u"IDDATE"_s, u"IDCURRENCY1"_s, u"IDCURRENCY2"_s, u"AMOUNT"_s});
+    });
+
+    for (AbstractDataSet* ds :
+         std::initializer_list<AbstractDataSet*>{ConstList, ExchangeList, Depot, CustomerL1,
+                                                 Customer, CommodityL0SQL, DiscountCustomer,
+                                                 ComodityL0Master, DiscountCategory,
+                                                 SupplyCategory, Exchange})
+        ds->setContainer(AppManagerContainer);
+}
+
+void TAppManager::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* band = new QHBoxLayout;
+    PathImage = new QLabel(this);
+    PathImage->setObjectName(u"PathImage"_s);
+    band->addWidget(PathImage);
+    band->addWidget(new QLabel(u"Элемент"_s, this));
+    ManegerPath = new QLineEdit(this);
+    ManegerPath->setObjectName(u"ManegerPath"_s);
+    ManegerPath->setReadOnly(true);
+    band->addWidget(ManegerPath, 1);
+    layout->addLayout(band);
+
+    TreeSplitter = new QSplitter(Qt::Vertical, this);
+    TreeSplitter->setObjectName(u"TreeSplitter"_s);
+    AppManTree = new vorta::tree::DBTreeView(TreeSplitter);
+    AppManTree->setObjectName(u"AppManTree"_s);
+    AppManTree->setHeaderHidden(true);
+    // Level 0 is drawn with each list's own picture.
+    AppManTree->setImageHook([](int level, const AbstractDataSet& ds, int row) {
+        return level == 0 ? ds.value(row, ds.fieldIndex(u"imageindex"_s)).toInt() : -1;
+    });
+    AppManTree->viewport()->installEventFilter(this);
+    AppManTree->installEventFilter(this);
+    connect(AppManTree, &vorta::tree::DBTreeView::nodeSelected, this,
+            &TAppManager::AppManTreeNodeSelected);
+
+    AppManGrid = new vorta::grid::DBGrid(TreeSplitter);
+    AppManGrid->setObjectName(u"AppManGrid"_s);
+    AppManGrid->setToolTip(u"Значения"_s);
+    AppManGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AppManGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    AppManGridModel = new vorta::grid::DataSetModel(nullptr, AppManGrid);
+    AppManGrid->setModel(AppManGridModel);
+    // Supply categories draw their cells in their own colour and font style.
+    AppManGrid->setCellParamsHook([this](const QModelIndex& index, const vorta::grid::GridColumn&,
+                                         vorta::grid::CellParams& p) {
+        AbstractDataSet* ds = AppManGridModel->dataSet();
+        if (!ds || !ds->isOpen() || ds->fieldIndex(u"Color"_s) < 0)
+            return;
+        const bool focused = AppManGrid->hasFocus() && AppManGrid->currentIndex() == index;
+        if (focused || AppManGrid->selectionModel()->isSelected(index))
+            return;
+        const int row = index.row();
+        auto flag = [&](const QString& f) { return ds->value(row, ds->fieldIndex(f)).toInt() == 1; };
+        p.font.setBold(flag(u"Style1"_s));
+        p.font.setItalic(flag(u"Style2"_s));
+        p.font.setUnderline(flag(u"Style3"_s));
+        const QVariant color = ds->value(row, ds->fieldIndex(u"Color"_s));
+        if (!color.isNull()) {
+            const qlonglong v = color.toLongLong();
+            p.background = QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+        }
+    });
+    TreeSplitter->addWidget(AppManTree);
+    TreeSplitter->addWidget(AppManGrid);
+    TreeSplitter->setStretchFactor(0, 3);
+    TreeSplitter->setStretchFactor(1, 2);
+    layout->addWidget(TreeSplitter, 1);
+}
+
+void TAppManager::CreateActions()
+{
+    auto make = [this](const QString& name, const QString& caption, const QString& hint,
+                       int image, const QKeySequence& key = {}) {
+        auto* a = new QAction(vorta::widgets::ImageList::icon(image), caption, this);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    Edit = make(u"Edit"_s, u"Правка"_s, u"Правка элемента"_s, 6, QKeySequence(Qt::Key_F4));
+    Delete = make(u"Delete"_s, u"Удалить"_s, u"Удалить элемент"_s, 9, QKeySequence(Qt::Key_F8));
+    NewDepot = make(u"NewDepot"_s, u"Подразделение"_s, u"Создать новое полразделение"_s, 46);
+    NewCustomerL1 =
+        make(u"NewCustomerL1"_s, u"Группа клиентов"_s, u"Создать группу клиентов"_s, 32);
+    NewCustomer = make(u"NewCustomer"_s, u"Клиент"_s, u"Создать клиента"_s, 48);
+    NewDiscountCategory =
+        make(u"NewDiscountCategory"_s, u"Категория скидок"_s, u"Создать категорию скидок"_s, 51);
+    NewSupplyCategory = make(u"NewSupplyCategory"_s, u"Категория сроков поставки"_s,
+                             u"Создать категорию сроков поставки"_s, 52);
+    NewExchange = make(u"NewExchange"_s, u"Курс валют"_s, u"Создать курс валют"_s, 17);
+    connect(Edit, &QAction::triggered, this, &TAppManager::EditExecute);
+    connect(Delete, &QAction::triggered, this, &TAppManager::DeleteExecute);
+    const QList<QAction*> news{NewDepot,           NewCustomerL1,     NewCustomer,
+                               NewDiscountCategory, NewSupplyCategory, NewExchange};
+    for (QAction* a : news)
+        connect(a, &QAction::triggered, this, [this, a] { NewExecute(a); });
+
+    // The module tool bar: "Создать" with the six new kinds, Edit, Delete, the navigator.
+    auto* newMenu = new QMenu(this);
+    newMenu->addActions(news);
+    NewButton = new QToolButton(this);
+    NewButton->setObjectName(u"NewButton"_s);
+    NewButton->setText(u"Создать"_s);
+    NewButton->setToolTip(u"Создать элемент"_s);
+    NewButton->setIcon(vorta::widgets::ImageList::icon(5));
+    NewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    NewButton->setPopupMode(QToolButton::InstantPopup);
+    NewButton->setMenu(newMenu);
+    NewButton->hide();
+    SlaveToolBar->addWidget(NewButton)->setObjectName(u"NewButtonAction"_s);
+    SlaveToolBar->addAction(Edit);
+    SlaveToolBar->addAction(Delete);
+    SlaveToolBar->addSeparator();
+    struct Nav
+    {
+        const char16_t* Name;
+        const char16_t* Caption;
+        int Image;
+        void (AbstractDataSet::*Move)();
+    };
+    const QList<Nav> navs{{u"NavFirst", u"Первая запись", 54, &AbstractDataSet::first},
+                          {u"NavPrior", u"Предыдущая запись", 55, &AbstractDataSet::prior},
+                          {u"NavNext", u"Следующая запись", 56, &AbstractDataSet::next},
+                          {u"NavLast", u"Последняя запись", 57, &AbstractDataSet::last},
+                          {u"NavRefresh", u"Обновить", 39, &AbstractDataSet::refresh}};
+    for (const Nav& n : navs) {
+        QAction* a = make(QString::fromUtf16(n.Name), QString::fromUtf16(n.Caption),
+                          QString::fromUtf16(n.Caption), n.Image);
+        const auto move = n.Move;
+        connect(a, &QAction::triggered, this, [this, move] {
+            AbstractDataSet* ds = SelectedDataSet();
+            if (ds && ds->isOpen())
+                RunGuarded([ds, move] { (ds->*move)(); });
+        });
+        NavActions << a;
+        SlaveToolBar->addAction(a);
+    }
+
+    // The edit menu and the pop-up menus of the tree and the grid.
+    QList<QAction*> menuActions = news;
+    menuActions << nullptr << Edit << Delete;
+    for (QAction* a : std::as_const(menuActions)) {
+        if (a)
+            EditMenu->addAction(a);
+        else
+            EditMenu->addSeparator();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(AppManTree), static_cast<QWidget*>(AppManGrid)}) {
+        auto* popup = new QMenu(w);
+        popup->setObjectName(w->objectName() + u"Popup"_s);
+        for (QAction* a : std::as_const(menuActions)) {
+            if (a)
+                popup->addAction(a);
+            else
+                popup->addSeparator();
+        }
+        if (SystemDM) {
+            popup->addSeparator();
+            popup->addAction(SystemDM->Find);
+            popup->addAction(SystemDM->RefreshAllDataSet);
+        }
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, popup, [w, popup](const QPoint& pos) {
+            popup->popup(w->mapToGlobal(pos));
+        });
+    }
+}
+
+void TAppManager::CreateSettings()
+{
+    SlavePropStorage->setSection(u"Менеджер констант"_s);
+    SlavePropStorage->addCustomProp(
+        u"AppManGrid.Height"_s,
+        [this] { return QString::number(TreeSplitter->sizes().value(1)); },
+        [this](const QString& text) {
+            bool ok = false;
+            const int height = text.trimmed().toInt(&ok);
+            if (!ok || height <= 0)
+                return;
+            const QList<int> sizes = TreeSplitter->sizes();
+            const int total = std::max(sizes.value(0) + sizes.value(1), height + 50);
+            TreeSplitter->setSizes({total - height, height});
+        });
+    SlavePropStorage->setStoredProps(
+        {u"Delete.ShortCut"_s, u"Edit.ShortCut"_s, u"NewCustomer.ShortCut"_s,
+         u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
+         u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
+}
+
+void TAppManager::RunGuarded(const std::function<void()>& Body)
+{
+    try {
+        Body();
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(kServerError.arg(e.message()), this);
+    } catch (const vorta::db::Abort&) {
+    }
+}
+
+QList<AbstractDataSet*> TAppManager::ListDataSets(int List) const
+{
+    switch (List) {
+    case 0:
+        return {Depot};
+    case 1:
+        return {CustomerL1, Customer, CommodityL0SQL, DiscountCustomer};
+    case 2:
+        return {ComodityL0Master, DiscountCategory};
+    case 3:
+        return {SupplyCategory};
+    case 4:
+        return {ExchangeList, Exchange};
+    default:
+        return {};
+    }
+}
+
+void TAppManager::SwitchList(int List)
+{
+    if (List == m_currentList || !SystemDM)
+        return;
+    m_switching = true;
+    ShowGridOf(nullptr);
+    SystemDM->CloseDataSet(ListDataSets(m_currentList));
+    m_currentList = List;
+    SystemDM->OpenDataSet(ListDataSets(List), true);
+    using Level = vorta::tree::DBTreeView::Level;
+    QList<Level> levels{{ConstList, LabelTemplate(u"text"_s), -1}};
+    switch (List) {
+    case 0:
+        levels << Level{Depot, LabelTemplate(u"TEXT"_s), 46};
+        break;
+    case 1:
+        levels << Level{CustomerL1, LabelTemplate(u"TEXT"_s), 32}
+               << Level{Customer, LabelTemplate(u"TEXT"_s), 48}
+               << Level{CommodityL0SQL, LabelTemplate(u"TEXT"_s), 33}
+               << Level{DiscountCustomer, LabelTemplate(u"\"TEXT\" \"DISCOUNT\"%"_s), 51};
+        break;
+    case 2:
+        levels << Level{ComodityL0Master, LabelTemplate(u"TEXT"_s), 33}
+               << Level{DiscountCategory, LabelTemplate(u"TEXT"_s), 51};
+        break;
+    case 3:
+        levels << Level{SupplyCategory, LabelTemplate(u"TEXT"_s), 52};
+        break;
+    case 4:
+        levels << Level{ExchangeList, LabelTemplate(u"\"IDCurrency1\" -> \"IDCurrency2\""_s), 32}
+               << Level{Exchange, LabelTemplate(u"Дата \"IDDate\" Курс - \"Amount\""_s), 47};
+        break;
+    default:
+        break;
+    }
+    AppManTree->setLevels(levels);
+    AppManTree->selectCurrent(0);
+    m_switching = false;
+    // The chosen list opens at once.
+    if (AppManTree->currentIndex().isValid())
+        AppManTree->expand(AppManTree->currentIndex());
+    AppManTreeNodeSelected(AppManTree->currentLevel());
+}
+
+void TAppManager::LocateListKind(int Key)
+{
+    if (!ConstList->isOpen())
+        return;
+    ConstList->locate(u"idkey"_s, Key);
+    AppManTree->selectCurrent(0);
+    // Already on that row: the switch still happens.
+    SwitchList(Key);
+}
+
+void TAppManager::AppManTreeNodeSelected(int Level)
+{
+    if (m_switching || Level < 0)
+        return;
+    if (Level == 0) {
+        SwitchList(ConstList->value(u"idkey"_s).toInt());
+        if (m_switching)
+            return;
+    }
+    const QModelIndex node = AppManTree->currentIndex();
+    ManegerPath->setText(TSystemDM::FullPath(node));
+    const int image = AppManTree->currentImage();
+    PathImage->setPixmap(image >= 0 ? vorta::widgets::ImageList::icon(image).pixmap(16, 16)
+                                    : QPixmap());
+    ShowGridOf(AppManTree->currentLevel() > 0 ? AppManTree->currentDataSet() : nullptr);
+    // The discounts under a customer are read for the customer last selected.
+    if (m_currentList == 1 && AppManTree->currentLevel() == 2 && SystemDM) {
+        DiscountCustomer->setParam(u"IDCustomer"_s, Customer->value(u"IDKey"_s));
+        SystemDM->RefreshDataSet({DiscountCustomer});
+    }
+    AppManagerActionsUpdate();
+}
+
+void TAppManager::ShowGridOf(AbstractDataSet* DataSet)
+{
+    if (AppManGridModel->dataSet() == DataSet)
+        return;
+    AppManGridModel->setDataSet(DataSet);
+    QList<vorta::grid::GridColumn> columns;
+    if (DataSet) {
+        for (vorta::db::Field* f : DataSet->fields()) {
+            if (f->isVisible())
+                columns << vorta::grid::GridColumn(f->name(), f->label());
+        }
+    }
+    AppManGrid->setColumns(columns);
+}
+
+AbstractDataSet* TAppManager::SelectedDataSet() const
+{
+    if (!AppManTree->currentIndex().isValid() || AppManTree->currentLevel() <= 0)
+        return nullptr;
+    return AppManTree->currentDataSet();
+}
+
+bool TAppManager::IsEditableNode() const
+{
+    auto* ds = qobject_cast<DataSet*>(SelectedDataSet());
+    return ds && FAppDM && FAppDM->GetDataSetIndex(ds) >= 0;
+}
+
+void TAppManager::AppManagerActionsUpdate()
+{
+    const bool node = AppManTree->currentIndex().isValid();
+    Edit->setEnabled(IsEditableNode());
+    Delete->setEnabled(IsEditableNode() && SelectedDataSet() != DiscountCustomer);
+    NewDepot->setVisible(node && m_currentList == 0);
+    NewCustomerL1->setVisible(node && m_currentList == 1);
+    NewCustomer->setVisible(node && CustomerL1->isOpen() && CustomerL1->currentRow() >= 0 &&
+                            !CustomerL1->value(u"IDKey"_s).isNull());
+    NewDiscountCategory->setVisible(node && m_currentList == 2 && ComodityL0Master->isOpen() &&
+                                    ComodityL0Master->currentRow() >= 0 &&
+                                    !ComodityL0Master->value(u"IDKey"_s).isNull());
+    NewSupplyCategory->setVisible(node && m_currentList == 3);
+    NewExchange->setVisible(node && m_currentList == 4);
+    AbstractDataSet* ds = SelectedDataSet();
+    for (QAction* a : std::as_const(NavActions))
+        a->setEnabled(ds && ds->isOpen());
+}
+
+void TAppManager::timerEvent(QTimerEvent* Event)
+{
+    if (Event->timerId() == m_timer && isVisible())
+        AppManagerActionsUpdate();
+    TSlaveForm::timerEvent(Event);
+}
+
+void TAppManager::EditExecute()
+{
+    AppManagerActionsUpdate();
+    if (!Edit->isEnabled())
+        return;
+    AbstractDataSet* ds = SelectedDataSet();
+    if (ds->currentRow() < 0)
+        return;
+    RunGuarded([ds] { ds->edit(); });
+    AppManTree->setFocus();
+}
+
+void TAppManager::DeleteExecute()
+{
+    AppManagerActionsUpdate();
+    if (!Delete->isEnabled() || !FAppDM)
+        return;
+    auto* ds = qobject_cast<DataSet*>(SelectedDataSet());
+    if (ds->currentRow() < 0)
+        return;
+    FAppDM->DeleteRecordDlg(ds);
+}
+
+void TAppManager::NewExecute(QAction* Action)
+{
+    AppManagerActionsUpdate();
+    if (!Action->isVisible())
+        return;
+    DataSet* target = nullptr;
+    switch (m_currentList) {
+    case 0:
+        target = Depot;
+        break;
+    case 1:
+        target = Action == NewCustomer ? Customer : CustomerL1;
+        break;
+    case 2:
+        target = DiscountCategory;
+        break;
+    case 3:
+        target = SupplyCategory;
+        break;
+    case 4:
+        target = Exchange;
+        break;
+    default:
+        return;
+    }
+    if (!target->isOpen())
+        return;
+    RunGuarded([target] { target->insert(); });
+    AppManTree->setFocus();
+}
+
+void TAppManager::AppManagerDataSetEvent(AbstractDataSet& DataSet, int Event)
+{
+    const auto event = DataSetEvent(Event);
+    if (event == DataSetEvent::OnNewRecord) {
+        if (&DataSet == Customer) {
+            Customer->setValue(u"IDCustomerL1"_s, CustomerL1->value(u"IDKey"_s));
+            Customer->setValue(u"AmountLimit"_s, 0);
+        } else if (&DataSet == DiscountCategory) {
+            DiscountCategory->setValue(u"IDCOMMODITYL0"_s, ComodityL0Master->value(u"IDKey"_s));
+        } else if (&DataSet == SupplyCategory) {
+            for (const QString& f : {u"Style1"_s, u"Style2"_s, u"Style3"_s})
+                SupplyCategory->setValue(f, 0);
+            SupplyCategory->setValue(u"Color"_s, 16777215);
+        } else if (&DataSet == Exchange) {
+            Exchange->setValue(u"IDCurrency1"_s, ExchangeList->value(u"IDCurrency1"_s));
+            Exchange->setValue(u"IDCurrency2"_s, ExchangeList->value(u"IDCurrency2"_s));
+            Exchange->setValue(u"IDDate"_s, QDate::currentDate());
+            Exchange->setValue(u"Amount"_s, 1);
+        }
+        return;
+    }
+    if (event == DataSetEvent::AfterEdit && &DataSet == DiscountCustomer) {
+        // A customer without a discount row for this category gets one on the first post.
+        if (DiscountCustomer->value(u"IDCustomer"_s).isNull()) {
+            DiscountCustomer->setUpdateSql(
+                u"INSERT INTO DISCOUNTCUSTOMER( IDCUSTOMER, IDDISCOUNTCATEGORY, DISCOUNT ) "
+                u"VALUES( ?IDCUSTOMER, ?IDDISCOUNTCATEGORY, ?DISCOUNT )"_s);
+            DiscountCustomer->setValue(u"IDDiscountCategory"_s, DiscountCustomer->value(u"IDKey"_s));
+            DiscountCustomer->setValue(u"IDCUSTOMER"_s, Customer->value(u"IDKey"_s));
+            DiscountCustomer->setValue(u"Discount"_s, 0);
+        } else {
+            DiscountCustomer->setUpdateSql(
+                u"UPDATE DISCOUNTCUSTOMER SET IDCUSTOMER = ?IDCUSTOMER, IDDISCOUNTCATEGORY = "
+                u"?IDDISCOUNTCATEGORY, DISCOUNT = ?DISCOUNT WHERE IDCUSTOMER = ?OLD_IDCUSTOMER "
+                u"and IDDISCOUNTCATEGORY = ?OLD_IDDISCOUNTCATEGORY"_s);
+        }
+    }
+    if ((event == DataSetEvent::AfterInsert || event == DataSetEvent::AfterEdit) && FAppDM) {
+        if (auto* ds = qobject_cast<vorta::db::DataSet*>(&DataSet))
+            FAppDM->CommonAppDataSetEvent(ds, Event);
+    }
+}
+
+bool TAppManager::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Only the selected node may be expanded: a click on another node's branch mark, or the
+    // expand-all key, is refused.
+    if (Watched == AppManTree->viewport() && (Event->type() == QEvent::MouseButtonPress ||
+                                              Event->type() == QEvent::MouseButtonDblClick)) {
+        auto* me = static_cast<QMouseEvent*>(Event);
+        const QModelIndex index = AppManTree->indexAt(me->position().toPoint());
+        if (index.isValid() && index != AppManTree->currentIndex() &&
+            !AppManTree->isExpanded(index) &&
+            me->position().x() < AppManTree->visualRect(index).x())
+            return true;
+    }
+    if (Watched == AppManTree && Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Asterisk)
+        return true;
+    return TSlaveForm::eventFilter(Watched, Event);
+}

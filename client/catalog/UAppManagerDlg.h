@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TFAppDM;
+
+namespace vorta::db {
+class AbstractDataSet;
+class DataSet;
+class Transaction;
+} // namespace vorta::db
+namespace vorta::grid {
+class DBGrid;
+}
+namespace vorta::tree {
+class DBTreeView;
+}
+
+// The one record dialog: a page per registered data set, of which only the edited one is shown,
+// its edits bound to the record's fields by name; saving goes through the record protocol, and
+// the customer's discounts and the section's categories are written in the dialog's own
+// transaction once the record itself is saved.
+class TAppManagerDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // The data set is in insert or edit state; Page is its row of the record-dialog table.
+    TAppManagerDlg(int Page, vorta::db::DataSet* DataSet, QWidget* Parent = nullptr);
+    ~TAppManagerDlg() override;
+
+    // Makes the record protocol open this dialog for every registered data set.
+    static void InstallRecordDialog(TFAppDM* AppDM);
+    // Page captions in page order (32 of them).
+    static QStringList PageCaptions();
+
+    int Page() const { return m_page; }
+    vorta::db::DataSet* EditedDataSet() const;
+    // The widget bound to a field on the shown page (case-insensitive), or null.
+    QWidget* Editor(const QString& FieldName) const;
+    // The label beside a field's editor on the shown page, or null.
+    QLabel* EditorLabel(const QString& FieldName) const;
+    // Runs the extended search of a lookup field, as its second button does.
+    void SearchClick(const QString& FieldName);
+
+    // "&Запись": saves the record, then the page's own changes; the dialog closes on success.
+    void SaveClick();
+    // "&Отмена": cancels the record and drops the page's own changes.
+    void CancelClick();
+    void reject() override;
+
+    QTabWidget* PageControl = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    // Page 6: the sections and the customer's discount per category, cached in DialogTrans.
+    vorta::db::DataSet* CommodityL0SQL = nullptr;
+    vorta::db::DataSet* DiscountCustomer = nullptr;
+    vorta::tree::DBTreeView* DiscountTree = nullptr;
+    QLineEdit* DiscountEdit = nullptr;
+    // Page 16: the section's discount categories, cached in DialogTrans.
+    vorta::db::DataSet* DiscountCategory = nullptr;
+    vorta::grid::DBGrid* CategoryGrid = nullptr;
+    // The dialog's own write transaction.
+    vorta::db::Transaction* DialogTrans = nullptr;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    struct Binding
+    {
+        QString Field;
+        int Kind = 0;
+        QPointer<QWidget> Widget;
+        QPointer<QLabel> Label;
+    };
+
+    void BuildPage(int Page);
+    QWidget* BuildEditor(const struct TDlgField& Spec, QWidget* Parent);
+    void LoadEditors();
+    // Writes the editors into the record; false after a message when a value is refused.
+    bool StoreEditors();
+    QVariant EditorValue(const Binding& B) const;
+    void SetEditorValue(const Binding& B, const QVariant& Value);
+    void ApplyCurrencyAndCharSet();
+    void FillLookup(const Binding& B, const QString& LookupName);
+    void BuildDiscountPage(QWidget* Tab);
+    void BuildCategoryPage(QWidget* Host);
+    void OpenDiscounts();
+    void CloseDiscounts();
+    void SetDiscountFilter(bool On);
+    void DiscountEditChanged(const QString& Text);
+    void ShowCurrentDiscount();
+    // Writes the cached discount or category changes and commits; false after a message.
+    bool ApplyDiscounts();
+    bool ApplyCategories();
+    void DropPageChanges();
+    vorta::db::Transaction* EnsureDialogTrans();
+
+    int m_page = -1;
+    QPointer<vorta::db::DataSet> m_dataSet;
+    QList<Binding> m_bindings;
+    QHash<QString, QString> m_lookupOf; // field -> lookup data set
+    QSet<qlonglong> m_changedDiscounts; // category keys posted into the discount cache
+    bool m_discountsOpen = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,513 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "GridTestMain.h"
+#include "TestDatabase.h"
+#include "UAppManager.h"
+#include "UAppManagerDlg.h"
+#include "UFAppDM.h"
+#include "UMasterForm.h"
+#include "USystemDM.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "db/DataSet.h"
+#include "db/MemoryDataSet.h"
+#include "db/Query.h"
+#include "grid/DBGrid.h"
+#include "tree/DBTreeView.h"
+#include "ui/Script.h"
+
+using namespace Qt::StringLiterals;
+
+// Query results print as their text in failure messages.
+void PrintTo(const QVariant& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
+
+namespace {
+
+// Runs one statement on a database of its own and returns the first column of each row.
+QVariantList Select(const vorta::test::TestDatabase& database, const QString& sql)
+{
+    auto db = database.connect();
+    vorta::db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
+    vorta::db::Query q(*db, tr);
+    q.setSql(sql);
+    q.exec();
+    QVariantList values;
+    while (q.next())
+        values << q.value(0).toString();
+    tr.commit();
+    return values;
+}
+
+void Exec(const vorta::test::TestDatabase& database, const QStringList& statements)
+{
+    auto db = database.connect();
+    vorta::db::Transaction tr(*db, {u"write"_s});
+    vorta::db::Query q(*db, tr);
+    for (const QString& s : statements) {
+        q.setSql(s);
+        q.exec();
+    }
+    tr.commit();
+}
+
+// Fills the record dialog's line edits and presses a button, as a user would.
+vorta::ui::Script::DialogHandler FillAndPress(QList<QPair<QString, QString>> values,
+                                              bool save = true)
+{
+    return [values, save](QDialog& d) {
+        auto& dlg = static_cast<TAppManagerDlg&>(d);
+        for (const auto& [field, text] : values) {
+            auto* edit = qobject_cast<QLineEdit*>(dlg.Editor(field));
+            ASSERT_NE(edit, nullptr) << field.toStdString();
+            edit->setText(text);
+        }
+        (save ? dlg.SaveBtn : dlg.CancelBtn)->click();
+    };
+}
+
+// The list manager over a database with two commodity sections and their discount categories,
+// opened the way the main window opens it.
+class AppManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        vorta::test::widgetApp();
+        database = new vorta::test::TestDatabase(vorta::test::TestDatabase::Content::Schema);
+        Exec(*database,
+             {u"insert into CommodityL0 (IDKey, Text) values (1, 'Обои')"_s,
+              u"insert into CommodityL0 (IDKey, Text) values (2, 'Краски')"_s,
+              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (11, 1, 'Базовая')"_s,
+              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (12, 1, 'Оптовая')"_s,
+              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (21, 2, 'Краска')"_s,
+              u"set generator DiscountCategoryGen to 100"_s});
+    }
+    static void TearDownTestSuite()
+    {
+        delete database;
+        database = nullptr;
+    }
+
+    void SetUp() override
+    {
+        systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
+        appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
+        appDM->FIBAppDB->setDatabaseName(database->connectionString());
+        appDM->FIBAppDB->setParams(database->params());
+        appDM->FIBAppDB->open();
+        TAppManagerDlg::InstallRecordDialog(appDM.get());
+        manager = std::make_unique<TAppManager>();
+        manager->resize(700, 560);
+        manager->show();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        appDM.reset();
+        systemDM.reset();
+    }
+
+    // Selects the node with this label path ("Клиенты\Группа\Клиент"), expanding the way.
+    void SelectPath(const QString& path)
+    {
+        QStandardItemModel* model = manager->AppManTree->treeModel();
+        QModelIndex parent;
+        for (const QString& label : path.split(u'\\')) {
+            QModelIndex found;
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                const QModelIndex i = model->index(r, 0, parent);
+                if (i.data().toString() == label)
+                    found = i;
+            }
+            ASSERT_TRUE(found.isValid()) << label.toStdString();
+            manager->AppManTree->setCurrentIndex(found);
+            // Choosing a list rebuilds the tree: the node is found again as the current one.
+            found = manager->AppManTree->currentIndex();
+            manager->AppManTree->expand(found);
+            parent = found;
+        }
+        manager->AppManagerActionsUpdate();
+    }
+
+    QStringList ChildLabels(const QString& path)
+    {
+        SelectPath(path);
+        const QModelIndex node = manager->AppManTree->currentIndex();
+        QStringList labels;
+        for (int r = 0; r < manager->AppManTree->treeModel()->rowCount(node); ++r)
+            labels << node.model()->index(r, 0, node).data().toString();
+        return labels;
+    }
+
+    static vorta::test::TestDatabase* database;
+    QTemporaryDir programDir;
+    std::unique_ptr<TSystemDM> systemDM;
+    std::unique_ptr<TFAppDM> appDM;
+    std::unique_ptr<TAppManager> manager;
+};
+
+vorta::test::TestDatabase* AppManagerTest::database = nullptr;
+
+TEST_F(AppManagerTest, CreatesDepotGroupAndCustomerThroughTheRecordDialog)
+{
+    vorta::ui::Script script;
+    script.onDialog(u"AppManagerDlg"_s, FillAndPress({{u"TEXT"_s, u"Склад Юг"_s}}), 1);
+    SelectPath(u"Подразделения (склады)"_s);
+    manager->NewDepot->trigger();
+    EXPECT_EQ(Select(*database, u"select Text from Depot"_s), QVariantList{u"Склад Юг"_s});
+
+    script.onDialog(u"AppManagerDlg"_s, FillAndPress({{u"TEXT"_s, u"Оптовики"_s}}), 1);
+    SelectPath(u"Клиенты"_s);
+    manager->NewCustomerL1->trigger();
+    EXPECT_EQ(Select(*database, u"select Text from CustomerL1"_s), QVariantList{u"Оптовики"_s});
+
+    SelectPath(u"Клиенты\\Оптовики"_s);
+    QString caption;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&caption](QDialog& d) {
+            caption = d.windowTitle();
+            FillAndPress({{u"TEXT"_s, u"ООО Ромашка"_s}, {u"CITY"_s, u"Киев"_s}})(d);
+        },
+        1);
+    manager->NewCustomer->trigger();
+    EXPECT_EQ(caption, u"Новый"_s);
+    EXPECT_EQ(Select(*database, u"select c.Text || '/' || c.City || '/' || l.Text || '/' || "
+                                u"c.AmountLimit from Customer c join CustomerL1 l on "
+                                u"l.IDKey = c.IDCustomerL1"_s),
+              QVariantList{u"ООО Ромашка/Киев/Оптовики/0.00"_s});
+    EXPECT_TRUE(script.problems().isEmpty()) << script.problems().join(u"; "_s).toStdString();
+    // The new records are in the tree.
+    EXPECT_EQ(ChildLabels(u"Клиенты\\Оптовики"_s), QStringList{u"ООО Ромашка"_s});
+}
+
+TEST_F(AppManagerTest, CustomerDiscountIsInsertedOnFirstEditThenUpdatedAndCancelWritesNothing)
+{
+    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
+    manager.reset();
+    manager = std::make_unique<TAppManager>();
+    SelectPath(u"Клиенты\\Розница\\Иванов\\Обои\\Базовая %"_s);
+    EXPECT_FALSE(manager->Delete->isEnabled());
+    EXPECT_TRUE(manager->Edit->isEnabled());
+
+    vorta::ui::Script script;
+    // Cancel: the filled-in row is not written.
+    script.onDialog(u"AppManagerDlg"_s, FillAndPress({{u"DISCOUNT"_s, u"3"_s}}, false), 1);
+    manager->Edit->trigger();
+    EXPECT_TRUE(Select(*database, u"select Discount from DiscountCustomer"_s).isEmpty());
+
+    QString shown;
+    int page = -1;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            page = dlg.Page();
+            shown = qobject_cast<QLineEdit*>(dlg.Editor(u"DISCOUNT"_s))->text();
+            FillAndPress({{u"DISCOUNT"_s, u"5,5"_s}})(d);
+        },
+        1);
+    manager->Edit->trigger();
+    EXPECT_EQ(page, 30);
+    EXPECT_EQ(shown, u"0,00"_s);
+    EXPECT_EQ(Select(*database, u"select IDCustomer || '/' || IDDiscountCategory || '/' || "
+                                u"Discount from DiscountCustomer"_s),
+              QVariantList{u"5/11/5.50"_s});
+
+    script.onDialog(u"AppManagerDlg"_s, FillAndPress({{u"DISCOUNT"_s, u"7"_s}}), 1);
+    manager->Edit->trigger();
+    EXPECT_EQ(Select(*database, u"select IDCustomer || '/' || IDDiscountCategory || '/' || "
+                                u"Discount from DiscountCustomer"_s),
+              QVariantList{u"5/11/7.00"_s});
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u"; "_s).toStdString();
+}
+
+TEST_F(AppManagerTest, SecondRateForTheSamePairAndDayIsRefusedByTheServer)
+{
+    SelectPath(u"Курсы валют\\USD -> UAH"_s);
+    vorta::ui::Script script;
+    QString caption;
+    QStringList pair;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            caption = dlg.windowTitle();
+            auto* from = qobject_cast<QLineEdit*>(dlg.Editor(u"IDCurrency1"_s));
+            auto* to = qobject_cast<QLineEdit*>(dlg.Editor(u"IDCurrency2"_s));
+            pair << from->text() << to->text();
+            EXPECT_TRUE(from->isReadOnly() && to->isReadOnly());
+            FillAndPress({{u"amount"_s, u"41,5"_s}})(d);
+        },
+        1);
+    manager->NewExchange->trigger();
+    EXPECT_EQ(caption, u"Новый"_s);
+    EXPECT_EQ(pair, (QStringList{u"USD"_s, u"UAH"_s}));
+    EXPECT_EQ(Select(*database, u"select IDCurrency1 || IDCurrency2 || '/' || cast(Amount as "
+                                u"numeric(9,2)) || '/' || iif(IDDate = current_date, 'today', 'other') from Exchange"_s),
+              QVariantList{u"USDUAH/41.50/today"_s});
+
+    // The same pair and day again: the server refuses, the dialog stays open until cancelled.
+    bool stayedOpen = false;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            qobject_cast<QLineEdit*>(dlg.Editor(u"amount"_s))->setText(u"42"_s);
+            dlg.SaveBtn->click();
+            stayedOpen = dlg.isVisible() && dlg.result() != QDialog::Accepted;
+            dlg.CancelBtn->click();
+        },
+        1);
+    manager->NewExchange->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages().at(0).text.startsWith(u"Ошибка! Сообщение сервера:\r"_s))
+        << script.messages().at(0).text.toStdString();
+    EXPECT_EQ(Select(*database, u"select count(*) from Exchange"_s), QVariantList{u"1"_s});
+    Exec(*database, {u"delete from Exchange"_s});
+}
+
+TEST_F(AppManagerTest, NewActionsAreShownPerList)
+{
+    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
+    struct Case
+    {
+        QString path;
+        QList<bool> shown; // depot, group, customer, discount category, supply category, rate
+    };
+    const QList<Case> cases{
+        {u"Подразделения (склады)"_s, {true, false, false, false, false, false}},
+        {u"Клиенты"_s, {false, true, true, false, false, false}},
+        {u"Категории скидок"_s, {false, false, false, true, false, false}},
+        {u"Категории сроков поставки"_s, {false, false, false, false, true, false}},
+        {u"Курсы валют"_s, {false, false, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SelectPath(c.path);
+        const QList<bool> shown{manager->NewDepot->isVisible(),
+                                manager->NewCustomerL1->isVisible(),
+                                manager->NewCustomer->isVisible(),
+                                manager->NewDiscountCategory->isVisible(),
+                                manager->NewSupplyCategory->isVisible(),
+                                manager->NewExchange->isVisible()};
+        EXPECT_EQ(shown, c.shown) << c.path.toStdString();
+        EXPECT_FALSE(manager->Edit->isEnabled()) << "level 0 of " << c.path.toStdString();
+        EXPECT_EQ(manager->CurrentList(), manager->ConstList->value(u"idkey"_s).toInt());
+    }
+    // The pair list holds all sixteen ordered pairs, self pairs included.
+    const QStringList pairs = ChildLabels(u"Курсы валют"_s);
+    ASSERT_EQ(pairs.size(), 16);
+    EXPECT_EQ(pairs.first(), u"UAH -> UAH"_s);
+    EXPECT_EQ(pairs.at(1), u"UAH -> USD"_s);
+    EXPECT_EQ(pairs.last(), u"RUR -> RUR"_s);
+}
+
+TEST_F(AppManagerTest, ChoosingTheCurrentListAgainKeepsItsDataSetsOpen)
+{
+    SelectPath(u"Категории сроков поставки"_s);
+    int closes = 0;
+    QObject::connect(manager->SupplyCategory, &vorta::db::AbstractDataSet::eventRaised,
+                     manager.get(), [&closes](vorta::db::DataSetEvent e) {
+                         closes += e == vorta::db::DataSetEvent::AfterClose;
+                     });
+    manager->SwitchList(3);
+    manager->LocateListKind(3);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(manager->SupplyCategory->isOpen());
+    manager->LocateListKind(0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(manager->SupplyCategory->isOpen());
+    EXPECT_TRUE(manager->Depot->isOpen());
+}
+
+TEST_F(AppManagerTest, ExpandingACustomerThatIsNotSelectedDoesNothing)
+{
+    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
+                     u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Андреев')"_s,
+                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (6, 1, 'Борисов')"_s,
+                     u"insert into DiscountCustomer values (6, 11, 15)"_s});
+    manager.reset();
+    manager = std::make_unique<TAppManager>();
+    manager->resize(600, 600);
+    manager->show();
+    SelectPath(u"Клиенты\\Розница\\Андреев"_s);
+    QTreeView* tree = manager->AppManTree;
+    const QModelIndex group = tree->currentIndex().parent();
+    const QModelIndex other = tree->model()->index(1, 0, group);
+    ASSERT_EQ(other.data().toString(), u"Борисов"_s);
+    tree->scrollTo(other);
+    const QRect rect = tree->visualRect(other);
+    // A click on the branch mark of the customer that is not selected.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.x() - tree->indentation() / 2, rect.center().y()));
+    EXPECT_FALSE(tree->isExpanded(other));
+    EXPECT_EQ(tree->currentIndex().data().toString(), u"Андреев"_s);
+
+    // Selected first, the same customer expands and shows its own discounts.
+    EXPECT_EQ(ChildLabels(u"Клиенты\\Розница\\Борисов\\Обои"_s),
+              (QStringList{u"Базовая 15,00%"_s, u"Оптовая %"_s}));
+}
+
+TEST_F(AppManagerTest, SupplyCategoryDefaultsAndGridColour)
+{
+    SelectPath(u"Категории сроков поставки"_s);
+    vorta::ui::Script script;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            EXPECT_EQ(dlg.Page(), 8);
+            qobject_cast<QCheckBox*>(dlg.Editor(u"Style1"_s))->setChecked(true);
+            FillAndPress({{u"TEXT"_s, u"Неделя"_s}})(d);
+        },
+        1);
+    manager->NewSupplyCategory->trigger();
+    EXPECT_EQ(Select(*database, u"select Text || '/' || Style1 || Style2 || Style3 || '/' || "
+                                u"coalesce(Style4, -1) || '/' || Color from SupplyCategory"_s),
+              QVariantList{u"Неделя/100/-1/16777215"_s});
+}
+
+// The main window's exchange-rate command over an open list manager.
+TEST_F(AppManagerTest, ExchangeCommandMovesTheOpenListManagerToTheRates)
+{
+    manager.reset();
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    auto master = std::make_unique<TMasterForm>();
+    master->OpenModule(u"MasterP1"_s, 0);
+    auto* window = qobject_cast<TAppManager*>(master->CurrentWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->CurrentList(), 0);
+    const QStringList before = master->WindowCaptions();
+    master->ExchangeAction->trigger();
+    EXPECT_EQ(master->CurrentWindow(), window);
+    EXPECT_EQ(master->WindowCaptions(), before);
+    EXPECT_TRUE(before.contains(u"Менеджер списков"_s)) << before.join(u","_s).toStdString();
+    EXPECT_EQ(window->CurrentList(), 4);
+    EXPECT_EQ(window->ManegerPath->text(), u"Курсы валют"_s);
+    master.reset();
+}
+
+// Record dialog pages on their own.
+class AppManagerDlgTest : public AppManagerTest
+{
+};
+
+TEST_F(AppManagerDlgTest, PagesCaptionsAndCurrencyInLabels)
+{
+    EXPECT_EQ(TAppManagerDlg::PageCaptions().size(), 32);
+    Exec(*database, {u"update Options set IDCurrency = 'EUR'"_s});
+    vorta::db::DataSet customer;
+    customer.setName(u"CUSTOMER"_s);
+    customer.setDatabase(appDM->FIBAppDB);
+    customer.setTransaction(appDM->TrRead);
+    customer.setSelectSql(u"select * from Customer"_s);
+    customer.setInsertSql(u"insert into Customer (IDKey, Text) values (?IDKey, ?Text)"_s);
+    customer.open();
+    customer.append();
+    {
+        TAppManagerDlg dlg(6, &customer);
+        EXPECT_EQ(dlg.windowTitle(), u"Новый"_s);
+        EXPECT_EQ(dlg.EditorLabel(u"AmountLimit"_s)->text(), u"Кредит доверия в EUR"_s);
+        int shown = 0;
+        for (int i = 0; i < dlg.PageControl->count(); ++i)
+            shown += dlg.PageControl->isTabVisible(i);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(dlg.PageControl->tabText(dlg.PageControl->currentIndex()), u"Клиент"_s);
+        dlg.CancelClick();
+    }
+    EXPECT_FALSE(customer.isEditing());
+    Exec(*database, {u"update Options set IDCurrency = null"_s});
+}
+
+TEST_F(AppManagerDlgTest, CustomerPageWritesDiscountsAfterTheCustomerAndCancelDropsThem)
+{
+    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
+                     u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
+    SelectPath(u"Клиенты\\Розница"_s);
+    vorta::ui::Script script;
+    // Moves to the section in the tree's data set, then to the category under it.
+    auto setDiscount = [](TAppManagerDlg& dlg, int section, const QString& category,
+                          const QString& value) {
+        ASSERT_TRUE(dlg.CommodityL0SQL->locate(u"IDKEY"_s, section));
+        ASSERT_TRUE(dlg.DiscountCustomer->locate(u"TEXT"_s, category));
+        dlg.DiscountEdit->setText(value);
+        emit dlg.DiscountEdit->textEdited(value);
+        dlg.findChild<QToolButton*>(u"DiscountNavPost"_s)->click();
+    };
+    for (bool save : {false, true}) {
+        script.onDialog(
+            u"AppManagerDlg"_s,
+            [&](QDialog& d) {
+                auto& dlg = static_cast<TAppManagerDlg&>(d);
+                qobject_cast<QLineEdit*>(dlg.Editor(u"TEXT"_s))->setText(u"Петров"_s);
+                setDiscount(dlg, 1, u"Оптовая"_s, u"12"_s);
+                setDiscount(dlg, 2, u"Краска"_s, u"4"_s);
+                (save ? dlg.SaveBtn : dlg.CancelBtn)->click();
+            },
+            1);
+        manager->NewCustomer->trigger();
+    }
+    EXPECT_EQ(Select(*database, u"select c.Text || '/' || d.IDDiscountCategory || '/' || "
+                                u"d.Discount from DiscountCustomer d join Customer c on c.IDKey = "
+                                u"d.IDCustomer order by 1"_s),
+              (QVariantList{u"Петров/12/12.00"_s, u"Петров/21/4.00"_s}));
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u"; "_s).toStdString();
+}
+
+TEST_F(AppManagerDlgTest, CancelledSearchLeavesTheLookupAsItWas)
+{
+    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
+                     u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (2, 'Опт')"_s,
+                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
+    manager.reset();
+    manager = std::make_unique<TAppManager>();
+    SelectPath(u"Клиенты\\Розница\\Иванов"_s);
+    vorta::ui::Script script;
+    script.rejectDialog(u"TSearchDlg"_s, 1);
+    QString before, after;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            EXPECT_EQ(dlg.windowTitle(), u"Правка"_s);
+            auto* combo = dlg.Editor(u"IDCUSTOMERL1"_s)->findChild<QComboBox*>();
+            before = combo->currentText();
+            dlg.SearchClick(u"IDCUSTOMERL1"_s);
+            after = combo->currentText();
+            dlg.CancelBtn->click();
+        },
+        1);
+    manager->Edit->trigger();
+    EXPECT_EQ(before, u"Розница"_s);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Select(*database, u"select IDCustomerL1 from Customer"_s), QVariantList{u"1"_s});
+}
+
+} // namespace
