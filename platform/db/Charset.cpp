@@ -1,6 +1,7 @@
 #include "Charset.h"
 
 #include <array>
+#include <memory>
 
 namespace vorta::db {
 
@@ -86,6 +87,35 @@ const std::array<Entry, 11> kSets{{
     {"UTF-8", 4, Charset::Kind::Utf8, nullptr},
 }};
 
+// The byte of every code point a single-byte set holds (0: none), built once per set.
+using ReverseTable = std::array<unsigned char, 65536>;
+
+std::unique_ptr<ReverseTable> buildReverse(const char16_t* table)
+{
+    auto reverse = std::make_unique<ReverseTable>();
+    reverse->fill(0);
+    for (int b = 0; b < 128; ++b) {
+        if (table[b] != 0xFFFD)
+            (*reverse)[table[b]] = static_cast<unsigned char>(0x80 + b);
+    }
+    return reverse;
+}
+
+const ReverseTable& reverseOf(const char16_t* table)
+{
+    static const std::unique_ptr<ReverseTable> win1251 = buildReverse(kWin1251);
+    static const std::unique_ptr<ReverseTable> win1252 = buildReverse(kWin1252);
+    static const std::unique_ptr<ReverseTable> koi8r = buildReverse(kKoi8r);
+    static const std::unique_ptr<ReverseTable> dos866 = buildReverse(kDos866);
+    if (table == kWin1252)
+        return *win1252;
+    if (table == kKoi8r)
+        return *koi8r;
+    if (table == kDos866)
+        return *dos866;
+    return *win1251;
+}
+
 const Entry* findByName(const QString& name)
 {
     const QString upper = name.trimmed().toUpper();
@@ -161,6 +191,7 @@ QByteArray Charset::encode(const QString& text, bool* ok) const
     case Kind::Table:
         break;
     }
+    const ReverseTable& reverse = reverseOf(m_table);
     QByteArray out(text.size(), Qt::Uninitialized);
     char* dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -169,19 +200,13 @@ QByteArray Charset::encode(const QString& text, bool* ok) const
             dst[i] = static_cast<char>(c);
             continue;
         }
-        int found = -1;
-        for (int b = 0; b < 128; ++b) {
-            if (m_table[b] == c && c != 0xFFFD) {
-                found = b;
-                break;
-            }
-        }
-        if (found < 0) {
+        const unsigned char byte = reverse[c];
+        if (byte == 0) {
             if (ok)
                 *ok = false;
             dst[i] = '?';
         } else {
-            dst[i] = static_cast<char>(0x80 + found);
+            dst[i] = static_cast<char>(byte);
         }
     }
     return out;
