@@ -1,3 +1,5 @@
+#include "UAppManager.h"
+#include "UAppManagerDlg.h"
 #include "UMasterForm.h"
 #include "UNetParams.h"
 #include "UStartClass.h"
@@ -14,6 +16,7 @@ namespace {
 // The module table's classes; each module adds its rows here as it is built.
 void registerModules()
 {
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
 }
 
@@ -33,5 +36,7 @@ int main(int argc, char* argv[])
     TStartClass start;
     if (start.Terminated())
         return 0;
+    // Every registered data set is edited in the one record dialog.
+    TAppManagerDlg::InstallRecordDialog(start.FAppDMObject());
     return app.exec();
 }
