@@ -220,6 +220,14 @@ void DataSet::doDelete(const std::vector<QVariant>& original)
     if (m_deleteSql.isEmpty())
         throw Error(QStringLiteral("%1: rows cannot be deleted here").arg(name()));
     runRowStatement(m_deleteSql, &original, original, nullptr);
+    commitIfAuto();
+}
+
+void DataSet::commitIfAuto()
+{
+    Transaction* tr = updateTransaction();
+    if (m_autoCommit && !cachedUpdates() && tr && tr->isActive())
+        tr->commit();
 }
 
 qlonglong DataSet::nextGeneratorValue(const QString& generator, int step)
@@ -262,6 +270,7 @@ void DataSet::doAfterPost(std::vector<QVariant>& values)
 {
     if (!m_refreshSql.isEmpty())
         runRowStatement(m_refreshSql, nullptr, values, &values);
+    commitIfAuto();
 }
 
 void DataSet::masterChanged()

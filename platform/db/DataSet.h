@@ -66,6 +66,11 @@ public:
     // The next value of a generator, taken in the update transaction.
     qlonglong nextGeneratorValue(const QString& generator, int step = 1);
 
+    // Commit the update transaction after every post and delete (not with cached updates,
+    // whose apply the caller commits as one).
+    void setAutoCommit(bool on) { m_autoCommit = on; }
+    bool autoCommit() const { return m_autoCommit; }
+
     // Trailing blanks of CHAR fields removed on reading (on by default).
     void setTrimCharFields(bool on) { m_trimChar = on; }
     bool trimCharFields() const { return m_trimChar; }
@@ -95,6 +100,7 @@ private:
     QVariant rowParam(const QString& name, const std::vector<QVariant>* original,
                       const std::vector<QVariant>& values) const;
     void takeKey(std::vector<QVariant>& values);
+    void commitIfAuto();
 
     QPointer<Database> m_db;
     QPointer<Transaction> m_tr;
@@ -110,6 +116,7 @@ private:
     QString m_keyField = QStringLiteral("IDKEY");
     GeneratorMode m_genMode = GeneratorMode::Never;
     bool m_trimChar = true;
+    bool m_autoCommit = false;
 };
 
 } // namespace vorta::db

@@ -397,6 +397,29 @@ TEST_F(DataSetTest, CachedUpdatesWriteOnlyWhenApplied)
         QStringLiteral("Эпсилон"));
 }
 
+TEST_F(DataSetTest, AutoCommitEndsTheWriteTransactionAfterEachChange)
+{
+    customers = makeCustomers();
+    customers->setUpdateSql(
+        QStringLiteral("update CUSTOMER set TEXT=?TEXT where IDKEY=?OLD_IDKEY"));
+    customers->setAutoCommit(true);
+    customers->open();
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Альфа-авто"));
+    customers->post();
+    EXPECT_FALSE(write->isActive());
+    // Seen from another connection, so it is committed.
+    auto other = scratch->connect();
+    Transaction tr(*other);
+    Query q(*other, tr);
+    q.setSql(QStringLiteral("select TEXT from CUSTOMER where IDKEY = 1"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Альфа-авто"));
+    tr.rollback();
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Альфа"));
+    customers->post();
+}
+
 TEST_F(DataSetTest, RefreshKeepsTheCurrentRowAndSeesOtherWork)
 {
     customers = makeCustomers();
