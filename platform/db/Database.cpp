@@ -84,7 +84,9 @@ void Database::setDatabaseName(const QString& name)
 void Database::setParams(const QStringList& nameValueLines)
 {
     m_params = nameValueLines;
-    m_charset = Charset::forName(param(QStringLiteral("lc_ctype")));
+    // An open attachment keeps the character set it was made with until it is closed.
+    if (!isOpen())
+        m_charset = Charset::forName(param(QStringLiteral("lc_ctype")));
 }
 
 QString Database::param(const QString& name) const
@@ -99,6 +101,8 @@ QString Database::param(const QString& name) const
 
 QString Database::charset() const
 {
+    if (isOpen())
+        return m_attachedCharset;
     const QString value = param(QStringLiteral("lc_ctype")).trimmed();
     return value.isEmpty() ? QStringLiteral("NONE") : value.toUpper();
 }
@@ -156,6 +160,8 @@ void Database::open()
         return;
     if (m_name.isEmpty())
         throw Error(QStringLiteral("No database name is set"));
+    m_charset = Charset::forName(param(QStringLiteral("lc_ctype")));
+    m_attachedCharset = charset();
     const QByteArray dpb = buildDpb(false, 0);
     const QByteArray name = m_name.toUtf8();
     ISC_STATUS_ARRAY status{};
@@ -175,6 +181,8 @@ void Database::create(int pageSize)
         throw Error(QStringLiteral("The database is already open"));
     if (m_name.isEmpty())
         throw Error(QStringLiteral("No database name is set"));
+    m_charset = Charset::forName(param(QStringLiteral("lc_ctype")));
+    m_attachedCharset = charset();
     const QByteArray dpb = buildDpb(true, pageSize);
     const QByteArray name = m_name.toUtf8();
     ISC_STATUS_ARRAY status{};

@@ -44,7 +44,7 @@ public:
     // Drops the open database (the file is removed).
     void drop();
 
-    // The connection's lc_ctype ("NONE" when not set).
+    // The connection's lc_ctype ("NONE" when not set); while open, the one it was opened with.
     QString charset() const;
     const Charset& codec() const { return m_charset; }
 
@@ -91,6 +91,7 @@ private:
     QString m_name;
     QStringList m_params;
     Charset m_charset;
+    QString m_attachedCharset; // lc_ctype of the open attachment
     unsigned int m_handle = 0;
     QList<std::pair<int, std::function<void()>>> m_hooks;
     int m_nextHook = 1;

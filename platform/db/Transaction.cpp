@@ -125,6 +125,8 @@ void Transaction::end(bool commit, bool retaining, bool report)
         return;
     if (!retaining)
         emit aboutToEnd();
+    if (m_db)
+        m_db->noteActivity();
     ISC_STATUS_ARRAY status{};
     if (commit && retaining)
         isc_commit_retaining(status, &m_handle);

@@ -205,6 +205,9 @@ TEST_F(QueryTest, CyrillicRoundTripsThroughWin1251AndUtf8Connections)
     auto win = scratch->connect(QStringLiteral("WIN1251"));
     auto utf = scratch->connect(QStringLiteral("UTF8"));
     ASSERT_EQ(utf->charset(), QStringLiteral("UTF8"));
+    // New lines for the next connection do not change how the open one converts text.
+    utf->setParams(scratch->params(QStringLiteral("WIN1251")));
+    ASSERT_EQ(utf->charset(), QStringLiteral("UTF8"));
     int key = 0;
     for (const QString& w : words) {
         for (Database* writer : {win.get(), utf.get()}) {
