@@ -197,6 +197,8 @@ BENCHMARK(BM_VectorSortTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the output is read in logs and terminals alike.
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
