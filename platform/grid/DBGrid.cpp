@@ -112,9 +112,9 @@ void DBGrid::syncCurrentFromModel(int row)
     }
     m_syncing = true;
     const QModelIndex target = m->index(row, section);
-    selectionModel()->setCurrentIndex(target, m_multiSelect ? QItemSelectionModel::NoUpdate
-                                                            : QItemSelectionModel::ClearAndSelect
-                                                                  | QItemSelectionModel::Rows);
+    // A move made outside the grid (a locate, a jump) shows its row selected.
+    selectionModel()->setCurrentIndex(target,
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(target);
     m_syncing = false;
 }

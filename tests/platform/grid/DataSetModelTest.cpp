@@ -159,6 +159,7 @@ TEST_F(DataSetModelTest, GridAndDataSetCursorFollowEachOther)
     grid.setModel(model.get());
     ds->setCurrentRow(2);
     EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(grid.selectedRowNumbers(), (QList<int>{2})) << "the row shows where the data set is";
     grid.setCurrentIndex(model->index(1, 1));
     EXPECT_EQ(ds->currentRow(), 1);
     EXPECT_TRUE(grid.locateText(u"анк"_s));
