@@ -85,6 +85,8 @@ AbstractDataSet::~AbstractDataSet()
         disconnect(m_masterConnection);
     if (m_masterLayoutConnection)
         disconnect(m_masterLayoutConnection);
+    if (m_masterDataConnection)
+        disconnect(m_masterDataConnection);
 }
 
 // --- fields
@@ -1335,6 +1337,8 @@ void AbstractDataSet::setMaster(AbstractDataSet* master)
         disconnect(m_masterConnection);
     if (m_masterLayoutConnection)
         disconnect(m_masterLayoutConnection);
+    if (m_masterDataConnection)
+        disconnect(m_masterDataConnection);
     m_master = master;
     if (!master)
         return;
@@ -1342,6 +1346,23 @@ void AbstractDataSet::setMaster(AbstractDataSet* master)
         connect(master, &AbstractDataSet::currentRowChanged, this, [this] { masterChanged(); });
     m_masterLayoutConnection =
         connect(master, &AbstractDataSet::layoutReset, this, [this] { masterChanged(); });
+    // A changed current row of the master (posted, cancelled, or a linking field set) moves
+    // the detail as well; other fields of the master do not.
+    m_masterDataConnection =
+        connect(master, &AbstractDataSet::dataChanged, this, [this](int row, int field) {
+            if (!m_master || row != m_master->currentRow())
+                return;
+            const Field* f = m_master->field(field);
+            if (field >= 0 && (!f || !dependsOnMasterField(f->name())))
+                return;
+            masterChanged();
+        });
+}
+
+bool AbstractDataSet::dependsOnMasterField(const QString& name) const
+{
+    Q_UNUSED(name);
+    return true;
 }
 
 void AbstractDataSet::masterChanged()

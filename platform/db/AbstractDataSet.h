@@ -266,6 +266,8 @@ protected:
     virtual void doAfterPost(std::vector<QVariant>& values) { Q_UNUSED(values); }
     // Called when the master's row moved; reopens an open data set.
     virtual void masterChanged();
+    // Whether a change of this master field concerns the data set (all do by default).
+    virtual bool dependsOnMasterField(const QString& name) const;
 
     Field* addDataField(const QString& name, FieldType type, int size = 0, int scale = 0);
     void removeDataFields();
@@ -336,6 +338,7 @@ private:
     QPointer<AbstractDataSet> m_master;
     QMetaObject::Connection m_masterConnection;
     QMetaObject::Connection m_masterLayoutConnection;
+    QMetaObject::Connection m_masterDataConnection;
 };
 
 } // namespace vorta::db

@@ -273,6 +273,13 @@ void DataSet::doAfterPost(std::vector<QVariant>& values)
     commitIfAuto();
 }
 
+bool DataSet::dependsOnMasterField(const QString& name) const
+{
+    // The select's parameters name the master fields it follows.
+    const QString text = sqltext::applyConditions(m_selectSql, m_conditions);
+    return sqltext::parseParams(text).names.contains(name.trimmed().toUpper());
+}
+
 void DataSet::masterChanged()
 {
     if (!isOpen())

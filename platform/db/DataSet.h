@@ -90,6 +90,7 @@ protected:
     void doBeforePost(std::vector<QVariant>& values, bool inserting) override;
     void doAfterPost(std::vector<QVariant>& values) override;
     void masterChanged() override;
+    bool dependsOnMasterField(const QString& name) const override;
 
 private:
     Database& requireDatabase() const;

@@ -2,6 +2,7 @@
 
 #include "ScratchDatabase.h"
 #include "platform/db/DataSetsContainer.h"
+#include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -223,6 +224,31 @@ TEST_F(DataSetTest, DetailFollowsItsMasterAndConditionsApply)
     orders->close();
     orders->open();
     EXPECT_EQ(keys(*orders), (QList<int>{1, 2}));
+}
+
+TEST_F(DataSetTest, DetailFollowsTheLinkingFieldOfItsMaster)
+{
+    MemoryDataSet master;
+    master.addDataField(QStringLiteral("IDKEY"), FieldType::Integer);
+    master.addDataField(QStringLiteral("NOTE"), FieldType::String, 20);
+    master.setInitialRows({{1, QStringLiteral("a")}});
+    master.open();
+    orders = makeOrders();
+    orders->setMaster(&master);
+    orders->open();
+    EXPECT_EQ(keys(*orders), (QList<int>{1, 2}));
+    QList<int> opened;
+    orders->setHandler(DataSetEvent::AfterOpen,
+                       [&](AbstractDataSet& d) { opened.append(d.recordCount()); });
+    master.setValue(QStringLiteral("NOTE"), QStringLiteral("b")); // not a parameter: no reopen
+    EXPECT_TRUE(opened.isEmpty());
+    master.setValue(QStringLiteral("IDKEY"), 2);
+    EXPECT_EQ(keys(*orders), (QList<int>{3}));
+    master.cancel();
+    EXPECT_EQ(keys(*orders), (QList<int>{1, 2}));
+    master.setValue(QStringLiteral("IDKEY"), 2);
+    master.post();
+    EXPECT_EQ(keys(*orders), (QList<int>{3}));
 }
 
 TEST_F(DataSetTest, NewRowTakesItsKeyBeforeOnNewRecordAndRefreshesAfterPost)
