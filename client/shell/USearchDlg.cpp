@@ -41,12 +41,16 @@ bool isPlainIdentifier(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-// Prepares or opens the search data set, connecting first; a server error is shown with the
-// common message and the data set's name, as the group helpers show it.
+// Prepares or opens the search data set, connecting first, through the group helpers of the
+// system data module; without one (a dialog used on its own) the same steps are taken here, a
+// server error shown with the common message and the data set's name.
 bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
 {
     if (!DataSet)
         return false;
+    if (SystemDM)
+        return (Open ? SystemDM->OpenDataSet({DataSet}, true) : SystemDM->PrepareDataSet({DataSet}))
+               == 0;
     vorta::db::Database* db = DataSet->database();
     if ((!db || !db->isOpen()) && !(FAppDM && FAppDM->IBConnect()))
         return false;

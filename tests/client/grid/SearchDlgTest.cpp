@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 #include "UFAppDM.h"
 #include "USearchDlg.h"
+#include "USystemDM.h"
 #include "grid/DBGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -52,15 +53,24 @@ protected:
         database = nullptr;
     }
 
+    // The dialog runs inside the program's data modules, over their connection.
     void SetUp() override
     {
-        connection = database->connect();
-        read = std::make_unique<vorta::db::Transaction>(
-            *connection, QStringList{u"read_committed"_s, u"rec_version"_s, u"nowait"_s});
+        systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
+        appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
+        appDM->FIBAppDB->setDatabaseName(database->connectionString());
+        appDM->FIBAppDB->setParams(database->params());
+        appDM->FIBAppDB->open();
         searchSQL = std::make_unique<vorta::db::DataSet>();
         searchSQL->setName(u"SearchSQL"_s);
-        searchSQL->setDatabase(connection.get());
-        searchSQL->setTransaction(read.get());
+        searchSQL->setDatabase(appDM->FIBAppDB);
+        searchSQL->setTransaction(appDM->TrRead);
+    }
+    void TearDown() override
+    {
+        searchSQL.reset();
+        appDM.reset();
+        systemDM.reset();
     }
 
     std::unique_ptr<TSearchDlg> makeDialog(const QString& select = u"Select * from Customer"_s)
@@ -85,8 +95,9 @@ protected:
     }
 
     static vorta::test::TestDatabase* database;
-    std::unique_ptr<vorta::db::Database> connection;
-    std::unique_ptr<vorta::db::Transaction> read;
+    QTemporaryDir programDir;
+    std::unique_ptr<TSystemDM> systemDM;
+    std::unique_ptr<TFAppDM> appDM;
     std::unique_ptr<vorta::db::DataSet> searchSQL;
 };
 
@@ -183,11 +194,7 @@ TEST_F(SearchDlgTest, ServerErrorIsShownOnceAndTheDialogStaysUsable)
 
 TEST_F(SearchDlgTest, CallSearchDlgReturnsTheResultColumnOrNull)
 {
-    QTemporaryDir programDir;
-    TFAppDM appDM(nullptr, programDir.path());
-    appDM.FIBAppDB->setDatabaseName(database->connectionString());
-    appDM.FIBAppDB->setParams(database->params());
-    appDM.FIBAppDB->open();
+    TFAppDM& appDM = *this->appDM;
 
     const QList<QPair<QString, QString>> columns{{u"Text"_s, u"Название"_s}};
     struct Case
@@ -220,6 +227,21 @@ TEST_F(SearchDlgTest, CallSearchDlgReturnsTheResultColumnOrNull)
         EXPECT_EQ(script.dialogs().size(), 1);
     }
     EXPECT_FALSE(appDM.SearchSQL->isOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchDlgTest, WithoutTheSystemModuleTheDialogStillSearches)
+{
+    systemDM.reset();
+    vorta::ui::Script script;
+    auto dlg = makeDialog();
+    dlg->FragmentEdit->setText(u"гамма"_s);
+    dlg->SearchExecute();
+    EXPECT_EQ(foundKeys(), (QList<int>{6}));
+    EXPECT_TRUE(script.messages().isEmpty());
 }
 
 } // namespace
