@@ -214,6 +214,8 @@ int Query::Private::queryAffected()
 void Query::Private::readRow()
 {
     Database& base = database();
+    if (!tr)
+        throw Error(QStringLiteral("The query's transaction no longer exists"));
     row.clear();
     row.reserve(out.count());
     for (int i = 0; i < out.count(); ++i)
@@ -316,8 +318,9 @@ void Query::execUnchecked()
     d->closeCursor();
     d->prepare();
     Database& base = d->database();
-    if (!d->tr->isActive())
-        d->tr->start();
+    Transaction& tr = transaction();
+    if (!tr.isActive())
+        tr.start();
 
     std::vector<QByteArray> store;
     for (int i = 0; i < d->in.count(); ++i) {
@@ -399,6 +402,8 @@ bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
         }
     }
     Database& base = d->database();
+    if (!d->tr)
+        throw Error(QStringLiteral("The query's transaction no longer exists"));
     const int n = d->out.count();
     // Built in place: no default values first and assignments after.
     values.clear();

@@ -91,6 +91,15 @@ TEST(Transaction, BadParametersAndEndings)
     q.exec();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
+    // A statement that outlives its transaction reports it instead of crashing.
+    {
+        auto shortLived = std::make_unique<Transaction>(*db);
+        Query orphan(*db, *shortLived);
+        orphan.setSql(QStringLiteral("select count(*) from T"));
+        orphan.exec();
+        shortLived.reset();
+        EXPECT_THROW(orphan.exec(), Error);
+    }
     // Closing the database ends the transaction and frees the statement.
     db->close();
     EXPECT_FALSE(tr.isActive());
