@@ -180,7 +180,13 @@ TEST(MemoryDataSet, CalculatedAndLookupFields)
             d.fieldByName(QStringLiteral("DOUBLED"))
                 ->setValue(QVariant::fromValue(price->asDecimal() + price->asDecimal()));
     });
+    // The container hears of every row's calculation (code 17), once per row on opening.
+    DataSetsContainer container;
+    int calculations = 0;
+    container.setHandler([&](AbstractDataSet&, int code) { calculations += code == 17; });
+    ds->setContainer(&container);
     ds->open();
+    EXPECT_EQ(calculations, 4);
     EXPECT_EQ(ds->value(0, total->index()).toString(), QStringLiteral("201.00"));
     EXPECT_TRUE(ds->value(2, total->index()).isNull());
     EXPECT_EQ(ds->value(0, group->index()).toString(), QStringLiteral("Столы"));
