@@ -257,8 +257,20 @@ void DBGrid::applyColumns()
             continue;
         const GridColumn& c = m_columns.at(i);
         setColumnHidden(s, !c.visible);
-        if (c.width > 0)
+        if (c.width > 0) {
             setColumnWidth(s, c.width);
+        } else if (const QVariant chars = model()->headerData(s, Qt::Horizontal,
+                                                              FieldDisplayWidthRole);
+                   chars.isValid()) {
+            // No width of its own: as wide as the field's usual text, or its title.
+            const QFontMetrics metrics = fontMetrics();
+            const int text = metrics.averageCharWidth() * chars.toInt();
+            const int title =
+                metrics.horizontalAdvance(c.hasTwoLineTitle() ? c.titleBottom() : c.title);
+            m_layingOut = true;
+            setColumnWidth(s, std::clamp(std::max(text, title) + 16, 40, 320));
+            m_layingOut = false;
+        }
     }
     bool anyFooter = false;
     for (const GridColumn& c : std::as_const(m_columns))

@@ -17,6 +17,33 @@ QVariant editValue(const db::Field* field, const QVariant& value)
     return value;
 }
 
+// Characters a field shows by default: its own setting, else by its type and size.
+int displayWidth(const db::Field* field)
+{
+    if (field->displayWidth() > 0)
+        return field->displayWidth();
+    using db::FieldType;
+    switch (field->type()) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return std::clamp(field->size(), 4, 40);
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        return 8;
+    case FieldType::BigInt:
+    case FieldType::Decimal:
+    case FieldType::Double:
+        return 12;
+    case FieldType::Date:
+    case FieldType::Time:
+        return 10;
+    case FieldType::DateTime:
+        return 16;
+    default:
+        return 20;
+    }
+}
+
 } // namespace
 
 DataSetModel::DataSetModel(db::AbstractDataSet* dataSet, QObject* parent)
@@ -177,6 +204,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         return field->name();
     case FieldReadOnlyRole:
         return field->isReadOnly();
+    case FieldDisplayWidthRole:
+        return displayWidth(field);
     default:
         return {};
     }

@@ -12,6 +12,8 @@ enum GridRole {
     FieldNameRole,
     // Header data: whether the field can be edited at all.
     FieldReadOnlyRole,
+    // Header data: how many characters wide the field shows by default.
+    FieldDisplayWidthRole,
 };
 
 } // namespace vorta::grid

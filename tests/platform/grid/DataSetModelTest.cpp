@@ -243,3 +243,20 @@ TEST_F(DataSetModelTest, NumbersKeepTheFieldsAlignmentOnScreenAndInExports)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataSetModelTest, ColumnsWithoutAWidthTakeTheirFieldsUsualWidth)
+{
+    ds->field(1)->setDisplayWidth(30);
+    DBGrid grid;
+    grid.setColumns({GridColumn(u"IDKEY"_s, u"№"_s), GridColumn(u"TEXT"_s, u"Название"_s),
+                     GridColumn(u"AMOUNT"_s, u"Сумма"_s, 90)});
+    grid.setModel(model.get());
+    const int chars = grid.fontMetrics().averageCharWidth();
+    EXPECT_EQ(grid.columnWidth(grid.sectionOfColumn(1)), std::min(320, 30 * chars + 16));
+    EXPECT_EQ(grid.columnWidth(grid.sectionOfColumn(0)), std::max(40, 8 * chars + 16));
+    EXPECT_EQ(grid.columnWidth(grid.sectionOfColumn(2)), 90) << "a width of its own stays";
+}
+
+} // namespace
