@@ -532,6 +532,9 @@ int DBGrid::pasteText(const QString& text)
             const QVariant value = pick >= 0 ? c.valueForPick(int(pick)) : QVariant(cells.at(i));
             m->setData(m->index(row, sectionOfColumn(columns.at(i))), value, Qt::EditRole);
         }
+        // Each pasted row of a data set is posted before the next one, as typing would.
+        if (DataSetModel* dataModel = dataSetModel(); dataModel && !dataModel->postRow())
+            break;
         ++row;
         ++written;
     }

@@ -291,6 +291,21 @@ bool DataSetModel::moveTo(int row)
     }
 }
 
+bool DataSetModel::postRow()
+{
+    if (!isOpen() || !m_dataSet->isEditing())
+        return true;
+    try {
+        m_dataSet->post();
+        return true;
+    } catch (const db::Abort&) {
+        return false;
+    } catch (const db::Error& e) {
+        emit operationFailed(e.message());
+        return false;
+    }
+}
+
 int DataSetModel::currentRow() const
 {
     return isOpen() ? m_dataSet->currentRow() : -1;

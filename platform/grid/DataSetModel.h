@@ -39,6 +39,9 @@ public:
     void sortByFields(const QList<SortKey>& keys);
     // Moves the data set's cursor; false when the data set refused (a post failed).
     bool moveTo(int row);
+    // Posts the row being edited or inserted; true when nothing was pending or the post went
+    // through.
+    bool postRow();
     int currentRow() const;
 
 signals:

@@ -260,3 +260,23 @@ TEST_F(DataSetModelTest, ColumnsWithoutAWidthTakeTheirFieldsUsualWidth)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataSetModelTest, PastedRowsArePostedOneByOne)
+{
+    DBGrid grid;
+    GridColumn key(u"IDKEY"_s);
+    grid.setColumns({key, GridColumn(u"TEXT"_s)});
+    grid.setModel(model.get());
+    grid.setCurrentIndex(model->index(3, 1));
+    EXPECT_EQ(grid.pasteText(u"4\tАнкер М10\r\n5\tДюбель\r\n6\tШуруп\r\n"_s), 3);
+    EXPECT_FALSE(ds->isEditing()) << "the last row is posted too";
+    EXPECT_EQ(ds->recordCount(), 6);
+    EXPECT_EQ(column(1).mid(3), (QStringList{u"Анкер М10"_s, u"Дюбель"_s, u"Шуруп"_s}));
+    ds->close();
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), 6) << "written to the source";
+}
+
+} // namespace
