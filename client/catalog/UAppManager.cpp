@@ -111,6 +111,7 @@ TAppManager::TAppManager(QWidget* Owner) : TSlaveForm(Owner)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     AppManTree->reload();
     AppManTree->selectCurrent(0);
+    SwitchList(ConstList->value(u"idkey"_s).toInt());
     m_timer = startTimer(250);
     AppManagerActionsUpdate();
 }
@@ -539,6 +540,8 @@ void TAppManager::SwitchList(int List)
     default:
         break;
     }
+    // A new list starts from a folded tree: no node of the old list's levels opens again.
+    AppManTree->collapseAll();
     AppManTree->setLevels(levels);
     AppManTree->selectCurrent(0);
     m_switching = false;
@@ -563,9 +566,19 @@ void TAppManager::AppManTreeNodeSelected(int Level)
     if (m_switching || Level < 0)
         return;
     if (Level == 0) {
-        SwitchList(ConstList->value(u"idkey"_s).toInt());
-        if (m_switching)
+        const int list = ConstList->value(u"idkey"_s).toInt();
+        if (list != m_currentList) {
+            // The tree is rebuilt for the new list; that cannot happen inside the tree's own
+            // change of the current node, so it follows right after it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, list] {
+                    if (ConstList->isOpen() && ConstList->value(u"idkey"_s).toInt() == list)
+                        SwitchList(list);
+                },
+                Qt::QueuedConnection);
             return;
+        }
     }
     const QModelIndex node = AppManTree->currentIndex();
     ManegerPath->setText(TSystemDM::FullPath(node));

@@ -128,7 +128,9 @@ protected:
     // Selects the node with this label path ("Клиенты\Группа\Клиент"), expanding the way.
     void SelectPath(const QString& path)
     {
-        QStandardItemModel* model = manager->AppManTree->treeModel();
+        // The tree first follows the records that earlier steps moved to (a new record).
+        QApplication::processEvents();
+        QAbstractItemModel* model = manager->AppManTree->model();
         QModelIndex parent;
         for (const QString& label : path.split(u'\\')) {
             QModelIndex found;
@@ -137,8 +139,13 @@ protected:
                 if (i.data().toString() == label)
                     found = i;
             }
-            ASSERT_TRUE(found.isValid()) << label.toStdString();
+            QStringList seen;
+            for (int r = 0; r < model->rowCount(parent); ++r)
+                seen << model->index(r, 0, parent).data().toString();
+            ASSERT_TRUE(found.isValid())
+                << label.toStdString() << " among " << seen.join(u", "_s).toStdString();
             manager->AppManTree->setCurrentIndex(found);
+            QApplication::processEvents();
             // Choosing a list rebuilds the tree: the node is found again as the current one.
             found = manager->AppManTree->currentIndex();
             manager->AppManTree->expand(found);
@@ -152,7 +159,7 @@ protected:
         SelectPath(path);
         const QModelIndex node = manager->AppManTree->currentIndex();
         QStringList labels;
-        for (int r = 0; r < manager->AppManTree->treeModel()->rowCount(node); ++r)
+        for (int r = 0; r < manager->AppManTree->model()->rowCount(node); ++r)
             labels << node.model()->index(r, 0, node).data().toString();
         return labels;
     }
