@@ -345,6 +345,9 @@ void TAppManager::CreateControls()
         if (!color.isNull()) {
             const qlonglong v = color.toLongLong();
             p.background = QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+            // Text stays readable on a dark cell colour.
+            if (p.background.lightnessF() < 0.45)
+                p.foreground = Qt::white;
         }
     });
     TreeSplitter->addWidget(AppManTree);
@@ -405,17 +408,19 @@ void TAppManager::CreateActions()
     {
         const char16_t* Name;
         const char16_t* Caption;
-        int Image;
+        const char16_t* Icon;
         void (AbstractDataSet::*Move)();
     };
-    const QList<Nav> navs{{u"NavFirst", u"Первая запись", 54, &AbstractDataSet::first},
-                          {u"NavPrior", u"Предыдущая запись", 55, &AbstractDataSet::prior},
-                          {u"NavNext", u"Следующая запись", 56, &AbstractDataSet::next},
-                          {u"NavLast", u"Последняя запись", 57, &AbstractDataSet::last},
-                          {u"NavRefresh", u"Обновить", 39, &AbstractDataSet::refresh}};
+    const QList<Nav> navs{{u"NavFirst", u"Первая запись", u"go-first", &AbstractDataSet::first},
+                          {u"NavPrior", u"Предыдущая запись", u"go-previous",
+                           &AbstractDataSet::prior},
+                          {u"NavNext", u"Следующая запись", u"go-next", &AbstractDataSet::next},
+                          {u"NavLast", u"Последняя запись", u"go-last", &AbstractDataSet::last},
+                          {u"NavRefresh", u"Обновить", u"view-refresh", &AbstractDataSet::refresh}};
     for (const Nav& n : navs) {
         QAction* a = make(QString::fromUtf16(n.Name), QString::fromUtf16(n.Caption),
-                          QString::fromUtf16(n.Caption), n.Image);
+                          QString::fromUtf16(n.Caption), 39);
+        a->setIcon(QIcon::fromTheme(QString::fromUtf16(n.Icon), a->icon()));
         const auto move = n.Move;
         connect(a, &QAction::triggered, this, [this, move] {
             AbstractDataSet* ds = SelectedDataSet();

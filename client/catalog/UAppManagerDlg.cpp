@@ -1007,18 +1007,18 @@ void TAppManagerDlg::BuildDiscountPage(QWidget* Tab)
     {
         const char16_t* Name;
         const char16_t* Hint;
-        int Image;
+        const char16_t* Icon;
         std::function<void()> Run;
     };
     const QList<NavButton> navButtons{
-        {u"First", u"Первая", 54, [this] { DiscountCustomer->first(); }},
-        {u"Prior", u"Предыдущая", 55, [this] { DiscountCustomer->prior(); }},
-        {u"Next", u"Следующая", 56, [this] { DiscountCustomer->next(); }},
-        {u"Last", u"Последняя", 57, [this] { DiscountCustomer->last(); }},
-        {u"Edit", u"Правка", 6, [this] { DiscountCustomer->edit(); }},
-        {u"Post", u"Запись", 7, [this] { DiscountCustomer->post(); }},
-        {u"Cancel", u"Отмена", 8, [this] { DiscountCustomer->cancel(); }},
-        {u"Refresh", u"Обновить", 39, [this] {
+        {u"First", u"Первая", u"go-first", [this] { DiscountCustomer->first(); }},
+        {u"Prior", u"Предыдущая", u"go-previous", [this] { DiscountCustomer->prior(); }},
+        {u"Next", u"Следующая", u"go-next", [this] { DiscountCustomer->next(); }},
+        {u"Last", u"Последняя", u"go-last", [this] { DiscountCustomer->last(); }},
+        {u"Edit", u"Правка", u"document-edit", [this] { DiscountCustomer->edit(); }},
+        {u"Post", u"Запись", u"dialog-ok-apply", [this] { DiscountCustomer->post(); }},
+        {u"Cancel", u"Отмена", u"dialog-cancel", [this] { DiscountCustomer->cancel(); }},
+        {u"Refresh", u"Обновить", u"view-refresh", [this] {
              if (!DiscountCustomer->hasPendingUpdates())
                  DiscountCustomer->refresh();
          }},
@@ -1027,7 +1027,7 @@ void TAppManagerDlg::BuildDiscountPage(QWidget* Tab)
         auto* b = new QToolButton(Tab);
         b->setObjectName(u"DiscountNav"_s + QString::fromUtf16(n.Name));
         b->setToolTip(QString::fromUtf16(n.Hint));
-        b->setIcon(vorta::widgets::ImageList::icon(n.Image));
+        b->setIcon(QIcon::fromTheme(QString::fromUtf16(n.Icon)));
         const auto run = n.Run;
         connect(b, &QToolButton::clicked, this, [this, run] {
             if (!DiscountCustomer->isOpen())
@@ -1202,12 +1202,15 @@ void TAppManagerDlg::BuildCategoryPage(QWidget* Host)
     });
 
     auto* nav = new QHBoxLayout;
-    const QList<QPair<QString, int>> buttons{{u"Insert"_s, 5}, {u"Delete"_s, 9},
-                                             {u"Post"_s, 7},   {u"Cancel"_s, 8}};
-    for (const auto& [name, image] : buttons) {
+    const QList<QPair<QString, QString>> buttons{{u"Insert"_s, u"list-add"_s},
+                                                 {u"Delete"_s, u"list-remove"_s},
+                                                 {u"Post"_s, u"dialog-ok-apply"_s},
+                                                 {u"Cancel"_s, u"dialog-cancel"_s}};
+    for (const auto& [name, icon] : buttons) {
         auto* b = new QToolButton(box);
         b->setObjectName(u"CategoryNav"_s + name);
-        b->setIcon(vorta::widgets::ImageList::icon(image));
+        b->setIcon(QIcon::fromTheme(icon));
+        b->setToolTip(name);
         connect(b, &QToolButton::clicked, this, [this, name] {
             if (!DiscountCategory->isOpen())
                 return;

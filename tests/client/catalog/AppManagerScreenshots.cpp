@@ -95,7 +95,7 @@ TEST_F(AppManagerScreenshots, EachListAndTheCustomerPage)
         {u"list-1-customers"_s, {1, 0, 0, 0, 0}},
         {u"list-2-discount-categories"_s, {2, 0, 0}},
         {u"list-3-supply-categories"_s, {3, 0}},
-        {u"list-4-exchange-rates"_s, {4, 5}},
+        {u"list-4-exchange-rates"_s, {4, 4, 0}},
     };
     for (const auto& [name, rows] : shots) {
         Walk(manager, rows);
