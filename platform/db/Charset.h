@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace vorta::text {
+class SingleByteCodePage;
+}
+
 namespace vorta::db {
 
 // Conversion between a Firebird character set's bytes and QString. Single-byte sets go through
@@ -36,12 +40,12 @@ public:
     QByteArray encode(const QString& text, bool* ok = nullptr) const;
 
 private:
-    Charset(const char* name, int id, Kind kind, const char16_t* table);
+    Charset(const char* name, int id, Kind kind, const text::SingleByteCodePage* page);
 
     const char* m_name = "NONE"; // static text: copies stay cheap
     int m_id = 0;
     Kind m_kind = Kind::Latin1;
-    const char16_t* m_table = nullptr; // the code points of bytes 0x80..0xFF
+    const text::SingleByteCodePage* m_page = nullptr; // the table of a single-byte set
 };
 
 } // namespace vorta::db

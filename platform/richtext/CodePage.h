@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QString>
 
+namespace vorta::text {
+class SingleByteCodePage;
+}
+
 namespace vorta::richtext {
 
 // Single-byte Windows code pages that rich text files use for their 8-bit text: 1251
@@ -23,7 +27,7 @@ public:
 
 private:
     int number_;
-    const char16_t* upper_; // characters of the bytes 0x80..0xFF
+    const text::SingleByteCodePage* page_; // the table of the page
 };
 
 } // namespace vorta::richtext
