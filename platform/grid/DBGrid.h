@@ -28,6 +28,7 @@ struct CellParams
     QColor background; // invalid: the grid's own
     QColor foreground; // invalid: the grid's own
     QIcon icon;
+    int imageIndex = -1; // a picture of the shared image list, used when no icon is given
     QString text;
     Qt::Alignment alignment;
 };

@@ -7,6 +7,7 @@
 
 #include "grid/DBGrid.h"
 #include "grid/GridRoles.h"
+#include "widgets/ImageList.h"
 
 namespace vorta::grid {
 
@@ -31,8 +32,11 @@ void DBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
     option->textElideMode = Qt::ElideRight;
 
     if (const auto& hook = m_grid->cellParamsHook()) {
-        CellParams params{option->font, {}, {}, option->icon, option->text, option->displayAlignment};
+        CellParams params{option->font, {},           {}, option->icon,
+                          -1,           option->text, option->displayAlignment};
         hook(index, c, params);
+        if (params.icon.isNull() && params.imageIndex >= 0)
+            params.icon = widgets::ImageList::icon(params.imageIndex);
         option->font = params.font;
         option->text = params.text;
         option->displayAlignment = params.alignment;

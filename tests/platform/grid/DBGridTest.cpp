@@ -343,6 +343,8 @@ TEST_F(DBGridTest, HooksColourAndDrawCellsAsTheyAreShown)
     grid->setCellParamsHook([](const QModelIndex& index, const GridColumn& column, CellParams& p) {
         if (column.fieldName == u"IDCOLOR"_qs && index.data(RawValueRole).toInt() == 1)
             p.background = QColor(0, 0, 255);
+        if (column.fieldName == u"AMOUNT"_qs && index.row() == 1)
+            p.imageIndex = 33; // a picture of the shared list in an empty cell
     });
     int drawn = 0;
     grid->setDrawCellHook([&](QPainter* painter, const QStyleOptionViewItem& option,
@@ -365,6 +367,17 @@ TEST_F(DBGridTest, HooksColourAndDrawCellsAsTheyAreShown)
     EXPECT_NE(pixelOf(0, 3), QColor(0, 0, 255)) << "first colour mark keeps the grid's colour";
     EXPECT_EQ(pixelOf(2, 1), QColor(0, 255, 0)) << "drawn by the hook";
     EXPECT_GE(drawn, 4);
+    // The empty cell shows the picture at its left: pixels there differ from its background.
+    const QRect withImage = grid->visualRect(model->index(1, 2));
+    const QColor background = image.pixelColor(withImage.right() - 3, withImage.center().y());
+    int differing = 0;
+    for (int x = 2; x < 20; ++x) {
+        for (int y = 2; y < withImage.height() - 2; ++y) {
+            if (image.pixelColor(withImage.topLeft() + QPoint(x, y)) != background)
+                ++differing;
+        }
+    }
+    EXPECT_GT(differing, 10);
 }
 
 TEST_F(DBGridTest, CtrlCCopiesTheSelection)
