@@ -16,34 +16,15 @@ class Database;
 class Error;
 class SecurityService;
 class Transaction;
+enum class DataSetEvent;
+enum class PostErrorAction;
 } // namespace vorta::db
 
 class TLoginDlg;
 
 // Event codes a data-set container passes to its window's handler, raised at the data-set
 // event of the same name (BeforeCancel just after it, OnNewRecord after the key and defaults).
-enum class DataSetEventKind : int {
-    BeforeOpen = 0,
-    AfterOpen = 1,
-    BeforeClose = 2,
-    AfterClose = 3,
-    BeforeInsert = 4,
-    AfterInsert = 5,
-    BeforeEdit = 6,
-    AfterEdit = 7,
-    BeforePost = 8,
-    AfterPost = 9,
-    BeforeCancel = 10,
-    AfterCancel = 11,
-    BeforeDelete = 12,
-    AfterDelete = 13,
-    BeforeScroll = 14,
-    AfterScroll = 15,
-    OnNewRecord = 16,
-    OnCalcFields = 17,
-    BeforeRefresh = 18,
-    AfterRefresh = 19,
-};
+using DataSetEventKind = vorta::db::DataSetEvent;
 
 // One page of the record dialog: the data-set component name it edits and the comma-separated
 // lookup data sets of TFAppDM opened while it is shown.
@@ -57,7 +38,7 @@ struct TEditDialogRow
 extern const std::array<TEditDialogRow, 32> EditDialogTable;
 
 // What a post-error handler tells the data set to do next.
-enum class TDataAction { Fail, Abort, Retry };
+using TDataAction = vorta::db::PostErrorAction;
 
 // Protocol of the server security service, mapped from "Network Setting"/protocol.
 enum class TSecurityProtocol { Local, TCP, SPX, NamedPipe };

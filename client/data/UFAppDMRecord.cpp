@@ -278,15 +278,7 @@ void TFAppDM::CreateRecordDataSets()
             [this](vorta::db::AbstractDataSet& set, const vorta::db::Error& e) {
                 TDataAction action = TDataAction::Fail;
                 CommonPostError(qobject_cast<DataSet*>(&set), e, action);
-                switch (action) {
-                case TDataAction::Abort:
-                    return vorta::db::PostErrorAction::Abort;
-                case TDataAction::Retry:
-                    return vorta::db::PostErrorAction::Retry;
-                case TDataAction::Fail:
-                    break;
-                }
-                return vorta::db::PostErrorAction::Fail;
+                return action;
             });
         return dataSet;
     };
