@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
-#include <memory>
-
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <memory>
 
 namespace vorta::text {
 
