@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "TestDatabase.h"
+#include "UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -12,19 +12,17 @@
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
 using vorta::db::Transaction;
-using vorta::test::TestDatabase;
 
 namespace {
 
 // One embedded database for the program, holding only the library's declarations, a table of
 // every day from 1900 to 2100 and a table of sample strings.
-class UdfSql : public ::testing::Test
+class UdfSql : public UdfSqlFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_database = std::make_unique<TestDatabase>(TestDatabase::Content::Udf);
-        s_db = s_database->connect();
+        OpenDatabase();
         Run(u"CREATE TABLE DAYS (D DATE NOT NULL)"_s);
         Run(u"CREATE TABLE STRS (S VARCHAR(100) NOT NULL)"_s);
         Run(u"EXECUTE BLOCK AS DECLARE D DATE = '1900-01-01'; BEGIN "
@@ -51,42 +49,7 @@ protected:
             tr.commit();
         }
     }
-    static void TearDownTestSuite()
-    {
-        s_db.reset();
-        s_database.reset();
-    }
-
-    static void Run(const QString& sql)
-    {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.exec();
-        tr.commit();
-    }
-
-    // The first column of the first row.
-    static QVariant Scalar(const QString& sql)
-    {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.exec();
-        QVariant v = q.next() ? q.value(0) : QVariant();
-        q.close();
-        tr.commit();
-        return v;
-    }
-
-    static std::unique_ptr<TestDatabase> s_database;
-    static std::unique_ptr<vorta::db::Database> s_db;
 };
-
-std::unique_ptr<TestDatabase> UdfSql::s_database;
-std::unique_ptr<vorta::db::Database> UdfSql::s_db;
 
 TEST_F(UdfSql, EveryEntryPointIsDeclared)
 {

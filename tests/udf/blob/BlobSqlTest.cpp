@@ -10,26 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "TestDatabase.h"
+#include "UdfSqlFixture.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 using namespace Qt::StringLiterals;
-using vorta::db::Query;
 using vorta::db::Transaction;
-using vorta::test::TestDatabase;
 
 namespace {
 
 // One embedded database for the program with a table of blobs of known segments.
-class BlobSql : public ::testing::Test
+class BlobSql : public UdfSqlFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_database = std::make_unique<TestDatabase>(TestDatabase::Content::Udf);
-        s_db = s_database->connect();
+        OpenDatabase();
         Run(u"CREATE TABLE BLOBS (ID INTEGER NOT NULL PRIMARY KEY, B BLOB SUB_TYPE 0)"_s);
         const std::string big(65536, 'x');
         std::string bigLastChanged = big;
@@ -45,22 +41,6 @@ protected:
         Insert(9, {});
         Run(u"INSERT INTO BLOBS (ID, B) VALUES (10, NULL)"_s);
     }
-    static void TearDownTestSuite()
-    {
-        s_db.reset();
-        s_database.reset();
-    }
-
-    static void Run(const QString& sql)
-    {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.exec();
-        tr.commit();
-    }
-
     // Writes a blob with exactly these segments and inserts it under the key.
     static void Insert(int id, const std::vector<std::string>& segments)
     {
@@ -94,33 +74,13 @@ protected:
         tr.commit();
     }
 
-    // The first column of the first row.
-    static QVariant Scalar(const QString& sql)
-    {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.exec();
-        QVariant v = q.next() ? q.value(0) : QVariant();
-        q.close();
-        tr.commit();
-        return v;
-    }
-
     static QString Text(const QString& expression, int id)
     {
         const QVariant v =
             Scalar(u"SELECT "_s + expression + u" FROM BLOBS WHERE ID = "_s + QString::number(id));
         return v.isNull() ? u"<NULL>"_s : v.toString();
     }
-
-    static std::unique_ptr<TestDatabase> s_database;
-    static std::unique_ptr<vorta::db::Database> s_db;
 };
-
-std::unique_ptr<TestDatabase> BlobSql::s_database;
-std::unique_ptr<vorta::db::Database> BlobSql::s_db;
 
 struct SqlCase
 {

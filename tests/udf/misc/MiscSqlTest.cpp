@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "TestDatabase.h"
+#include "UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -18,45 +18,22 @@
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
 using vorta::db::Transaction;
-using vorta::test::TestDatabase;
 
 namespace {
 
 // One embedded database for the program holding the library's declarations.
-class MiscSql : public ::testing::Test
+class MiscSql : public UdfSqlFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_database = std::make_unique<TestDatabase>(TestDatabase::Content::Udf);
-        s_db = s_database->connect();
-    }
-    static void TearDownTestSuite()
-    {
-        s_db.reset();
-        s_database.reset();
-    }
-
+    // A statement with at most the one parameter P.
     static QVariant Scalar(const QString& sql, const QVariant& param = QVariant())
     {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setSql(sql);
-        if (q.hasParam(u"P"_s))
-            q.setParam(u"P"_s, param);
-        q.exec();
-        QVariant v = q.next() ? q.value(0) : QVariant();
-        q.close();
-        tr.commit();
-        return v;
+        return FirstValue(sql, [&param](Query& q) {
+            if (q.hasParam(u"P"_s))
+                q.setParam(u"P"_s, param);
+        });
     }
-
-    static std::unique_ptr<TestDatabase> s_database;
-    static std::unique_ptr<vorta::db::Database> s_db;
 };
-
-std::unique_ptr<TestDatabase> MiscSql::s_database;
-std::unique_ptr<vorta::db::Database> MiscSql::s_db;
 
 TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
 {

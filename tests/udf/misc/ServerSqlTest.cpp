@@ -11,50 +11,40 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "TestDatabase.h"
 #include "TestServer.h"
+#include "UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
-using vorta::db::Transaction;
-using vorta::test::TestDatabase;
 using vorta::test::TestServer;
 
 namespace {
 
 // A private server and a database on it holding the library's declarations.
-class ServerSql : public ::testing::Test
+class ServerSql : public UdfSqlFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         s_server = std::make_unique<TestServer>();
-        s_database = std::make_unique<TestDatabase>(*s_server, TestDatabase::Content::Udf);
-        s_db = s_database->connect();
+        OpenDatabase(s_server.get());
     }
     static void TearDownTestSuite()
     {
-        s_db.reset();
-        s_database.reset();
+        CloseDatabase();
         s_server.reset();
     }
 
+    // A statement with positional parameters.
     static QVariant Scalar(const QString& sql, const QStringList& params = {})
     {
-        Transaction tr(*s_db);
-        Query q(*s_db, tr);
-        q.setSql(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.setParam(i, params[i]);
-        q.exec();
-        QVariant v = q.next() ? q.value(0) : QVariant();
-        q.close();
-        tr.commit();
-        return v;
+        return FirstValue(sql, [&params](Query& q) {
+            for (int i = 0; i < params.size(); ++i)
+                q.setParam(i, params[i]);
+        });
     }
 
     static int Maintain(const QString& user, const QString& password, const QString& adminPassword,
@@ -78,13 +68,9 @@ protected:
     }
 
     static std::unique_ptr<TestServer> s_server;
-    static std::unique_ptr<TestDatabase> s_database;
-    static std::unique_ptr<vorta::db::Database> s_db;
 };
 
 std::unique_ptr<TestServer> ServerSql::s_server;
-std::unique_ptr<TestDatabase> ServerSql::s_database;
-std::unique_ptr<vorta::db::Database> ServerSql::s_db;
 
 TEST_F(ServerSql, EvaluatorAndBlobsRunInTheServer)
 {
