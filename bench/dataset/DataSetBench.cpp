@@ -1,4 +1,5 @@
 // Fetch throughput of the server data set against its peers, measured in one run on one file.
+#include "FbSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <ibase.h>
+#include <string>
 #include <malloc.h>
 #include <vector>
 
@@ -87,62 +89,18 @@ double best(int repeats, const std::function<void()>& body)
     return bestSeconds;
 }
 
-// The floor: prepare, execute and fetch with the C API, touching every column's bytes.
+// The floor: attach, prepare, execute and fetch with the C API, touching every column's bytes.
 long long bareLoop(int rows)
 {
-    ISC_STATUS_ARRAY st{};
-    isc_db_handle db = 0;
-    const QByteArray name = g_path.toUtf8();
-    const char dpb[] = {isc_dpb_version1,
-                        isc_dpb_user_name,
-                        6,
-                        'S',
-                        'Y',
-                        'S',
-                        'D',
-                        'B',
-                        'A',
-                        isc_dpb_lc_ctype,
-                        7,
-                        'W',
-                        'I',
-                        'N',
-                        '1',
-                        '2',
-                        '5',
-                        '1'};
-    isc_attach_database(st, 0, name.constData(), &db, sizeof dpb, dpb);
-    isc_tr_handle tr = 0;
-    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                        isc_tpb_nowait};
-    isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(st, &db, &stmt);
-    std::vector<char> daStorage(XSQLDA_LENGTH(5));
-    auto* da = reinterpret_cast<XSQLDA*>(daStorage.data());
-    da->version = SQLDA_VERSION1;
-    da->sqln = 5;
-    const QByteArray sql = selectText(rows).toUtf8();
-    isc_dsql_prepare(st, &tr, &stmt, 0, sql.constData(), 3, da);
-    std::vector<std::vector<char>> buffers(5);
-    std::vector<short> nulls(5);
-    for (int i = 0; i < da->sqld; ++i) {
-        XSQLVAR& v = da->sqlvar[i];
-        buffers[i].resize(static_cast<size_t>(v.sqllen) + 2);
-        v.sqldata = buffers[i].data();
-        v.sqlind = &nulls[i];
-    }
-    isc_dsql_execute(st, &tr, &stmt, 1, nullptr);
-    long long count = 0;
+    FbSession session(g_path.toStdString(), 0);
+    const std::string tpb{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                          isc_tpb_rec_version, isc_tpb_nowait};
     long long checksum = 0;
-    while (isc_dsql_fetch(st, &stmt, 1, da) == 0) {
-        ++count;
-        for (int i = 0; i < da->sqld; ++i)
-            checksum += static_cast<unsigned char>(da->sqlvar[i].sqldata[0]);
-    }
-    isc_dsql_free_statement(st, &stmt, DSQL_drop);
-    isc_commit_transaction(st, &tr);
-    isc_detach_database(st, &db);
+    const long count =
+        session.Fetch(selectText(rows).toStdString(), tpb, [&checksum](const XSQLDA& da) {
+            for (int i = 0; i < da.sqld; ++i)
+                checksum += static_cast<unsigned char>(da.sqlvar[i].sqldata[0]);
+        });
     if (checksum == 42)
         std::puts("");
     return count;

@@ -28,36 +28,23 @@ void FbSession::Create(const std::string& path)
     isc_detach_database(status, &db);
 }
 
-FbSession::FbSession(const std::string& path)
+FbSession::FbSession(const std::string& path, int pageBuffers)
 {
-    // A page cache that holds the whole table, so that the scans measure the functions rather
-    // than the reading of pages.
-    const char dpb[] = {isc_dpb_version1,
-                        isc_dpb_user_name,
-                        6,
-                        'S',
-                        'Y',
-                        'S',
-                        'D',
-                        'B',
-                        'A',
-                        isc_dpb_lc_ctype,
-                        7,
-                        'W',
-                        'I',
-                        'N',
-                        '1',
-                        '2',
-                        '5',
-                        '1',
-                        isc_dpb_num_buffers,
-                        4,
-                        0x30,
-                        0x75,
-                        0,
-                        0};
+    std::string dpb{char(isc_dpb_version1)};
+    dpb += {char(isc_dpb_user_name), 6};
+    dpb += "SYSDBA";
+    dpb += {char(isc_dpb_lc_ctype), 7};
+    dpb += "WIN1251";
+    if (pageBuffers > 0) {
+        // A page cache that holds the whole table lets a scan measure the functions rather than
+        // the reading of pages.
+        dpb += {char(isc_dpb_num_buffers), 4};
+        for (int shift = 0; shift < 32; shift += 8)
+            dpb += char((pageBuffers >> shift) & 0xFF);
+    }
     ISC_STATUS_ARRAY status;
-    isc_attach_database(status, 0, path.c_str(), &FDb, sizeof dpb, dpb);
+    isc_attach_database(status, 0, path.c_str(), &FDb, static_cast<short>(dpb.size()),
+                        dpb.data());
     Check(status, "attach " + path);
 }
 
@@ -79,12 +66,14 @@ void FbSession::Execute(const std::string& sql)
     Check(status, "commit");
 }
 
-long FbSession::Fetch(const std::string& sql)
+long FbSession::Fetch(const std::string& sql, const std::string& tpb,
+                      const std::function<void(const XSQLDA&)>& onRow)
 {
     ISC_STATUS_ARRAY status;
     isc_tr_handle tr = 0;
     isc_stmt_handle stmt = 0;
-    isc_start_transaction(status, &tr, 1, &FDb, 0, nullptr);
+    isc_start_transaction(status, &tr, 1, &FDb, static_cast<unsigned short>(tpb.size()),
+                          tpb.empty() ? nullptr : tpb.data());
     Check(status, "start transaction");
     isc_dsql_allocate_statement(status, &FDb, &stmt);
     Check(status, "allocate statement");
@@ -107,8 +96,11 @@ long FbSession::Fetch(const std::string& sql)
     isc_dsql_execute(status, &tr, &stmt, 1, nullptr);
     Check(status, sql);
     long rows = 0;
-    while (isc_dsql_fetch(status, &stmt, 1, out) == 0)
+    while (isc_dsql_fetch(status, &stmt, 1, out) == 0) {
         ++rows;
+        if (onRow)
+            onRow(*out);
+    }
     isc_dsql_free_statement(status, &stmt, DSQL_drop);
     isc_commit_transaction(status, &tr);
     Check(status, "commit");
