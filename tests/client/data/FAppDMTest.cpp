@@ -381,8 +381,9 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
         modules.appDM()->pFibErrorHandler1FIBErrorEvent(
             vorta::db::Error(u"сбой %1"_s.arg(c.code), c.code, c.sqlCode));
         ASSERT_EQ(script.messages().size(), c.shown ? 1 : 0) << c.code << " " << c.sqlCode;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(script.messages()[0].text,
                       u"Ошибка! Сообщение сервера:\rсбой %1"_s.arg(c.code));
+        }
     }
 }
