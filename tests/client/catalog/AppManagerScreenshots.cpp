@@ -87,6 +87,7 @@ protected:
 
 TEST_F(AppManagerScreenshots, EachListAndTheCustomerPage)
 {
+    vorta::ui::Script script;
     TAppManager manager;
     manager.resize(760, 620);
     manager.show();
@@ -105,7 +106,6 @@ TEST_F(AppManagerScreenshots, EachListAndTheCustomerPage)
 
     // The customer page of the record dialog, on its discount tab as well.
     Walk(manager, {1, 0, 0});
-    vorta::ui::Script script;
     script.onDialog(
         u"AppManagerDlg"_s,
         [](QDialog& d) {

@@ -98,7 +98,8 @@ protected:
               u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (11, 1, 'Базовая')"_s,
               u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (12, 1, 'Оптовая')"_s,
               u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (21, 2, 'Краска')"_s,
-              u"set generator DiscountCategoryGen to 100"_s});
+              u"set generator DiscountCategoryGen to 100"_s,
+              u"set generator CommodityL0Gen to 100"_s});
     }
     static void TearDownTestSuite()
     {
@@ -297,6 +298,8 @@ TEST_F(AppManagerTest, SecondRateForTheSamePairAndDayIsRefusedByTheServer)
 
 TEST_F(AppManagerTest, NewActionsAreShownPerList)
 {
+    // Any message is recorded, never left waiting for an answer.
+    vorta::ui::Script quiet;
     Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
                      u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
     struct Case
@@ -333,6 +336,8 @@ TEST_F(AppManagerTest, NewActionsAreShownPerList)
 
 TEST_F(AppManagerTest, ChoosingTheCurrentListAgainKeepsItsDataSetsOpen)
 {
+    // Any message is recorded, never left waiting for an answer.
+    vorta::ui::Script quiet;
     SelectPath(u"Категории сроков поставки"_s);
     int closes = 0;
     QObject::connect(manager->SupplyCategory, &vorta::db::AbstractDataSet::eventRaised,
@@ -351,6 +356,8 @@ TEST_F(AppManagerTest, ChoosingTheCurrentListAgainKeepsItsDataSetsOpen)
 
 TEST_F(AppManagerTest, ExpandingACustomerThatIsNotSelectedDoesNothing)
 {
+    // Any message is recorded, never left waiting for an answer.
+    vorta::ui::Script quiet;
     Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
                      u"delete from CustomerL1"_s,
                      u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
@@ -401,6 +408,8 @@ TEST_F(AppManagerTest, SupplyCategoryDefaultsAndGridColour)
 // The main window's exchange-rate command over an open list manager.
 TEST_F(AppManagerTest, ExchangeCommandMovesTheOpenListManagerToTheRates)
 {
+    // Any message is recorded, never left waiting for an answer.
+    vorta::ui::Script quiet;
     manager.reset();
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     auto master = std::make_unique<TMasterForm>();
@@ -425,6 +434,8 @@ class AppManagerDlgTest : public AppManagerTest
 
 TEST_F(AppManagerDlgTest, PagesCaptionsAndCurrencyInLabels)
 {
+    // Any message is recorded, never left waiting for an answer.
+    vorta::ui::Script quiet;
     EXPECT_EQ(TAppManagerDlg::PageCaptions().size(), 32);
     Exec(*database, {u"update Options set IDCurrency = 'EUR'"_s});
     vorta::db::DataSet customer;
@@ -515,6 +526,43 @@ TEST_F(AppManagerDlgTest, CancelledSearchLeavesTheLookupAsItWas)
     EXPECT_EQ(before, u"Розница"_s);
     EXPECT_EQ(after, before);
     EXPECT_EQ(Select(*database, u"select IDCustomerL1 from Customer"_s), QVariantList{u"1"_s});
+}
+
+TEST_F(AppManagerDlgTest, SectionCategoriesAreWrittenOnSaveOnlyAndGetTheNewSectionsKey)
+{
+    vorta::db::DataSet section;
+    section.setName(u"COMMODITYL0"_s);
+    section.setDatabase(appDM->FIBAppDB);
+    section.setTransaction(appDM->TrRead);
+    section.setUpdateTransaction(appDM->TrWrite);
+    section.setSelectSql(u"select * from CommodityL0 order by IDKey"_s);
+    section.setInsertSql(u"insert into CommodityL0 (IDKey, Text, IsDel) values (?IDKey, ?Text, 0)"_s);
+    section.setGenerator(u"COMMODITYL0GEN"_s);
+    section.open();
+    const QVariantList before = Select(*database, u"select count(*) from DiscountCategory"_s);
+    vorta::ui::Script script;
+    for (bool save : {false, true}) {
+        section.append();
+        section.setValue(u"TEXT"_s, save ? u"Плитка"_s : u"Брошено"_s);
+        TAppManagerDlg dlg(16, &section);
+        ASSERT_NE(dlg.DiscountCategory, nullptr);
+        ASSERT_TRUE(dlg.DiscountCategory->isOpen());
+        for (const QString& text : {u"Керамика"_s, u"Гранит"_s}) {
+            dlg.findChild<QToolButton*>(u"CategoryNavInsert"_s)->click();
+            dlg.DiscountCategory->setValue(u"TEXT"_s, text);
+            dlg.findChild<QToolButton*>(u"CategoryNavPost"_s)->click();
+        }
+        // Nothing reaches the database before the dialog is saved.
+        EXPECT_EQ(Select(*database, u"select count(*) from DiscountCategory"_s), before);
+        save ? dlg.SaveClick() : dlg.CancelClick();
+    }
+    EXPECT_EQ(Select(*database, u"select l.Text || '/' || c.Text from DiscountCategory c join "
+                                u"CommodityL0 l on l.IDKey = c.IDCommodityL0 where l.Text in "
+                                u"('Плитка', 'Брошено') order by c.Text"_s),
+              (QVariantList{u"Плитка/Гранит"_s, u"Плитка/Керамика"_s}));
+    EXPECT_EQ(Select(*database, u"select count(*) from CommodityL0 where Text = 'Брошено'"_s),
+              QVariantList{u"0"_s});
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u"; "_s).toStdString();
 }
 
 } // namespace
