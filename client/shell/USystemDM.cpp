@@ -33,7 +33,6 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     SystemDM = this;
     CreateSettings();
     CreateSystemActions();
-#ifdef VORTA_GRID_SERVICES
     ConnectGridActions();
     // The enabling rules follow the focus, and are looked at again while the program is idle.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -41,7 +40,6 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, &TSystemDM::SystemActionsUpdate);
     idle->start(250);
-#endif
 }
 
 TSystemDM::~TSystemDM()
