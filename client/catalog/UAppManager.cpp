@@ -464,6 +464,10 @@ void TAppManager::CreateActions()
 void TAppManager::CreateSettings()
 {
     SlavePropStorage->setSection(u"Менеджер констант"_s);
+    SlavePropStorage->setStoredProps(
+        {u"Delete.ShortCut"_s, u"Edit.ShortCut"_s, u"NewCustomer.ShortCut"_s,
+         u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
+         u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
     SlavePropStorage->addCustomProp(
         u"AppManGrid.Height"_s,
         [this] { return QString::number(TreeSplitter->sizes().value(1)); },
@@ -476,10 +480,6 @@ void TAppManager::CreateSettings()
             const int total = std::max(sizes.value(0) + sizes.value(1), height + 50);
             TreeSplitter->setSizes({total - height, height});
         });
-    SlavePropStorage->setStoredProps(
-        {u"Delete.ShortCut"_s, u"Edit.ShortCut"_s, u"NewCustomer.ShortCut"_s,
-         u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
-         u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
 }
 
 void TAppManager::RunGuarded(const std::function<void()>& Body)

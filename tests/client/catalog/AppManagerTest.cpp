@@ -28,6 +28,7 @@
 #include "db/MemoryDataSet.h"
 #include "db/Query.h"
 #include "grid/DBGrid.h"
+#include "settings/IniFile.h"
 #include "tree/DBTreeView.h"
 #include "ui/Script.h"
 
@@ -403,6 +404,26 @@ TEST_F(AppManagerTest, SupplyCategoryDefaultsAndGridColour)
     EXPECT_EQ(Select(*database, u"select Text || '/' || Style1 || Style2 || Style3 || '/' || "
                                 u"coalesce(Style4, -1) || '/' || Color from SupplyCategory"_s),
               QVariantList{u"Неделя/100/-1/16777215"_s});
+}
+
+TEST_F(AppManagerTest, StoresGridHeightAndShortcutsInItsSection)
+{
+    vorta::ui::Script quiet;
+    manager->Edit->setShortcut(QKeySequence(Qt::Key_F9));
+    manager->SaveSlaveSettings();
+    const QString section = u"Менеджер констант"_s;
+    const QStringList keys = systemDM->AppIniFile->keys(section);
+    for (const QString& key :
+         {u"AppManGrid.Height"_s, u"Delete.ShortCut"_s, u"Edit.ShortCut"_s,
+          u"NewCustomer.ShortCut"_s, u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s,
+          u"NewDiscountCategory.ShortCut"_s, u"NewExchange.ShortCut"_s,
+          u"NewSupplyCategory.ShortCut"_s})
+        EXPECT_TRUE(keys.contains(key, Qt::CaseInsensitive)) << key.toStdString();
+    // A new window takes the stored shortcut back.
+    manager = std::make_unique<TAppManager>();
+    manager->RestoreSlaveSettings();
+    EXPECT_EQ(manager->Edit->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(manager->HelpContext(), 350);
 }
 
 // The main window's exchange-rate command over an open list manager.
