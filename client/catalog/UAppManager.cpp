@@ -1,6 +1,19 @@
 #include "UAppManager.h"
 
-#include <stdexcept>
+#include "UFAppDM.h"
+#include "USystemDM.h"
+#include "db/DataSet.h"
+#include "db/DataSetsContainer.h"
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/MemoryDataSet.h"
+#include "db/Transaction.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "settings/PropStorage.h"
+#include "tree/DBTreeView.h"
+#include "ui/Ui.h"
+#include "widgets/ImageList.h"
 
 #include <QAction>
 #include <QDate>
@@ -13,21 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
-#include "db/DataSet.h"
-#include "db/DataSetsContainer.h"
-#include "db/Error.h"
-#include "db/MemoryDataSet.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "settings/PropStorage.h"
-#include "tree/DBTreeView.h"
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -188,18 +187,20 @@ void TAppManager::CreateDataSets()
     Customer = NewDataSet(this, u"Customer"_s,
                           u"Select * from Customer where IDCustomerL1=:IDKey order by text"_s);
     SetPlainStatements(Customer, u"CUSTOMER"_s, {u"IDKEY"_s},
-                       {u"TEXT"_s, u"IDCUSTOMERL1"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s,
-                        u"FAX"_s, u"EMAIL"_s, u"BOSSNAME"_s, u"IDDISCOUNTCATEGORYCAL"_s,
-                        u"DISCRIPTION"_s, u"CODE1"_s, u"CODE2"_s, u"CODE3"_s, u"AMOUNTLIMIT"_s},
+                       {u"TEXT"_s, u"IDCUSTOMERL1"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s, u"FAX"_s,
+                        u"EMAIL"_s, u"BOSSNAME"_s, u"IDDISCOUNTCATEGORYCAL"_s, u"DISCRIPTION"_s,
+                        u"CODE1"_s, u"CODE2"_s, u"CODE3"_s, u"AMOUNTLIMIT"_s},
                        false);
     Customer->setGenerator(u"CUSTOMERGEN"_s);
     Customer->setMaster(CustomerL1);
     Customer->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
-        const QList<QPair<QString, QString>> labels{
-            {u"TEXT"_s, u"Название клиента"_s}, {u"CITY"_s, u"Город"_s},
-            {u"ADRES"_s, u"Адрес"_s},           {u"PHONE"_s, u"Тел."_s},
-            {u"FAX"_s, u"Факс"_s},              {u"EMAIL"_s, u"E-MAIL"_s},
-            {u"BOSSNAME"_s, u"Руководитель"_s}};
+        const QList<QPair<QString, QString>> labels{{u"TEXT"_s, u"Название клиента"_s},
+                                                    {u"CITY"_s, u"Город"_s},
+                                                    {u"ADRES"_s, u"Адрес"_s},
+                                                    {u"PHONE"_s, u"Тел."_s},
+                                                    {u"FAX"_s, u"Факс"_s},
+                                                    {u"EMAIL"_s, u"E-MAIL"_s},
+                                                    {u"BOSSNAME"_s, u"Руководитель"_s}};
         for (const auto& [f, l] : labels)
             Label(ds, f, l);
         ShowOnly(ds, {u"TEXT"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s, u"FAX"_s, u"EMAIL"_s,
@@ -252,8 +253,8 @@ void TAppManager::CreateDataSets()
     SupplyCategory =
         NewDataSet(this, u"SupplyCategory"_s, u"Select * from SupplyCategory order by text"_s);
     SetPlainStatements(SupplyCategory, u"SUPPLYCATEGORY"_s, {u"IDKEY"_s},
-                       {u"TEXT"_s, u"STYLE1"_s, u"STYLE2"_s, u"STYLE3"_s, u"STYLE4"_s,
-                        u"COLOR"_s, u"DISCRIPTION"_s},
+                       {u"TEXT"_s, u"STYLE1"_s, u"STYLE2"_s, u"STYLE3"_s, u"STYLE4"_s, u"COLOR"_s,
+                        u"DISCRIPTION"_s},
                        true);
     SupplyCategory->setGenerator(u"SUPPLYCATEGORYGEN"_s, u"IDKEY"_s,
                                  DataSet::GeneratorMode::OnNewRecord);
@@ -266,8 +267,7 @@ void TAppManager::CreateDataSets()
                           u"Select * from Exchange where idcurrency1=?idcurrency1 and "
                           u"idcurrency2=?idcurrency2 order by iddate Desc"_s);
     // The date is part of the key but may be changed in the record dialog, so it is written.
-    SetPlainStatements(Exchange, u"EXCHANGE"_s,
-                       {u"IDDATE"_s, u"IDCURRENCY1"_s, u"IDCURRENCY2"_s},
+    SetPlainStatements(Exchange, u"EXCHANGE"_s, {u"IDDATE"_s, u"IDCURRENCY1"_s, u"IDCURRENCY2"_s},
                        {u"AMOUNT"_s, u"DISCRIPTION"_s}, true);
     Exchange->setUpdateSql(u"update EXCHANGE set IDDATE = ?IDDATE, AMOUNT = ?AMOUNT, "
                            u"DISCRIPTION = ?DISCRIPTION where IDDATE = ?OLD_IDDATE and "
@@ -283,11 +283,9 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"IDDATE"_s, u"IDCURRENCY1"_s, u"IDCURRENCY2"_s, u"AMOUNT"_s});
     });
 
-    for (AbstractDataSet* ds :
-         std::initializer_list<AbstractDataSet*>{ConstList, ExchangeList, Depot, CustomerL1,
-                                                 Customer, CommodityL0SQL, DiscountCustomer,
-                                                 ComodityL0Master, DiscountCategory,
-                                                 SupplyCategory, Exchange})
+    for (AbstractDataSet* ds : std::initializer_list<AbstractDataSet*>{
+             ConstList, ExchangeList, Depot, CustomerL1, Customer, CommodityL0SQL, DiscountCustomer,
+             ComodityL0Master, DiscountCategory, SupplyCategory, Exchange})
         ds->setContainer(AppManagerContainer);
 }
 
@@ -337,7 +335,9 @@ void TAppManager::CreateControls()
         if (focused || AppManGrid->selectionModel()->isSelected(index))
             return;
         const int row = index.row();
-        auto flag = [&](const QString& f) { return ds->value(row, ds->fieldIndex(f)).toInt() == 1; };
+        auto flag = [&](const QString& f) {
+            return ds->value(row, ds->fieldIndex(f)).toInt() == 1;
+        };
         p.font.setBold(flag(u"Style1"_s));
         p.font.setItalic(flag(u"Style2"_s));
         p.font.setUnderline(flag(u"Style3"_s));
@@ -359,8 +359,8 @@ void TAppManager::CreateControls()
 
 void TAppManager::CreateActions()
 {
-    auto make = [this](const QString& name, const QString& caption, const QString& hint,
-                       int image, const QKeySequence& key = {}) {
+    auto make = [this](const QString& name, const QString& caption, const QString& hint, int image,
+                       const QKeySequence& key = {}) {
         auto* a = new QAction(vorta::widgets::ImageList::icon(image), caption, this);
         a->setObjectName(name);
         a->setToolTip(hint);
@@ -383,8 +383,8 @@ void TAppManager::CreateActions()
     NewExchange = make(u"NewExchange"_s, u"Курс валют"_s, u"Создать курс валют"_s, 17);
     connect(Edit, &QAction::triggered, this, &TAppManager::EditExecute);
     connect(Delete, &QAction::triggered, this, &TAppManager::DeleteExecute);
-    const QList<QAction*> news{NewDepot,           NewCustomerL1,     NewCustomer,
-                               NewDiscountCategory, NewSupplyCategory, NewExchange};
+    const QList<QAction*> news{NewDepot,          NewCustomerL1, NewCustomer, NewDiscountCategory,
+                               NewSupplyCategory, NewExchange};
     for (QAction* a : news)
         connect(a, &QAction::triggered, this, [this, a] { NewExecute(a); });
 
@@ -411,12 +411,12 @@ void TAppManager::CreateActions()
         const char16_t* Icon;
         void (AbstractDataSet::*Move)();
     };
-    const QList<Nav> navs{{u"NavFirst", u"Первая запись", u"go-first", &AbstractDataSet::first},
-                          {u"NavPrior", u"Предыдущая запись", u"go-previous",
-                           &AbstractDataSet::prior},
-                          {u"NavNext", u"Следующая запись", u"go-next", &AbstractDataSet::next},
-                          {u"NavLast", u"Последняя запись", u"go-last", &AbstractDataSet::last},
-                          {u"NavRefresh", u"Обновить", u"view-refresh", &AbstractDataSet::refresh}};
+    const QList<Nav> navs{
+        {u"NavFirst", u"Первая запись", u"go-first", &AbstractDataSet::first},
+        {u"NavPrior", u"Предыдущая запись", u"go-previous", &AbstractDataSet::prior},
+        {u"NavNext", u"Следующая запись", u"go-next", &AbstractDataSet::next},
+        {u"NavLast", u"Последняя запись", u"go-last", &AbstractDataSet::last},
+        {u"NavRefresh", u"Обновить", u"view-refresh", &AbstractDataSet::refresh}};
     for (const Nav& n : navs) {
         QAction* a = make(QString::fromUtf16(n.Name), QString::fromUtf16(n.Caption),
                           QString::fromUtf16(n.Caption), 39);
@@ -455,22 +455,20 @@ void TAppManager::CreateActions()
             popup->addAction(SystemDM->RefreshAllDataSet);
         }
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, popup, [w, popup](const QPoint& pos) {
-            popup->popup(w->mapToGlobal(pos));
-        });
+        connect(w, &QWidget::customContextMenuRequested, popup,
+                [w, popup](const QPoint& pos) { popup->popup(w->mapToGlobal(pos)); });
     }
 }
 
 void TAppManager::CreateSettings()
 {
     SlavePropStorage->setSection(u"Менеджер констант"_s);
-    SlavePropStorage->setStoredProps(
-        {u"Delete.ShortCut"_s, u"Edit.ShortCut"_s, u"NewCustomer.ShortCut"_s,
-         u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
-         u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
+    SlavePropStorage->setStoredProps({u"Delete.ShortCut"_s, u"Edit.ShortCut"_s,
+                                      u"NewCustomer.ShortCut"_s, u"NewCustomerL1.ShortCut"_s,
+                                      u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
+                                      u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
     SlavePropStorage->addCustomProp(
-        u"AppManGrid.Height"_s,
-        [this] { return QString::number(TreeSplitter->sizes().value(1)); },
+        u"AppManGrid.Height"_s, [this] { return QString::number(TreeSplitter->sizes().value(1)); },
         [this](const QString& text) {
             bool ok = false;
             const int height = text.trimmed().toInt(&ok);
@@ -734,7 +732,8 @@ void TAppManager::AppManagerDataSetEvent(AbstractDataSet& DataSet, int Event)
             DiscountCustomer->setUpdateSql(
                 u"INSERT INTO DISCOUNTCUSTOMER( IDCUSTOMER, IDDISCOUNTCATEGORY, DISCOUNT ) "
                 u"VALUES( ?IDCUSTOMER, ?IDDISCOUNTCATEGORY, ?DISCOUNT )"_s);
-            DiscountCustomer->setValue(u"IDDiscountCategory"_s, DiscountCustomer->value(u"IDKey"_s));
+            DiscountCustomer->setValue(u"IDDiscountCategory"_s,
+                                       DiscountCustomer->value(u"IDKey"_s));
             DiscountCustomer->setValue(u"IDCUSTOMER"_s, Customer->value(u"IDKey"_s));
             DiscountCustomer->setValue(u"Discount"_s, 0);
         } else {

@@ -2,10 +2,9 @@
 
 #include "USlaveForm.h"
 
-#include <functional>
-
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QLabel;

@@ -1,8 +1,17 @@
 #include "UAppManagerDlg.h"
 
-#include <functional>
-#include <initializer_list>
-#include <vector>
+#include "UFAppDM.h"
+#include "USystemDM.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/Error.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "tree/DBTreeView.h"
+#include "ui/Ui.h"
+#include "widgets/ImageList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,20 +29,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
-#include "db/DataSet.h"
-#include "db/Error.h"
-#include "db/Query.h"
-#include "db/Transaction.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "tree/DBTreeView.h"
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -94,11 +92,26 @@ struct TDlgPage
     bool HasNote = true; // the "Примечание" memo for DISCRIPTION
 };
 
-TDlgField E(const char16_t* f, const char16_t* l) { return {Edit, f, l}; }
-TDlgField R(const char16_t* f, const char16_t* l) { return {ReadOnly, f, l}; }
-TDlgField D(const char16_t* f, const char16_t* l) { return {Date, f, l}; }
-TDlgField Cur(const char16_t* f, const char16_t* l) { return {Currency, f, l}; }
-TDlgField Chk(const char16_t* f, const char16_t* l) { return {Check, f, l}; }
+TDlgField E(const char16_t* f, const char16_t* l)
+{
+    return {Edit, f, l};
+}
+TDlgField R(const char16_t* f, const char16_t* l)
+{
+    return {ReadOnly, f, l};
+}
+TDlgField D(const char16_t* f, const char16_t* l)
+{
+    return {Date, f, l};
+}
+TDlgField Cur(const char16_t* f, const char16_t* l)
+{
+    return {Currency, f, l};
+}
+TDlgField Chk(const char16_t* f, const char16_t* l)
+{
+    return {Check, f, l};
+}
 TDlgField L(const char16_t* f, const char16_t* l, const char16_t* list, const char16_t* title,
             const char16_t* sql, bool empty = false)
 {
@@ -109,16 +122,15 @@ TDlgField Colors(const char16_t* f, const char16_t* l)
     return {Choice, f, l, u"", u"", u"", {u"Красный", u"Синий"}};
 }
 
-const TDlgField kDiscountLookup = L(u"IDDISCOUNTCATEGORY", u"Категория скидкок",
-                                    u"DiscountCategoryDlg", u"Категория",
-                                    u"Select * from DiscountCategory", true);
-const TDlgField kSupplyLookup =
-    L(u"IDSUPPLYCATEGORY", u"Категория ср. пост.", u"SupplyCategoryDlg", u"Категория поставки",
-      u"Select * from SupplyCategory", true);
-const TDlgField kFormula = {Choice, u"FormulaTarget", u"Формула цены пр.", u"", u"", u"",
-                            {u"Ц. Зак.=", u"Ц. Прод.="}};
-const TDlgField kDepotLookup = L(u"IDDepot", u"Подразделение", u"DepotDlg", u"Подразделения",
-                                 u"Select * from Depot", true);
+const TDlgField kDiscountLookup =
+    L(u"IDDISCOUNTCATEGORY", u"Категория скидкок", u"DiscountCategoryDlg", u"Категория",
+      u"Select * from DiscountCategory", true);
+const TDlgField kSupplyLookup = L(u"IDSUPPLYCATEGORY", u"Категория ср. пост.", u"SupplyCategoryDlg",
+                                  u"Категория поставки", u"Select * from SupplyCategory", true);
+const TDlgField kFormula = {Choice, u"FormulaTarget",           u"Формула цены пр.", u"", u"",
+                            u"",    {u"Ц. Зак.=", u"Ц. Прод.="}};
+const TDlgField kDepotLookup =
+    L(u"IDDepot", u"Подразделение", u"DepotDlg", u"Подразделения", u"Select * from Depot", true);
 
 std::vector<TDlgField> Goods(std::initializer_list<TDlgField> tail)
 {
@@ -129,10 +141,9 @@ std::vector<TDlgField> Goods(std::initializer_list<TDlgField> tail)
     return f;
 }
 
-const std::vector<TDlgField> kPurchase{E(u"SaleDiscount", u"Скидка при закупке"),
-                                       E(u"TransportDuties", u"Тр. сбор"),
-                                       E(u"CustomerDuties", u"Тамож. сбор"),
-                                       E(u"TaxDuties", u"НДС")};
+const std::vector<TDlgField> kPurchase{
+    E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
+    E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")};
 
 const std::vector<TDlgPage>& Pages()
 {
@@ -189,14 +200,10 @@ const std::vector<TDlgPage>& Pages()
              u"Курсовое соотношение используеться следующим образом:\r\nЗначение [Из Валюты] "
              u"умножить на курс равно Значению [В Валюту]"}}},
           {u"", u"Дата", {D(u"iddate", u"Дата"), E(u"amount", u"Курс")}},
-          {u"",
-           u"Валюты",
-           {R(u"IDCurrency1", u"Из валюты"), R(u"IDCurrency2", u"В валюту")}}}},
+          {u"", u"Валюты", {R(u"IDCurrency1", u"Из валюты"), R(u"IDCurrency2", u"В валюту")}}}},
         // 10
         {u"Поставщик",
-         {{u"",
-           u"Основные сведения",
-           {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
           {u"",
            u"Местонахождение",
            {E(u"COUNTRY", u"Страна"), E(u"ADRES", u"Адрес"), E(u"PHONE", u"Телефон"),
@@ -205,25 +212,19 @@ const std::vector<TDlgPage>& Pages()
            u"Свяэь",
            {E(u"BOSSNAME", u"Руководитель"), E(u"EMAIL", u"E-Mail"), E(u"WWW", u"WWW")}}}},
         {u"Группа товаров",
-         {{u"",
-           u"Основные сведения",
-           {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
           {u"",
            u"Принадлежность",
            {L(u"IDCommodityL0", u"Раздел", u"CommodityL0Dlg", u"Раздел",
               u"Select * from CommodityL0")}}}},
         {u"Подгруппа товаров",
-         {{u"",
-           u"Основные сведения",
-           {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
           {u"",
            u"Принадлежность",
            {L(u"IDCOMMODITYL1", u"Группа товаров", u"CommodityL1Dlg", u"Группа товаров",
               u"Select * from CommodityL1")}}}},
         {u"Заголовок товаров",
-         {{u"",
-           u"Основные сведения",
-           {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
           {u"",
            u"Принадлежность",
            {L(u"IDCOMMODITYL2", u"Подгруппа товаров", u"CommodityL2Dlg", u"Подгруппа товаров",
@@ -231,10 +232,16 @@ const std::vector<TDlgPage>& Pages()
             Chk(u"IsGroup", u"Использовать наименования как комплект")}},
           {u"Значения по умолчанию для новых товаров",
            u"",
-           {{Units, u"IDMEASURE", u"Ед. изм."}, E(u"IDMeasureAdd", u"Ед. изм. Язык 2"),
-            kDiscountLookup, kSupplyLookup, E(u"FACTOR", u"Кратность кол."), kFormula,
-            E(u"FORMULATEXT", u""), {Button, u"", u"Проверить формулу"},
-            Cur(u"IDCURRENCY", u"Валюта закупки"), E(u"propertyTEXT", u"Х-ка товара"),
+           {{Units, u"IDMEASURE", u"Ед. изм."},
+            E(u"IDMeasureAdd", u"Ед. изм. Язык 2"),
+            kDiscountLookup,
+            kSupplyLookup,
+            E(u"FACTOR", u"Кратность кол."),
+            kFormula,
+            E(u"FORMULATEXT", u""),
+            {Button, u"", u"Проверить формулу"},
+            Cur(u"IDCURRENCY", u"Валюта закупки"),
+            E(u"propertyTEXT", u"Х-ка товара"),
             E(u"propertyTEXTADD", u"Х-ка товара Язык 2")}},
           {u"Расчет себестоимости по умолчанию",
            u"",
@@ -258,8 +265,11 @@ const std::vector<TDlgPage>& Pages()
               u"Select * from DiscountCategory", true),
             L(u"IDSUPPLYCATEGORY", u"Катег. сроков пост.", u"SupplyCategoryDlg",
               u"Категория поставки", u"Select * from SupplyCategory", true),
-            E(u"QuantityPlane", u"Мин. кол."), E(u"FACTOR", u"Кратность кол."), kFormula,
-            E(u"FORMULATEXT", u""), {Button, u"", u"Проверить формулу"},
+            E(u"QuantityPlane", u"Мин. кол."),
+            E(u"FACTOR", u"Кратность кол."),
+            kFormula,
+            E(u"FORMULATEXT", u""),
+            {Button, u"", u"Проверить формулу"},
             Cur(u"IDCURRENCY", u"Валюта закупки")}},
           {u"Параметры цен",
            u"",
@@ -302,13 +312,11 @@ const std::vector<TDlgPage>& Pages()
             E(u"PRICEOWNER", u"Цена поставки USD"), E(u"QUANTITY", u"Количество")}},
           {u"", u"Расчет себестоимости", kPurchase}}},
         {u"Списание (документ)",
-         {{u"",
-           u"Товар",
+         {{u"", u"Товар",
            Goods({R(u"IDCOLOR", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
           {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}},
         {u"Движение (документ)",
-         {{u"",
-           u"Параметры наименования",
+         {{u"", u"Параметры наименования",
            Goods({R(u"IDCOLOROUT", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
           {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}},
         {u"Продажа (документ)",
@@ -316,8 +324,10 @@ const std::vector<TDlgPage>& Pages()
           {u"",
            u"Основные параметры",
            {{Choice, u"BACKLOG", u"Резерв", u"", u"", u"", {u"Продано", u"Зарезервировано"}},
-            Colors(u"IDCOLORSALE", u"Продан как"), E(u"PRICEPLANE", u"Планируемая цена"),
-            E(u"DISCOUNT", u"Скидка %"), E(u"PRICESALE", u"Цена продажи"),
+            Colors(u"IDCOLORSALE", u"Продан как"),
+            E(u"PRICEPLANE", u"Планируемая цена"),
+            E(u"DISCOUNT", u"Скидка %"),
+            E(u"PRICESALE", u"Цена продажи"),
             E(u"QUANTITY", u"Количество")}}}},
         // 25
         {u"Заказ (документ)",
@@ -331,9 +341,8 @@ const std::vector<TDlgPage>& Pages()
         {u"Заказ на поставку (документ)",
          {{u"",
            u"Товар",
-           {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"),
-            R(u"TEXT", u"Название"), R(u"PROPERTYTEXT", u"Х-ка товара"),
-            R(u"IDMEASURE", u"Ед. изм.")}},
+           {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"), R(u"TEXT", u"Название"),
+            R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")}},
           {u"",
            u"Основные параметры",
            {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Тип поставки"),
@@ -399,7 +408,7 @@ TAppManagerDlg::TAppManagerDlg(int Page, DataSet* DataSet, QWidget* Parent)
 {
     setObjectName(u"AppManagerDlg"_s);
     setWindowTitle(DataSet && DataSet->state() == vorta::db::DataSetState::Insert ? u"Новый"_s
-                                                                                   : u"Правка"_s);
+                                                                                  : u"Правка"_s);
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(u"PageControl"_s);
@@ -511,8 +520,9 @@ void TAppManagerDlg::BuildPage(int Page)
                 form->addRow(editor);
                 for (Binding& b : m_bindings) {
                     if (b.Widget == editor && f.Kind != Check && f.Kind != Note &&
-                        f.Kind != Button && QString::fromUtf16(f.Field).compare(
-                                                u"FORMULATEXT"_s, Qt::CaseInsensitive) != 0) {
+                        f.Kind != Button &&
+                        QString::fromUtf16(f.Field).compare(u"FORMULATEXT"_s,
+                                                            Qt::CaseInsensitive) != 0) {
                         b.Label = nullptr;
                     }
                 }
@@ -634,7 +644,7 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Spec, QWidget* Parent)
         // formulas; until then the button is there and does nothing.
         auto* b = new QPushButton(QString::fromUtf16(Spec.Label), Parent);
         b->setObjectName(Spec.Label == std::u16string_view(u"Форма отчета") ? u"ReportFormBtn"_s
-                                                                          : u"FormulaCheckBtn"_s);
+                                                                            : u"FormulaCheckBtn"_s);
         return b;
     }
     }
@@ -1018,7 +1028,8 @@ void TAppManagerDlg::BuildDiscountPage(QWidget* Tab)
         {u"Edit", u"Правка", u"document-edit", [this] { DiscountCustomer->edit(); }},
         {u"Post", u"Запись", u"dialog-ok-apply", [this] { DiscountCustomer->post(); }},
         {u"Cancel", u"Отмена", u"dialog-cancel", [this] { DiscountCustomer->cancel(); }},
-        {u"Refresh", u"Обновить", u"view-refresh", [this] {
+        {u"Refresh", u"Обновить", u"view-refresh",
+         [this] {
              if (!DiscountCustomer->hasPendingUpdates())
                  DiscountCustomer->refresh();
          }},
@@ -1073,9 +1084,9 @@ void TAppManagerDlg::OpenDiscounts()
         return;
     m_discountsOpen = true;
     SetDiscountFilter(true);
-    DiscountTree->setLevels({{CommodityL0SQL, vorta::tree::LabelTemplate(u"TEXT"_s), 32},
-                             {DiscountCustomer,
-                              vorta::tree::LabelTemplate(u"\"TEXT\" \"DISCOUNT\" %"_s), 51}});
+    DiscountTree->setLevels(
+        {{CommodityL0SQL, vorta::tree::LabelTemplate(u"TEXT"_s), 32},
+         {DiscountCustomer, vorta::tree::LabelTemplate(u"\"TEXT\" \"DISCOUNT\" %"_s), 51}});
     ShowCurrentDiscount();
 }
 

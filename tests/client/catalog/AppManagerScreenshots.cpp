@@ -1,3 +1,18 @@
+#include "GridTestMain.h"
+#include "TestDatabase.h"
+#include "UAppManager.h"
+#include "UAppManagerDlg.h"
+#include "UFAppDM.h"
+#include "USystemDM.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/MemoryDataSet.h"
+#include "db/Transaction.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "tree/DBTreeView.h"
+#include "ui/Script.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -6,23 +21,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include "GridTestMain.h"
-#include "TestDatabase.h"
-#include "UAppManager.h"
-#include "UAppManagerDlg.h"
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
-#include "db/DataSet.h"
-#include "db/MemoryDataSet.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "tree/DBTreeView.h"
-#include "ui/Script.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,8 +35,8 @@ protected:
     void SetUp() override
     {
         vorta::test::widgetApp();
-        database = std::make_unique<vorta::test::TestDatabase>(
-            vorta::test::TestDatabase::Content::Demo);
+        database =
+            std::make_unique<vorta::test::TestDatabase>(vorta::test::TestDatabase::Content::Demo);
         systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
         appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
         appDM->FIBAppDB->setDatabaseName(database->connectionString());

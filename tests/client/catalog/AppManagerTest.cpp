@@ -1,8 +1,24 @@
+#include "GridTestMain.h"
+#include "TestDatabase.h"
+#include "UAppManager.h"
+#include "UAppManagerDlg.h"
+#include "UFAppDM.h"
+#include "UMasterForm.h"
+#include "USystemDM.h"
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/MemoryDataSet.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "grid/DBGrid.h"
+#include "settings/IniFile.h"
+#include "tree/DBTreeView.h"
+#include "ui/Script.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QToolButton>
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,26 +27,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
-
 #include <gtest/gtest.h>
-
-#include "GridTestMain.h"
-#include "TestDatabase.h"
-#include "UAppManager.h"
-#include "UAppManagerDlg.h"
-#include "UFAppDM.h"
-#include "UMasterForm.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
-#include "db/DataSet.h"
-#include "db/MemoryDataSet.h"
-#include "db/Query.h"
-#include "grid/DBGrid.h"
-#include "settings/IniFile.h"
-#include "tree/DBTreeView.h"
-#include "ui/Script.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,14 +92,15 @@ protected:
     {
         vorta::test::widgetApp();
         database = new vorta::test::TestDatabase(vorta::test::TestDatabase::Content::Schema);
-        Exec(*database,
-             {u"insert into CommodityL0 (IDKey, Text) values (1, 'Обои')"_s,
-              u"insert into CommodityL0 (IDKey, Text) values (2, 'Краски')"_s,
-              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (11, 1, 'Базовая')"_s,
-              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (12, 1, 'Оптовая')"_s,
-              u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (21, 2, 'Краска')"_s,
-              u"set generator DiscountCategoryGen to 100"_s,
-              u"set generator CommodityL0Gen to 100"_s});
+        Exec(
+            *database,
+            {u"insert into CommodityL0 (IDKey, Text) values (1, 'Обои')"_s,
+             u"insert into CommodityL0 (IDKey, Text) values (2, 'Краски')"_s,
+             u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (11, 1, 'Базовая')"_s,
+             u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (12, 1, 'Оптовая')"_s,
+             u"insert into DiscountCategory (IDKey, IDCommodityL0, Text) values (21, 2, 'Краска')"_s,
+             u"set generator DiscountCategoryGen to 100"_s,
+             u"set generator CommodityL0Gen to 100"_s});
     }
     static void TearDownTestSuite()
     {
@@ -210,9 +210,10 @@ TEST_F(AppManagerTest, CreatesDepotGroupAndCustomerThroughTheRecordDialog)
 
 TEST_F(AppManagerTest, CustomerDiscountIsInsertedOnFirstEditThenUpdatedAndCancelWritesNothing)
 {
-    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
-                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
-                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
+    Exec(*database,
+         {u"delete from Customer"_s, u"delete from CustomerL1"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+          u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
     manager.reset();
     manager = std::make_unique<TAppManager>();
     SelectPath(u"Клиенты\\Розница\\Иванов\\Обои\\Базовая %"_s);
@@ -272,9 +273,12 @@ TEST_F(AppManagerTest, SecondRateForTheSamePairAndDayIsRefusedByTheServer)
     manager->NewExchange->trigger();
     EXPECT_EQ(caption, u"Новый"_s);
     EXPECT_EQ(pair, (QStringList{u"USD"_s, u"UAH"_s}));
-    EXPECT_EQ(Select(*database, u"select IDCurrency1 || IDCurrency2 || '/' || cast(Amount as "
-                                u"numeric(9,2)) || '/' || iif(IDDate = current_date, 'today', 'other') from Exchange"_s),
-              QVariantList{u"USDUAH/41.50/today"_s});
+    EXPECT_EQ(
+        Select(
+            *database,
+            u"select IDCurrency1 || IDCurrency2 || '/' || cast(Amount as "
+            u"numeric(9,2)) || '/' || iif(IDDate = current_date, 'today', 'other') from Exchange"_s),
+        QVariantList{u"USDUAH/41.50/today"_s});
 
     // The same pair and day again: the server refuses, the dialog stays open until cancelled.
     bool stayedOpen = false;
@@ -317,12 +321,10 @@ TEST_F(AppManagerTest, NewActionsAreShownPerList)
     };
     for (const Case& c : cases) {
         SelectPath(c.path);
-        const QList<bool> shown{manager->NewDepot->isVisible(),
-                                manager->NewCustomerL1->isVisible(),
-                                manager->NewCustomer->isVisible(),
-                                manager->NewDiscountCategory->isVisible(),
-                                manager->NewSupplyCategory->isVisible(),
-                                manager->NewExchange->isVisible()};
+        const QList<bool> shown{
+            manager->NewDepot->isVisible(),          manager->NewCustomerL1->isVisible(),
+            manager->NewCustomer->isVisible(),       manager->NewDiscountCategory->isVisible(),
+            manager->NewSupplyCategory->isVisible(), manager->NewExchange->isVisible()};
         EXPECT_EQ(shown, c.shown) << c.path.toStdString();
         EXPECT_FALSE(manager->Edit->isEnabled()) << "level 0 of " << c.path.toStdString();
         EXPECT_EQ(manager->CurrentList(), manager->ConstList->value(u"idkey"_s).toInt());
@@ -359,12 +361,12 @@ TEST_F(AppManagerTest, ExpandingACustomerThatIsNotSelectedDoesNothing)
 {
     // Any message is recorded, never left waiting for an answer.
     vorta::ui::Script quiet;
-    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
-                     u"delete from CustomerL1"_s,
-                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
-                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Андреев')"_s,
-                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (6, 1, 'Борисов')"_s,
-                     u"insert into DiscountCustomer values (6, 11, 15)"_s});
+    Exec(*database,
+         {u"delete from DiscountCustomer"_s, u"delete from Customer"_s, u"delete from CustomerL1"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+          u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Андреев')"_s,
+          u"insert into Customer (IDKey, IDCustomerL1, Text) values (6, 1, 'Борисов')"_s,
+          u"insert into DiscountCustomer values (6, 11, 15)"_s});
     manager.reset();
     manager = std::make_unique<TAppManager>();
     manager->resize(600, 600);
@@ -413,11 +415,10 @@ TEST_F(AppManagerTest, StoresGridHeightAndShortcutsInItsSection)
     manager->SaveSlaveSettings();
     const QString section = u"Менеджер констант"_s;
     const QStringList keys = systemDM->AppIniFile->keys(section);
-    for (const QString& key :
-         {u"AppManGrid.Height"_s, u"Delete.ShortCut"_s, u"Edit.ShortCut"_s,
-          u"NewCustomer.ShortCut"_s, u"NewCustomerL1.ShortCut"_s, u"NewDepot.ShortCut"_s,
-          u"NewDiscountCategory.ShortCut"_s, u"NewExchange.ShortCut"_s,
-          u"NewSupplyCategory.ShortCut"_s})
+    for (const QString& key : {u"AppManGrid.Height"_s, u"Delete.ShortCut"_s, u"Edit.ShortCut"_s,
+                               u"NewCustomer.ShortCut"_s, u"NewCustomerL1.ShortCut"_s,
+                               u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
+                               u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s})
         EXPECT_TRUE(keys.contains(key, Qt::CaseInsensitive)) << key.toStdString();
     // A new window takes the stored shortcut back.
     manager = std::make_unique<TAppManager>();
@@ -484,9 +485,9 @@ TEST_F(AppManagerDlgTest, PagesCaptionsAndCurrencyInLabels)
 
 TEST_F(AppManagerDlgTest, CustomerPageWritesDiscountsAfterTheCustomerAndCancelDropsThem)
 {
-    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
-                     u"delete from CustomerL1"_s,
-                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
+    Exec(*database,
+         {u"delete from DiscountCustomer"_s, u"delete from Customer"_s, u"delete from CustomerL1"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
     SelectPath(u"Клиенты\\Розница"_s);
     vorta::ui::Script script;
     // Moves to the section in the tree's data set, then to the category under it.
@@ -520,11 +521,11 @@ TEST_F(AppManagerDlgTest, CustomerPageWritesDiscountsAfterTheCustomerAndCancelDr
 
 TEST_F(AppManagerDlgTest, CancelledSearchLeavesTheLookupAsItWas)
 {
-    Exec(*database, {u"delete from DiscountCustomer"_s, u"delete from Customer"_s,
-                     u"delete from CustomerL1"_s,
-                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
-                     u"insert into CustomerL1 (IDKey, Text) values (2, 'Опт')"_s,
-                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
+    Exec(*database,
+         {u"delete from DiscountCustomer"_s, u"delete from Customer"_s, u"delete from CustomerL1"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (2, 'Опт')"_s,
+          u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
     manager.reset();
     manager = std::make_unique<TAppManager>();
     SelectPath(u"Клиенты\\Розница\\Иванов"_s);
@@ -557,7 +558,8 @@ TEST_F(AppManagerDlgTest, SectionCategoriesAreWrittenOnSaveOnlyAndGetTheNewSecti
     section.setTransaction(appDM->TrRead);
     section.setUpdateTransaction(appDM->TrWrite);
     section.setSelectSql(u"select * from CommodityL0 order by IDKey"_s);
-    section.setInsertSql(u"insert into CommodityL0 (IDKey, Text, IsDel) values (?IDKey, ?Text, 0)"_s);
+    section.setInsertSql(
+        u"insert into CommodityL0 (IDKey, Text, IsDel) values (?IDKey, ?Text, 0)"_s);
     section.setGenerator(u"COMMODITYL0GEN"_s);
     section.open();
     const QVariantList before = Select(*database, u"select count(*) from DiscountCategory"_s);
