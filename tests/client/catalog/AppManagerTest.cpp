@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,6 +299,36 @@ TEST_F(AppManagerTest, SecondRateForTheSamePairAndDayIsRefusedByTheServer)
     EXPECT_TRUE(script.messages().at(0).text.startsWith(u"Ошибка! Сообщение сервера:\r"_s))
         << script.messages().at(0).text.toStdString();
     EXPECT_EQ(Select(*database, u"select count(*) from Exchange"_s), QVariantList{u"1"_s});
+    Exec(*database, {u"delete from Exchange"_s});
+}
+
+TEST_F(AppManagerTest, EditedRateMayMoveToAnotherDay)
+{
+    Exec(*database, {u"delete from Exchange"_s,
+                     u"insert into Exchange (IDDate, IDCurrency1, IDCurrency2, Amount) values "
+                     u"(current_date, 'EUR', 'USD', 1.1)"_s});
+    SelectPath(u"Курсы валют\\EUR -> USD"_s);
+    const QModelIndex pair = manager->AppManTree->currentIndex();
+    manager->AppManTree->setCurrentIndex(manager->AppManTree->model()->index(0, 0, pair));
+    manager->AppManagerActionsUpdate();
+    ASSERT_TRUE(manager->Edit->isEnabled());
+    vorta::ui::Script script;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            EXPECT_EQ(dlg.windowTitle(), u"Правка"_s);
+            auto* date = qobject_cast<QDateEdit*>(dlg.Editor(u"iddate"_s));
+            ASSERT_NE(date, nullptr);
+            date->setDate(QDate::currentDate().addDays(-1));
+            FillAndPress({{u"amount"_s, u"1,2"_s}})(d);
+        },
+        1);
+    manager->Edit->trigger();
+    EXPECT_EQ(Select(*database, u"select iif(IDDate = current_date - 1, 'yesterday', 'other') || "
+                                u"'/' || cast(Amount as numeric(9,2)) from Exchange"_s),
+              QVariantList{u"yesterday/1.20"_s});
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u"; "_s).toStdString();
     Exec(*database, {u"delete from Exchange"_s});
 }
 
