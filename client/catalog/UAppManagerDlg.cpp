@@ -484,12 +484,12 @@ QStringList TAppManagerDlg::PageCaptions()
 
 void TAppManagerDlg::BuildPage(int Page)
 {
-    const TDlgPage& spec = Pages()[size_t(Page)];
+    const TDlgPage& page = Pages()[size_t(Page)];
     QWidget* tab = PageControl->widget(Page);
     auto* pageLayout = new QVBoxLayout(tab);
     QTabWidget* inner = nullptr;
     QHash<QString, QWidget*> innerTabs;
-    for (const TDlgGroup& group : spec.Groups) {
+    for (const TDlgGroup& group : page.Groups) {
         QWidget* host = tab;
         QBoxLayout* hostLayout = pageLayout;
         const QString tabName = QString::fromUtf16(group.Tab);
@@ -543,7 +543,7 @@ void TAppManagerDlg::BuildPage(int Page)
     }
     if (Page == 16)
         BuildCategoryPage(tab);
-    if (spec.HasNote) {
+    if (page.HasNote) {
         auto* note = new QGroupBox(u"Примечание"_s, tab);
         auto* l = new QVBoxLayout(note);
         QWidget* memo = BuildEditor({Memo, u"DISCRIPTION", u""}, note);
@@ -558,15 +558,15 @@ void TAppManagerDlg::BuildPage(int Page)
     pageLayout->addStretch();
 }
 
-QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Spec, QWidget* Parent)
+QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
 {
-    const QString field = QString::fromUtf16(Spec.Field);
+    const QString field = QString::fromUtf16(Def.Field);
     QWidget* w = nullptr;
-    switch (Spec.Kind) {
+    switch (Def.Kind) {
     case Edit:
     case ReadOnly: {
         auto* e = new QLineEdit(Parent);
-        e->setReadOnly(Spec.Kind == ReadOnly);
+        e->setReadOnly(Def.Kind == ReadOnly);
         w = e;
         break;
     }
@@ -584,36 +584,36 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Spec, QWidget* Parent)
         auto* search = new QToolButton(holder);
         search->setObjectName(u"Search"_s + field);
         search->setText(u"…"_s);
-        search->setToolTip(QString::fromUtf16(Spec.SearchTitle));
+        search->setToolTip(QString::fromUtf16(Def.SearchTitle));
         h->addWidget(combo, 1);
         h->addWidget(search);
         holder->setFocusProxy(combo);
-        holder->setProperty("searchTitle", QString::fromUtf16(Spec.SearchTitle));
-        holder->setProperty("searchSql", QString::fromUtf16(Spec.SearchSql));
-        holder->setProperty("emptyText", Spec.EmptyText);
+        holder->setProperty("searchTitle", QString::fromUtf16(Def.SearchTitle));
+        holder->setProperty("searchSql", QString::fromUtf16(Def.SearchSql));
+        holder->setProperty("emptyText", Def.EmptyText);
         connect(search, &QToolButton::clicked, this, [this, field] { SearchClick(field); });
-        m_lookupOf.insert(field.toUpper(), QString::fromUtf16(Spec.Lookup));
+        m_lookupOf.insert(field.toUpper(), QString::fromUtf16(Def.Lookup));
         w = holder;
         break;
     }
     case Units:
     case Currency: {
         auto* combo = new QComboBox(Parent);
-        combo->setEditable(Spec.Kind == Units);
-        TSystemDM::SetComboItems(combo, Spec.Kind == Units ? 0 : 1);
+        combo->setEditable(Def.Kind == Units);
+        TSystemDM::SetComboItems(combo, Def.Kind == Units ? 0 : 1);
         w = combo;
         break;
     }
     case Choice: {
         auto* combo = new QComboBox(Parent);
         int value = 0;
-        for (const char16_t* item : Spec.Items)
+        for (const char16_t* item : Def.Items)
             combo->addItem(QString::fromUtf16(item), value++);
         w = combo;
         break;
     }
     case Check:
-        w = new QCheckBox(QString::fromUtf16(Spec.Label), Parent);
+        w = new QCheckBox(QString::fromUtf16(Def.Label), Parent);
         break;
     case Color: {
         auto* b = new QPushButton(Parent);
@@ -635,21 +635,21 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Spec, QWidget* Parent)
         break;
     }
     case Note: {
-        auto* l = new QLabel(QString::fromUtf16(Spec.Label), Parent);
+        auto* l = new QLabel(QString::fromUtf16(Def.Label), Parent);
         l->setWordWrap(true);
         return l;
     }
     case Button: {
         // The report form and the formula check come with the report storage and the price
         // formulas; until then the button is there and does nothing.
-        auto* b = new QPushButton(QString::fromUtf16(Spec.Label), Parent);
-        b->setObjectName(Spec.Label == std::u16string_view(u"Форма отчета") ? u"ReportFormBtn"_s
+        auto* b = new QPushButton(QString::fromUtf16(Def.Label), Parent);
+        b->setObjectName(Def.Label == std::u16string_view(u"Форма отчета") ? u"ReportFormBtn"_s
                                                                             : u"FormulaCheckBtn"_s);
         return b;
     }
     }
     w->setObjectName(w->objectName().isEmpty() ? u"Edit"_s + field : w->objectName());
-    m_bindings.append({field, int(Spec.Kind), w, nullptr});
+    m_bindings.append({field, int(Def.Kind), w, nullptr});
     return w;
 }
 

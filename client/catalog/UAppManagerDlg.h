@@ -86,7 +86,7 @@ private:
     };
 
     void BuildPage(int Page);
-    QWidget* BuildEditor(const struct TDlgField& Spec, QWidget* Parent);
+    QWidget* BuildEditor(const struct TDlgField& Def, QWidget* Parent);
     void LoadEditors();
     // Writes the editors into the record; false after a message when a value is refused.
     bool StoreEditors();
