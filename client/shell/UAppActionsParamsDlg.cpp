@@ -1,5 +1,7 @@
 #include "UAppActionsParamsDlg.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,9 +13,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "USystemDM.h"
+#include "settings/PropStorage.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString kSection = u"Команды в диалоге"_s;
 
 // A command the dialog lists: visible and not a separator.
 bool isListed(const QAction* action)
@@ -83,7 +90,27 @@ TAppActionsParamsDlg::TAppActionsParamsDlg(QWidget* Window, QWidget* Parent) : Q
     CommandList->resizeColumnToContents(0);
     CommandList->resizeColumnToContents(1);
     UpdateButtons();
+
+    // The size the user last gave the dialog, kept like the search dialog's.
+    m_storage = new vorta::settings::PropStorage(this, this);
+    m_storage->setSection(kSection);
+    m_storage->addCustomProp(
+        u"Width"_s, [this] { return QString::number(width()); },
+        [this](const QString& text) { resize(std::clamp(text.toInt(), 320, 3000), height()); });
+    m_storage->addCustomProp(
+        u"Height"_s, [this] { return QString::number(height()); },
+        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 240, 2000)); });
     resize(560, 420);
+    if (SystemDM && SystemDM->AppIniFile) {
+        m_storage->setIniFile(SystemDM->AppIniFile);
+        m_storage->restore();
+    }
+}
+
+TAppActionsParamsDlg::~TAppActionsParamsDlg()
+{
+    if (m_storage->iniFile())
+        m_storage->save();
 }
 
 QList<QAction*> TAppActionsParamsDlg::CollectCommands(QWidget* Window)

@@ -9,6 +9,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
+namespace vorta::settings {
+class PropStorage;
+}
+
 // "Настройка": the visible commands of a module window and its embedded panels, where the user
 // gives a command a new keyboard shortcut or clears it.
 class TAppActionsParamsDlg : public QDialog
@@ -16,6 +20,7 @@ class TAppActionsParamsDlg : public QDialog
     Q_OBJECT
 public:
     explicit TAppActionsParamsDlg(QWidget* Window, QWidget* Parent = nullptr);
+    ~TAppActionsParamsDlg() override;
 
     // The commands listed, in row order.
     QList<QAction*> Commands() const { return m_commands; }
@@ -45,4 +50,6 @@ private:
 
     QList<QAction*> m_commands;
     QKeySequence m_newKey;
+    // The dialog's size, kept in the per-user settings.
+    vorta::settings::PropStorage* m_storage = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "UAppGridParamsDlg.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -8,9 +10,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "USystemDM.h"
 #include "grid/DBGrid.h"
+#include "settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSection = u"Колонки в диалоге"_s;
+
+} // namespace
 
 TAppGridParamsDlg::TAppGridParamsDlg(vorta::grid::DBGrid* Grid, QWidget* Parent)
     : QDialog(Parent), m_grid(Grid)
@@ -52,7 +62,27 @@ TAppGridParamsDlg::TAppGridParamsDlg(vorta::grid::DBGrid* Grid, QWidget* Parent)
         item->setCheckState(column.visible ? Qt::Checked : Qt::Unchecked);
     }
     FlatCheck->setChecked(m_grid && m_grid->isFlat());
+
+    // The size the user last gave the dialog, kept like the search dialog's.
+    m_storage = new vorta::settings::PropStorage(this, this);
+    m_storage->setSection(kSection);
+    m_storage->addCustomProp(
+        u"Width"_s, [this] { return QString::number(width()); },
+        [this](const QString& text) { resize(std::clamp(text.toInt(), 240, 3000), height()); });
+    m_storage->addCustomProp(
+        u"Height"_s, [this] { return QString::number(height()); },
+        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 200, 2000)); });
     resize(320, 380);
+    if (SystemDM && SystemDM->AppIniFile) {
+        m_storage->setIniFile(SystemDM->AppIniFile);
+        m_storage->restore();
+    }
+}
+
+TAppGridParamsDlg::~TAppGridParamsDlg()
+{
+    if (m_storage->iniFile())
+        m_storage->save();
 }
 
 void TAppGridParamsDlg::SaveBtnClick()

@@ -9,6 +9,9 @@ class QPushButton;
 namespace vorta::grid {
 class DBGrid;
 }
+namespace vorta::settings {
+class PropStorage;
+}
 
 // "Отобразить колонки": which columns of a grid are visible and whether it is drawn flat.
 class TAppGridParamsDlg : public QDialog
@@ -16,6 +19,7 @@ class TAppGridParamsDlg : public QDialog
     Q_OBJECT
 public:
     explicit TAppGridParamsDlg(vorta::grid::DBGrid* Grid, QWidget* Parent = nullptr);
+    ~TAppGridParamsDlg() override;
 
     // Sets every column's visibility from its check mark and the grid's flat look.
     void SaveBtnClick();
@@ -27,4 +31,6 @@ public:
 
 private:
     vorta::grid::DBGrid* m_grid;
+    // The dialog's size, kept in the per-user settings.
+    vorta::settings::PropStorage* m_storage = nullptr;
 };

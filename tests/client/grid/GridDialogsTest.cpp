@@ -1,9 +1,13 @@
+#include <functional>
+#include <memory>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -12,6 +16,7 @@
 #include "../../platform/grid/GridTestMain.h"
 #include "UAppActionsParamsDlg.h"
 #include "UAppGridParamsDlg.h"
+#include "USystemDM.h"
 #include "grid/DBGrid.h"
 #include "grid/GridRoles.h"
 #include "settings/IniFile.h"
@@ -203,6 +208,59 @@ TEST(ActionsParamsDlgTest, AssignedShortcutPersistsThroughTheWindowSettings)
     restored.setStoredProps({u"Delete.ShortCut"_s});
     ASSERT_TRUE(restored.restore());
     EXPECT_EQ(again.Delete->shortcut(), QKeySequence(u"Alt+F9"_s));
+}
+
+// Both settings dialogs open at the size the user last gave them, each its own, through the
+// per-user settings of the system data module.
+TEST(SettingsDialogsTest, ReopenAtTheSizeTheUserLastGaveThem)
+{
+    vorta::test::widgetApp();
+    CommandsWindow window;
+    DBGrid grid;
+    grid.setColumns({GridColumn(u"TEXT"_s, u"Название"_s)});
+    using Factory = std::function<std::unique_ptr<QDialog>()>;
+    const Factory gridDlg = [&] { return std::make_unique<TAppGridParamsDlg>(&grid); };
+    const Factory actionsDlg = [&] { return std::make_unique<TAppActionsParamsDlg>(&window); };
+    struct Case
+    {
+        const char* name;
+        Factory resized;
+        Factory other;
+        QSize given;
+    };
+    const Case cases[] = {
+        {"grid parameters", gridDlg, actionsDlg, QSize(640, 520)},
+        {"module commands", actionsDlg, gridDlg, QSize(820, 610)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir programDir;
+        TSystemDM systemDM(nullptr, programDir.path());
+        const QSize otherDefault = c.other()->size();
+        QSize firstDefault;
+        {
+            auto dlg = c.resized();
+            firstDefault = dlg->size();
+            ASSERT_NE(firstDefault, c.given);
+            dlg->resize(c.given);
+        }
+        EXPECT_EQ(c.resized()->size(), c.given);
+        EXPECT_EQ(c.other()->size(), otherDefault) << "each dialog keeps a section of its own";
+
+        // A size far out of any screen's range comes back within bounds.
+        {
+            auto dlg = c.resized();
+            dlg->resize(20000, 20000);
+        }
+        const QSize huge = c.resized()->size();
+        EXPECT_LE(huge.width(), 3000);
+        EXPECT_LE(huge.height(), 2000);
+    }
+
+    // Without the system data module the dialogs open at their defaults and keep nothing.
+    const QSize plain = gridDlg()->size();
+    gridDlg()->resize(700, 700);
+    EXPECT_EQ(gridDlg()->size(), plain);
 }
 
 } // namespace
