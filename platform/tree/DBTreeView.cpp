@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 
 #include "platform/db/AbstractDataSet.h"
+#include "settings/IniFile.h"
 #include "widgets/ImageList.h"
 
 namespace vorta::tree {
@@ -423,6 +424,42 @@ widgets::LocateTarget DBTreeView::locateTarget()
         return false;
     };
     return target;
+}
+
+QString DBTreeView::layoutKey(const char* property) const
+{
+    const QString tree = objectName().isEmpty() ? QStringLiteral("Tree") : objectName();
+    return tree + u'.' + QString::fromLatin1(property);
+}
+
+// "<tree>.Font=<font>" and "<tree>.Color=#rrggbb"; an empty value keeps the style's.
+void DBTreeView::saveLayout(settings::IniFile& file, const QString& section) const
+{
+    // Only what was set on the tree itself is kept: an inherited look follows the desktop.
+    file.setValue(section, layoutKey("Font"),
+                  testAttribute(Qt::WA_SetFont) ? font().toString() : QString());
+    file.setValue(section, layoutKey("Color"),
+                  testAttribute(Qt::WA_SetPalette) ? palette().color(QPalette::Base).name()
+                                                   : QString());
+}
+
+bool DBTreeView::restoreLayout(const settings::IniFile& file, const QString& section)
+{
+    bool any = false;
+    const QString fontText = file.value(section, layoutKey("Font"));
+    QFont restored;
+    if (!fontText.isEmpty() && restored.fromString(fontText)) {
+        setFont(restored);
+        any = true;
+    }
+    const QString colorText = file.value(section, layoutKey("Color")).trimmed();
+    if (QColor::isValidColorName(colorText)) {
+        QPalette changed = palette();
+        changed.setColor(QPalette::Base, QColor::fromString(colorText));
+        setPalette(changed);
+        any = true;
+    }
+    return any;
 }
 
 } // namespace vorta::tree

@@ -15,6 +15,9 @@ class QStandardItemModel;
 namespace vorta::db {
 class AbstractDataSet;
 }
+namespace vorta::settings {
+class IniFile;
+}
 
 namespace vorta::tree {
 
@@ -65,6 +68,11 @@ public:
     // What the locate dialog searches: the fields of the current level's data set.
     widgets::LocateTarget locateTarget();
 
+    // The font and background colour the user gave the tree, in a settings section under keys
+    // named after the tree's object name; what was never set stays the style's.
+    void saveLayout(settings::IniFile& file, const QString& section) const;
+    bool restoreLayout(const settings::IniFile& file, const QString& section);
+
 signals:
     void nodeSelected(int level);
     void nodeExpanding(int level);
@@ -91,6 +99,7 @@ private:
     QVariantList keyPath(const QStandardItem* item) const;
     QStandardItem* itemAt(const QVariantList& path) const;
     void connectLevels();
+    QString layoutKey(const char* property) const;
 
     QStandardItemModel* m_model;
     QList<Level> m_levels;

@@ -6,6 +6,7 @@
 
 #include "../grid/GridTestMain.h"
 #include "../grid/TableDataSet.h"
+#include "settings/IniFile.h"
 #include "tree/DBTreeView.h"
 
 using namespace Qt::StringLiterals;
@@ -206,6 +207,75 @@ TEST_F(DBTreeViewTest, ARefreshKeepsOpenNodesAndTheSelection)
     EXPECT_TRUE(tree->isExpanded(node({0})));
     EXPECT_EQ(labels(node({0})), (QStringList{u"Альфа (Киев)"_s}));
     EXPECT_EQ(tree->currentIndex(), node({0})) << "the selection moves up to the group";
+}
+
+// The font and colour given to a tree come back on a fresh tree of the same name; what the user
+// never set stays the style's, and two trees of one section keep apart.
+TEST(DBTreeViewLayoutTest, FontAndColourComeBackFromTheSettingsSection)
+{
+    vorta::test::widgetApp();
+    QFont chosen(u"DejaVu Serif"_s, 15);
+    chosen.setBold(true);
+    const QColor yellow(u"#ffffc0"_s);
+    struct Case
+    {
+        const char* name;
+        bool setFont;
+        bool setColor;
+    };
+    const Case cases[] = {
+        {"font and colour", true, true},
+        {"font only", true, false},
+        {"colour only", false, true},
+        {"neither", false, false},
+    };
+    const QString section = u"Каталог товаров"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorta::settings::IniFile ini;
+        DBTreeView plain;
+        {
+            DBTreeView tree;
+            tree.setObjectName(u"CatalogTree"_s);
+            if (c.setFont)
+                tree.setFont(chosen);
+            if (c.setColor) {
+                QPalette palette = tree.palette();
+                palette.setColor(QPalette::Base, yellow);
+                tree.setPalette(palette);
+            }
+            tree.saveLayout(ini, section);
+            DBTreeView other; // a second tree of the window, left as it is
+            other.setObjectName(u"DepotTree"_s);
+            other.saveLayout(ini, section);
+        }
+        DBTreeView again;
+        again.setObjectName(u"CatalogTree"_s);
+        EXPECT_EQ(again.restoreLayout(ini, section), c.setFont || c.setColor);
+        EXPECT_EQ(again.font(), c.setFont ? chosen : plain.font());
+        EXPECT_EQ(again.palette().color(QPalette::Base),
+                  c.setColor ? yellow : plain.palette().color(QPalette::Base));
+        EXPECT_EQ(again.testAttribute(Qt::WA_SetFont), c.setFont)
+            << "an unset font stays inherited";
+
+        DBTreeView other;
+        other.setObjectName(u"DepotTree"_s);
+        EXPECT_FALSE(other.restoreLayout(ini, section));
+        EXPECT_EQ(other.font(), plain.font());
+        EXPECT_EQ(other.palette().color(QPalette::Base), plain.palette().color(QPalette::Base));
+    }
+}
+
+TEST(DBTreeViewLayoutTest, DamagedValuesAreIgnored)
+{
+    vorta::test::widgetApp();
+    vorta::settings::IniFile ini;
+    ini.setText(u"[Склад]\nTree.Font=\nTree.Color=зелёный\n"_s);
+    DBTreeView plain;
+    DBTreeView tree;
+    EXPECT_FALSE(tree.restoreLayout(ini, u"Склад"_s));
+    EXPECT_EQ(tree.font(), plain.font());
+    EXPECT_EQ(tree.palette().color(QPalette::Base), plain.palette().color(QPalette::Base));
 }
 
 } // namespace
