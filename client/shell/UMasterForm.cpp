@@ -456,10 +456,9 @@ void TMasterForm::CreateStatusBar()
     MasterStatusBar->setObjectName(u"MasterStatusBar"_s);
     setStatusBar(MasterStatusBar);
     MasterStatusBar->addPanel(-1, 1); // the long part of the hint
-    // Qt gives no portable view of the keyboard's lock and overwrite state; the two panels keep
-    // their places in the bar.
-    MasterStatusBar->addPanel(40);
-    MasterStatusBar->addPanel(40);
+    // Num Lock and the overwrite mode that the Insert key switches.
+    MasterStatusBar->addNumLockPanel();
+    MasterStatusBar->addOverwritePanel();
     MasterStatusBar->addClockPanel();
     const int progress = MasterStatusBar->addProgressPanel(150);
     MasterProgressBar = MasterStatusBar->progressBar(progress);

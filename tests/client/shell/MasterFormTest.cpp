@@ -14,6 +14,7 @@
 #include "settings/IniFile.h"
 #include "ui/Script.h"
 #include "widgets/OutlookBar.h"
+#include "widgets/StatusBar.h"
 #include "widgets/WelcomeIconList.h"
 #include "widgets/WindowButtonGroup.h"
 
@@ -397,6 +398,27 @@ TEST_F(MasterFormTest, TheIdleTimeOutClosesModuleWindowsOrEndsTheProgramUnderADi
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(count(), 2);
     dialog.hide();
+}
+
+// The five panels of the status bar: the hint, Num Lock, overwrite mode, the clock and the
+// progress bar; the two key panels show the keyboard's state (the keys themselves are the
+// status bar's own concern).
+TEST_F(MasterFormTest, TheStatusBarShowsNumLockAndTheOverwriteMode)
+{
+    vorta::widgets::StatusBar* bar = master->MasterStatusBar;
+    ASSERT_EQ(bar->panelCount(), 5);
+    EXPECT_EQ(bar->progressBar(4), master->MasterProgressBar);
+
+    bar->setNumLock(true);
+    EXPECT_EQ(bar->panelText(1), u"NUM"_s);
+    bar->setNumLock(false);
+    EXPECT_EQ(bar->panelText(1), QString());
+
+    EXPECT_EQ(bar->panelText(2), u"INS"_s);
+    bar->setOverwriteMode(true);
+    EXPECT_EQ(bar->panelText(2), u"OVR"_s);
+    bar->setOverwriteMode(false);
+    EXPECT_EQ(bar->panelText(2), u"INS"_s);
 }
 
 // Renders the main window and the connection dialog as a user sees them; with
