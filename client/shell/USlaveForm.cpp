@@ -2,7 +2,9 @@
 
 #include "UMasterForm.h"
 #include "USystemDM.h"
+#include "grid/DBGrid.h"
 #include "settings/PropStorage.h"
+#include "tree/DBTreeView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -67,8 +69,18 @@ void TSlaveForm::Deactivate(QToolBar* MasterToolBar)
 void TSlaveForm::RestoreSlaveSettings()
 {
     // Settings are kept per section; a window that names none has nothing to restore.
-    if (!SlavePropStorage->section().isEmpty() && SlavePropStorage->iniFile())
-        SlavePropStorage->restore();
+    if (SlavePropStorage->section().isEmpty() || !SlavePropStorage->iniFile())
+        return;
+    SlavePropStorage->restore();
+    // Column layouts and tree looks travel in the same section, keyed by each view's name.
+    const QString section = SlavePropStorage->section();
+    auto& file = *SlavePropStorage->iniFile();
+    for (auto* grid : findChildren<vorta::grid::DBGrid*>())
+        if (!grid->objectName().isEmpty())
+            grid->restoreLayout(file, section);
+    for (auto* tree : findChildren<vorta::tree::DBTreeView*>())
+        if (!tree->objectName().isEmpty())
+            tree->restoreLayout(file, section);
 }
 
 void TSlaveForm::SaveSlaveSettings()
@@ -76,6 +88,15 @@ void TSlaveForm::SaveSlaveSettings()
     if (m_saved)
         return;
     m_saved = true;
-    if (!SlavePropStorage->section().isEmpty() && SlavePropStorage->iniFile())
-        SlavePropStorage->save();
+    if (SlavePropStorage->section().isEmpty() || !SlavePropStorage->iniFile())
+        return;
+    SlavePropStorage->save();
+    const QString section = SlavePropStorage->section();
+    auto& file = *SlavePropStorage->iniFile();
+    for (const auto* grid : findChildren<vorta::grid::DBGrid*>())
+        if (!grid->objectName().isEmpty())
+            grid->saveLayout(file, section);
+    for (const auto* tree : findChildren<vorta::tree::DBTreeView*>())
+        if (!tree->objectName().isEmpty())
+            tree->saveLayout(file, section);
 }

@@ -9,9 +9,15 @@
 #include "USystemDM.h"
 #include "UWellComeForm.h"
 #include "db/Database.h"
+#include "db/MemoryDataSet.h"
+#include "grid/DBGrid.h"
+#include "grid/DataSetModel.h"
+#include "tree/DBTreeView.h"
+#include "USlaveForm.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "settings/IniFile.h"
+#include "settings/PropStorage.h"
 #include "ui/Script.h"
 #include "widgets/OutlookBar.h"
 #include "widgets/StatusBar.h"
@@ -499,4 +505,53 @@ TEST_F(MasterFormTest, AnIdleConnectionClosesAtTheSecondQuietCheckAndTheNextUseC
     reset.setSql(u"Delete from UserProfile"_s);
     reset.exec();
     tr.commit();
+}
+
+namespace {
+
+// A module window with one grid and one tree, both named, in a settings section of its own.
+class TLayoutWindow : public TSlaveForm
+{
+public:
+    TLayoutWindow()
+    {
+        SlavePropStorage->setSection(u"Окно с сеткой"_s);
+        data.addDataField(u"TEXT"_s, vorta::db::FieldType::String, 40);
+        data.addDataField(u"AMOUNT"_s, vorta::db::FieldType::Double);
+        data.setInitialRows({{u"Гвозди"_s, 1.5}});
+        data.open();
+        Grid = new vorta::grid::DBGrid(this);
+        Grid->setObjectName(u"LayoutGrid"_s);
+        Grid->setColumns({vorta::grid::GridColumn(u"TEXT"_s, u"Товар"_s, 120),
+                          vorta::grid::GridColumn(u"AMOUNT"_s, u"Сумма"_s, 80)});
+        Grid->setModel(new vorta::grid::DataSetModel(&data, Grid));
+        Tree = new vorta::tree::DBTreeView(this);
+        Tree->setObjectName(u"LayoutTree"_s);
+    }
+    vorta::db::MemoryDataSet data;
+    vorta::grid::DBGrid* Grid;
+    vorta::tree::DBTreeView* Tree;
+};
+
+} // namespace
+
+// What the user did to a window's grid columns and tree look comes back in the next window.
+TEST_F(MasterFormTest, AWindowsGridLayoutAndTreeLookComeBackInTheNextWindow)
+{
+    vorta::ui::Script quiet;
+    QFont treeFont(u"DejaVu Sans"_s, 13);
+    {
+        TLayoutWindow window;
+        window.RestoreSlaveSettings();
+        window.Grid->setColumnWidth(window.Grid->sectionOfColumn(0), 233);
+        window.Grid->setColumnVisible(1, false);
+        window.Tree->setFont(treeFont);
+        window.SaveSlaveSettings();
+    }
+    TLayoutWindow next;
+    EXPECT_EQ(next.Grid->columnWidth(next.Grid->sectionOfColumn(0)), 120);
+    next.RestoreSlaveSettings();
+    EXPECT_EQ(next.Grid->columnWidth(next.Grid->sectionOfColumn(0)), 233);
+    EXPECT_FALSE(next.Grid->column(1).visible);
+    EXPECT_EQ(next.Tree->font().pointSize(), 13);
 }
