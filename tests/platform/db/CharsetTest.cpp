@@ -17,8 +17,9 @@ TEST(Charset, SingleByteSetsRoundTripEveryCharacterTheyHold)
         const QByteArray back = cs.encode(text, &ok);
         // Bytes the code page leaves unused decode to U+FFFD and cannot come back.
         for (int i = 0; i < all.size(); ++i) {
-            if (text[i] != QChar(0xFFFD))
+            if (text[i] != QChar(0xFFFD)) {
                 EXPECT_EQ(back[i], all[i]) << name << " byte " << i + 1;
+            }
         }
     }
 }
