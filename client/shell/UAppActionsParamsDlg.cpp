@@ -91,20 +91,8 @@ TAppActionsParamsDlg::TAppActionsParamsDlg(QWidget* Window, QWidget* Parent) : Q
     CommandList->resizeColumnToContents(1);
     UpdateButtons();
 
-    // The size the user last gave the dialog, kept like the search dialog's.
-    m_storage = new vorta::settings::PropStorage(this, this);
-    m_storage->setSection(kSection);
-    m_storage->addCustomProp(
-        u"Width"_s, [this] { return QString::number(width()); },
-        [this](const QString& text) { resize(std::clamp(text.toInt(), 320, 3000), height()); });
-    m_storage->addCustomProp(
-        u"Height"_s, [this] { return QString::number(height()); },
-        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 240, 2000)); });
-    resize(560, 420);
-    if (SystemDM && SystemDM->AppIniFile) {
-        m_storage->setIniFile(SystemDM->AppIniFile);
-        m_storage->restore();
-    }
+    // The size the user last gave the dialog.
+    m_storage = TSystemDM::KeepDialogSize(this, kSection, QSize(560, 420), QSize(320, 240));
 }
 
 TAppActionsParamsDlg::~TAppActionsParamsDlg()

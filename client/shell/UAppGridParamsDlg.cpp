@@ -63,20 +63,8 @@ TAppGridParamsDlg::TAppGridParamsDlg(vorta::grid::DBGrid* Grid, QWidget* Parent)
     }
     FlatCheck->setChecked(m_grid && m_grid->isFlat());
 
-    // The size the user last gave the dialog, kept like the search dialog's.
-    m_storage = new vorta::settings::PropStorage(this, this);
-    m_storage->setSection(kSection);
-    m_storage->addCustomProp(
-        u"Width"_s, [this] { return QString::number(width()); },
-        [this](const QString& text) { resize(std::clamp(text.toInt(), 240, 3000), height()); });
-    m_storage->addCustomProp(
-        u"Height"_s, [this] { return QString::number(height()); },
-        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 200, 2000)); });
-    resize(320, 380);
-    if (SystemDM && SystemDM->AppIniFile) {
-        m_storage->setIniFile(SystemDM->AppIniFile);
-        m_storage->restore();
-    }
+    // The size the user last gave the dialog.
+    m_storage = TSystemDM::KeepDialogSize(this, kSection, QSize(320, 380), QSize(240, 200));
 }
 
 TAppGridParamsDlg::~TAppGridParamsDlg()

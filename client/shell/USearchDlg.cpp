@@ -194,19 +194,8 @@ TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
     IDKey = -1;
     SearchField->setCurrentIndex(0);
 
-    m_storage = new vorta::settings::PropStorage(this, this);
-    m_storage->setSection(kSection);
-    m_storage->addCustomProp(
-        u"Width"_s, [this] { return QString::number(width()); },
-        [this](const QString& text) { resize(std::clamp(text.toInt(), 320, 3000), height()); });
-    m_storage->addCustomProp(
-        u"Height"_s, [this] { return QString::number(height()); },
-        [this](const QString& text) { resize(width(), std::clamp(text.toInt(), 200, 2000)); });
-    resize(560, 380);
-    if (SystemDM && SystemDM->AppIniFile) {
-        m_storage->setIniFile(SystemDM->AppIniFile);
-        m_storage->restore();
-    }
+    // The size the user last gave the dialog.
+    m_storage = TSystemDM::KeepDialogSize(this, kSection, QSize(560, 380), QSize(320, 200));
     FitColumns();
     FragmentEdit->setFocus();
 }

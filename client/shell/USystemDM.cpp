@@ -3,6 +3,8 @@
 #include "settings/IniFile.h"
 #include "settings/PropStorage.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -113,6 +115,29 @@ QString TSystemDM::GetWindowsDir()
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
     return dir;
+}
+
+vorta::settings::PropStorage* TSystemDM::KeepDialogSize(QWidget* Dialog, const QString& Section,
+                                                      QSize DefaultSize, QSize Minimum)
+{
+    auto* storage = new vorta::settings::PropStorage(Dialog, Dialog);
+    storage->setSection(Section);
+    storage->addCustomProp(
+        u"Width"_s, [Dialog] { return QString::number(Dialog->width()); },
+        [Dialog, Minimum](const QString& text) {
+            Dialog->resize(std::clamp(text.toInt(), Minimum.width(), 3000), Dialog->height());
+        });
+    storage->addCustomProp(
+        u"Height"_s, [Dialog] { return QString::number(Dialog->height()); },
+        [Dialog, Minimum](const QString& text) {
+            Dialog->resize(Dialog->width(), std::clamp(text.toInt(), Minimum.height(), 2000));
+        });
+    Dialog->resize(DefaultSize);
+    if (SystemDM && SystemDM->AppIniFile) {
+        storage->setIniFile(SystemDM->AppIniFile);
+        storage->restore();
+    }
+    return storage;
 }
 
 QString TSystemDM::GenFileName()

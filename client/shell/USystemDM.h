@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -67,6 +68,11 @@ public:
     // The machine settings file VTlogin.ini beside the program, or in the per-user config
     // folder when the program's folder is not writable.
     static QString LoginIniPath(const QString& programDir);
+    // A storage that keeps a dialog's width and height in a section of the per-user settings:
+    // the dialog gets DefaultSize, then the stored size within Minimum and 3000 x 2000. The
+    // dialog saves it (storage->save()) when it closes; without the system module nothing is kept.
+    static vorta::settings::PropStorage* KeepDialogSize(QWidget* Dialog, const QString& Section,
+                                                        QSize DefaultSize, QSize Minimum);
 
     vorta::settings::IniFile* StartAppIniFile = nullptr; // VTlogin.ini
     vorta::settings::IniFile* AppIniFile = nullptr;      // the temporary per-user settings file
