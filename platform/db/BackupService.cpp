@@ -4,46 +4,15 @@
 
 #include <QFile>
 
-#include <string>
 
 #include "Charset.h"
 #include "Error.h"
+#include "ParamBlock.h"
 #include "Status.h"
 
 namespace vorta::db {
 
 namespace {
-
-// Builds service parameter blocks: one-byte tags followed by length-prefixed values.
-class SpbBuilder
-{
-public:
-    void tag(char t) { m_data.push_back(t); }
-    void string1(char t, const QByteArray& value)  // one-byte length, for attach blocks
-    {
-        m_data.push_back(t);
-        m_data.push_back(static_cast<char>(value.size()));
-        m_data.append(value.constData(), static_cast<size_t>(value.size()));
-    }
-    void string2(char t, const QByteArray& value)  // two-byte length, for start requests
-    {
-        m_data.push_back(t);
-        m_data.push_back(static_cast<char>(value.size() & 0xff));
-        m_data.push_back(static_cast<char>((value.size() >> 8) & 0xff));
-        m_data.append(value.constData(), static_cast<size_t>(value.size()));
-    }
-    void int4(char t, unsigned value)
-    {
-        m_data.push_back(t);
-        for (int i = 0; i < 4; ++i)
-            m_data.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    }
-    const char* data() const { return m_data.data(); }
-    unsigned short size() const { return static_cast<unsigned short>(m_data.size()); }
-
-private:
-    std::string m_data;
-};
 
 // Service output and messages come in the engine's own text, which is UTF-8 here.
 Error serviceError(const ISC_STATUS* status)
@@ -57,15 +26,15 @@ class ServiceHandle
 public:
     ServiceHandle(const QString& name, const QString& user, const QString& password)
     {
-        SpbBuilder spb;
-        spb.tag(isc_spb_version);
-        spb.tag(isc_spb_current_version);
-        spb.string1(isc_spb_user_name, user.toUtf8());
+        detail::ParamBlock spb(isc_spb_version);
+        spb.flag(isc_spb_current_version);
+        spb.string(isc_spb_user_name, user.toUtf8());
         if (!password.isEmpty())
-            spb.string1(isc_spb_password, password.toUtf8());
+            spb.string(isc_spb_password, password.toUtf8());
         const QByteArray service = QFile::encodeName(name);
         ISC_STATUS_ARRAY status{};
-        if (isc_service_attach(status, 0, service.constData(), &m_handle, spb.size(), spb.data()))
+        if (isc_service_attach(status, 0, service.constData(), &m_handle, static_cast<unsigned short>(spb.size()),
+                               spb.data()))
             throw serviceError(status);
     }
     ~ServiceHandle()
@@ -77,10 +46,12 @@ public:
     ServiceHandle(const ServiceHandle&) = delete;
     ServiceHandle& operator=(const ServiceHandle&) = delete;
 
-    void start(const SpbBuilder& request)
+    void start(const detail::ServiceRequest& request)
     {
         ISC_STATUS_ARRAY status{};
-        if (isc_service_start(status, &m_handle, nullptr, request.size(), request.data()))
+        if (isc_service_start(status, &m_handle, nullptr,
+                              static_cast<unsigned short>(request.bytes().size()),
+                              request.bytes().constData()))
             throw serviceError(status);
     }
 
@@ -140,11 +111,10 @@ void BackupService::backup(const QString& database, const QString& backupFile) c
     QString service, path;
     splitName(database, &service, &path);
     ServiceHandle handle(service, m_user, m_password);
-    SpbBuilder request;
-    request.tag(isc_action_svc_backup);
-    request.string2(isc_spb_dbname, QFile::encodeName(path));
-    request.string2(isc_spb_bkp_file, QFile::encodeName(backupFile));
-    request.tag(isc_spb_verbose);
+    detail::ServiceRequest request(isc_action_svc_backup);
+    request.string(isc_spb_dbname, QFile::encodeName(path));
+    request.string(isc_spb_bkp_file, QFile::encodeName(backupFile));
+    request.flag(isc_spb_verbose);
     handle.start(request);
     handle.waitUntilDone();
     if (!QFile::exists(backupFile) && service == QStringLiteral("service_mgr"))
@@ -156,12 +126,11 @@ void BackupService::restore(const QString& backupFile, const QString& database) 
     QString service, path;
     splitName(database, &service, &path);
     ServiceHandle handle(service, m_user, m_password);
-    SpbBuilder request;
-    request.tag(isc_action_svc_restore);
-    request.string2(isc_spb_bkp_file, QFile::encodeName(backupFile));
-    request.string2(isc_spb_dbname, QFile::encodeName(path));
-    request.int4(isc_spb_options, isc_spb_res_create);
-    request.tag(isc_spb_verbose);
+    detail::ServiceRequest request(isc_action_svc_restore);
+    request.string(isc_spb_bkp_file, QFile::encodeName(backupFile));
+    request.string(isc_spb_dbname, QFile::encodeName(path));
+    request.number(isc_spb_options, isc_spb_res_create);
+    request.flag(isc_spb_verbose);
     handle.start(request);
     handle.waitUntilDone();
 }

@@ -38,4 +38,30 @@ private:
     QByteArray m_data;
 };
 
+// A service request block: an action byte, then tagged values (two-byte string lengths,
+// four-byte numbers, plain flags).
+class ServiceRequest
+{
+public:
+    explicit ServiceRequest(char action) { m_data.append(action); }
+    void flag(char tag) { m_data.append(tag); }
+    void string(char tag, const QByteArray& value)
+    {
+        m_data.append(tag);
+        m_data.append(static_cast<char>(value.size() & 0xff));
+        m_data.append(static_cast<char>((value.size() >> 8) & 0xff));
+        m_data.append(value);
+    }
+    void number(char tag, quint32 value)
+    {
+        m_data.append(tag);
+        for (int i = 0; i < 4; ++i)
+            m_data.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+    const QByteArray& bytes() const { return m_data; }
+
+private:
+    QByteArray m_data;
+};
+
 } // namespace vorta::db::detail

@@ -1,5 +1,6 @@
 #include "SecurityService.h"
 
+#include "ParamBlock.h"
 #include "Status.h"
 
 namespace vorta::db {
@@ -8,30 +9,7 @@ namespace {
 
 constexpr int kBufferSize = 1 << 20;
 
-// Service request blocks: an action byte, then tagged values (two-byte string lengths, four-byte
-// numbers).
-class Request
-{
-public:
-    explicit Request(char action) { m_data.append(action); }
-    void string(char tag, const QByteArray& value)
-    {
-        m_data.append(tag);
-        m_data.append(static_cast<char>(value.size() & 0xff));
-        m_data.append(static_cast<char>((value.size() >> 8) & 0xff));
-        m_data.append(value);
-    }
-    void number(char tag, quint32 value)
-    {
-        m_data.append(tag);
-        for (int i = 0; i < 4; ++i)
-            m_data.append(static_cast<char>((value >> (8 * i)) & 0xff));
-    }
-    const QByteArray& bytes() const { return m_data; }
-
-private:
-    QByteArray m_data;
-};
+using Request = detail::ServiceRequest;
 
 Charset utf8()
 {
