@@ -1,10 +1,10 @@
-#include "UAppManager.h"
-#include "UAppManagerDlg.h"
-#include "UMasterForm.h"
-#include "UNetParams.h"
-#include "UStartClass.h"
-#include "db/BundledRoot.h"
-#include "widgets/ImageList.h"
+#include "client/catalog/UAppManager.h"
+#include "client/catalog/UAppManagerDlg.h"
+#include "client/shell/UMasterForm.h"
+#include "client/data/UNetParams.h"
+#include "client/shell/UStartClass.h"
+#include "platform/db/BundledRoot.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QApplication>
 #include <QLocale>

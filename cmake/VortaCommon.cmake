@@ -22,6 +22,8 @@ find_program(VORTA_GSEC gsec REQUIRED)
 add_library(vorta_common INTERFACE)
 target_compile_features(vorta_common INTERFACE cxx_std_20)
 target_compile_options(vorta_common INTERFACE -Wall -Wextra)
+# One include root: every include spells its path from the repository's top folder.
+target_include_directories(vorta_common INTERFACE ${PROJECT_SOURCE_DIR})
 
 # Qt's strict string and connect rules for the Qt-based code.
 add_library(vorta_qt_strict INTERFACE)

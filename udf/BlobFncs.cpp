@@ -1,9 +1,9 @@
-#include "BlobFncs.h"
+#include "udf/BlobFncs.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Common.h"
+#include "udf/Common.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ibase.h>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Text blobs read through the server's blob-callback record. A null record or a null blob
 // handle is a null blob; a null string result is SQL NULL.

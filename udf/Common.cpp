@@ -1,4 +1,4 @@
-#include "Common.h"
+#include "udf/Common.h"
 
 #include <cstring>
 

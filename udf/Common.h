@@ -7,7 +7,7 @@
 
 #include <ibase.h>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Copies `length` bytes of `source` and a terminating zero into `buffer` (or, when it is null,
 // into the calling thread's string buffer, resized by the 4096-byte rule) and returns the copy.

@@ -1,12 +1,12 @@
-#include "Encrypt.h"
+#include "udf/Encrypt.h"
 
 #include <cstring>
 #include <memory>
 
 #include <crypt.h>
 
-#include "Common.h"
-#include "LibrarySettings.h"
+#include "udf/Common.h"
+#include "udf/LibrarySettings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // The server's traditional password hash: DES crypt(3) applied twice with a fixed salt, the
 // 11 characters after the salt of the second round. Empty when the salt is not usable.

@@ -1,4 +1,4 @@
-#include "LibrarySettings.h"
+#include "udf/LibrarySettings.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,11 +1,11 @@
-#include "MathFncs.h"
+#include "udf/MathFncs.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <monetary.h>
 
-#include "Common.h"
+#include "udf/Common.h"
 
 namespace {
 

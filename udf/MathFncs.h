@@ -2,7 +2,7 @@
 
 #include <locale.h>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Number formatting in a given locale, shared by the entry points and their tests.
 namespace MathFncs {

@@ -1,10 +1,10 @@
-#include "Misc.h"
+#include "udf/Misc.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Common.h"
-#include "StrFncs.h"
+#include "udf/Common.h"
+#include "udf/StrFncs.h"
 
 namespace {
 

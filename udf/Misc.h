@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // The name format language: a format run over the five parts of a personal name.
 class TNameFormatter

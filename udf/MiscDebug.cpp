@@ -1,4 +1,4 @@
-#include "MiscDebug.h"
+#include "udf/MiscDebug.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Common.h"
+#include "udf/Common.h"
 
 TDebugOutput& TDebugOutput::Instance()
 {

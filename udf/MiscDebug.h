@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // The library's one trace target for procedures and triggers: nothing, the process's standard
 // output, or a file. Every operation holds one re-entrant lock, so lines never interleave and

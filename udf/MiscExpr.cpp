@@ -1,12 +1,12 @@
-#include "MiscExpr.h"
+#include "udf/MiscExpr.h"
 
 #include <ctime>
 #include <string>
 
-#include "Common.h"
-#include "LibrarySettings.h"
-#include "TCycleExpression.h"
-#include "TExpressionEvaluator.h"
+#include "udf/Common.h"
+#include "udf/LibrarySettings.h"
+#include "udf/eval/TCycleExpression.h"
+#include "udf/eval/TExpressionEvaluator.h"
 
 namespace {
 

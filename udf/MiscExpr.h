@@ -2,7 +2,7 @@
 
 #include <ibase.h>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Conditions held as text: the expression evaluator and the prefix cycle conditions.
 UDF_EXPORT char* EvaluateExpression(char* expression, char* definitions);

@@ -1,10 +1,10 @@
-#include "StrFncs.h"
+#include "udf/StrFncs.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include "Common.h"
+#include "udf/Common.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Byte classes shared by the string and name functions.
 namespace StrFncs {

@@ -1,11 +1,11 @@
-#include "TimeFncs.h"
+#include "udf/TimeFncs.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "Common.h"
+#include "udf/Common.h"
 
 namespace {
 

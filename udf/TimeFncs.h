@@ -6,7 +6,7 @@
 
 #include <ibase.h>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Calendar helpers shared by the date entry points and their tests.
 namespace TimeFncs {

@@ -1,4 +1,4 @@
-#include "User.h"
+#include "udf/User.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Common.h"
-#include "LibrarySettings.h"
+#include "udf/Common.h"
+#include "udf/LibrarySettings.h"
 
 extern char** environ;
 

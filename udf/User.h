@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 // Result codes of UserMaintenance beside the user tool's own exit codes.
 enum TUserMaintenanceCode {

@@ -1,4 +1,4 @@
-#include "udf_glob.h"
+#include "udf/udf_glob.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "FbSession.h"
+#include "bench/common/FbSession.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Fetch throughput of the server data set against its peers, measured in one run on one file.
-#include "FbSession.h"
+#include "bench/common/FbSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

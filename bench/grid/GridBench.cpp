@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "grid/GridRoles.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/grid/GridRoles.h"
 #include "platform/db/AbstractDataSet.h"
 
 using namespace Qt::StringLiterals;

@@ -4,9 +4,9 @@
 #include <ctime>
 #include <string>
 
-#include "Misc.h"
-#include "StrFncs.h"
-#include "TimeFncs.h"
+#include "udf/Misc.h"
+#include "udf/StrFncs.h"
+#include "udf/TimeFncs.h"
 
 namespace {
 

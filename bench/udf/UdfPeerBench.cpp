@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "FbSession.h"
+#include "bench/common/FbSession.h"
 
 namespace {
 

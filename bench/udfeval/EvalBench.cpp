@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "MiscExpr.h"
+#include "udf/MiscExpr.h"
 
 namespace {
 

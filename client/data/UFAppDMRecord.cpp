@@ -1,14 +1,14 @@
 // The record-editing protocol of TFAppDM: the record-dialog registry, the common event handler,
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/DataSet.h"
-#include "db/DataSetsContainer.h"
-#include "db/Database.h"
-#include "db/Error.h"
-#include "db/Field.h"
-#include "db/Transaction.h"
-#include "ui/Ui.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetsContainer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 #include <QScopeGuard>

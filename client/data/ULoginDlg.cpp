@@ -1,4 +1,4 @@
-#include "ULoginDlg.h"
+#include "client/data/ULoginDlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
-#include "UNetParams.h"
+#include "client/data/UNetParams.h"
 
-#include "UFAppDM.h"
-#include "UPasswordStore.h"
-#include "USystemDM.h"
-#include "settings/IniFile.h"
-#include "ui/Ui.h"
+#include "client/data/UFAppDM.h"
+#include "client/data/UPasswordStore.h"
+#include "client/shell/USystemDM.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Ui.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "UPasswordStore.h"
+#include "client/data/UPasswordStore.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "UAboutForm.h"
+#include "client/shell/UAboutForm.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "UAppActionsParamsDlg.h"
+#include "client/shell/UAppActionsParamsDlg.h"
 
 #include <algorithm>
 
@@ -13,8 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "USystemDM.h"
-#include "settings/PropStorage.h"
+#include "client/shell/USystemDM.h"
+#include "platform/settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
 

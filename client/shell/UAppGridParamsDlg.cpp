@@ -1,4 +1,4 @@
-#include "UAppGridParamsDlg.h"
+#include "client/shell/UAppGridParamsDlg.h"
 
 #include <algorithm>
 
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
-#include "settings/PropStorage.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "UHelpForm.h"
+#include "client/shell/UHelpForm.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

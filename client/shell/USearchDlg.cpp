@@ -1,4 +1,4 @@
-#include "USearchDlg.h"
+#include "client/shell/USearchDlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,17 +14,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "settings/IniFile.h"
-#include "settings/PropStorage.h"
-#include "ui/Ui.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/ui/Ui.h"
 
 using namespace Qt::StringLiterals;
 

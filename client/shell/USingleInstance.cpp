@@ -1,4 +1,4 @@
-#include "USingleInstance.h"
+#include "client/shell/USingleInstance.h"
 
 #include <QDir>
 #include <QFile>

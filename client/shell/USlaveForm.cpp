@@ -1,10 +1,10 @@
-#include "USlaveForm.h"
+#include "client/shell/USlaveForm.h"
 
-#include "UMasterForm.h"
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
-#include "settings/PropStorage.h"
-#include "tree/DBTreeView.h"
+#include "client/shell/UMasterForm.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/tree/DBTreeView.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
-#include "UStartClass.h"
+#include "client/shell/UStartClass.h"
 
-#include "UFAppDM.h"
-#include "UMasterForm.h"
-#include "USingleInstance.h"
-#include "USystemDM.h"
-#include "settings/PropStorage.h"
-#include "ui/Ui.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/UMasterForm.h"
+#include "client/shell/USingleInstance.h"
+#include "client/shell/USystemDM.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "USystemDM.h"
+#include "client/shell/USystemDM.h"
 
-#include "settings/IniFile.h"
-#include "settings/PropStorage.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // The data-set group helpers of TSystemDM and the small shared helpers beside them.
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/AbstractDataSet.h"
-#include "db/DataSet.h"
-#include "db/DataSetsContainer.h"
-#include "db/Database.h"
-#include "db/Error.h"
-#include "db/Field.h"
-#include "db/Transaction.h"
-#include "ui/Ui.h"
-#include "ui/WaitCursor.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "platform/db/AbstractDataSet.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetsContainer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QModelIndex>

@@ -1,22 +1,22 @@
 // Grid services and the shared commands of the system data module.
-#include "USystemDM.h"
+#include "client/shell/USystemDM.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QWidget>
 
-#include "UAppActionsParamsDlg.h"
-#include "UAppGridParamsDlg.h"
-#include "USlaveForm.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "grid/GridExport.h"
-#include "grid/GridLocate.h"
-#include "grid/export/ExportFormat.h"
-#include "settings/PropStorage.h"
-#include "tree/DBTreeView.h"
-#include "ui/Ui.h"
-#include "widgets/LocateDialog.h"
+#include "client/shell/UAppActionsParamsDlg.h"
+#include "client/shell/UAppGridParamsDlg.h"
+#include "client/shell/USlaveForm.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridLocate.h"
+#include "platform/grid/export/ExportFormat.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/tree/DBTreeView.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/LocateDialog.h"
 
 using namespace Qt::StringLiterals;
 using vorta::grid::DataSetModel;

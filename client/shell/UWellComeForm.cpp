@@ -1,8 +1,8 @@
-#include "UWellComeForm.h"
+#include "client/shell/UWellComeForm.h"
 
-#include "UMasterForm.h"
-#include "widgets/OutlookBar.h"
-#include "widgets/WelcomeIconList.h"
+#include "client/shell/UMasterForm.h"
+#include "platform/widgets/OutlookBar.h"
+#include "platform/widgets/WelcomeIconList.h"
 
 #include <QVBoxLayout>
 

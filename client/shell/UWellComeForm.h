@@ -1,6 +1,6 @@
 #pragma once
 
-#include "USlaveForm.h"
+#include "client/shell/USlaveForm.h"
 
 namespace vorta::widgets {
 class WelcomeIconList;

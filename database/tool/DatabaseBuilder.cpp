@@ -1,4 +1,4 @@
-#include "DatabaseBuilder.h"
+#include "database/tool/DatabaseBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>

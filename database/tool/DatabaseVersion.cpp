@@ -1,4 +1,4 @@
-#include "DatabaseVersion.h"
+#include "database/tool/DatabaseVersion.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"

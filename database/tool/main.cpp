@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DatabaseBuilder.h"
-#include "DatabaseVersion.h"
+#include "database/tool/DatabaseBuilder.h"
+#include "database/tool/DatabaseVersion.h"
 #include "platform/db/BackupService.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/db/Database.h"

@@ -1,6 +1,6 @@
-#include "AbstractDataSet.h"
+#include "platform/db/AbstractDataSet.h"
 
-#include "DataSetsContainer.h"
+#include "platform/db/DataSetsContainer.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Abort.h"
-#include "Error.h"
-#include "Field.h"
-#include "RowRef.h"
+#include "platform/db/Abort.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/RowRef.h"
 
 #include <QList>
 #include <QObject>

@@ -1,14 +1,14 @@
-#include "BackupService.h"
+#include "platform/db/BackupService.h"
 
 #include <ibase.h>
 
 #include <QFile>
 
 
-#include "Charset.h"
-#include "Error.h"
-#include "ParamBlock.h"
-#include "Status.h"
+#include "platform/db/Charset.h"
+#include "platform/db/Error.h"
+#include "platform/db/ParamBlock.h"
+#include "platform/db/Status.h"
 
 namespace vorta::db {
 

@@ -1,4 +1,4 @@
-#include "BundledRoot.h"
+#include "platform/db/BundledRoot.h"
 
 #include <QDir>
 #include <QFile>

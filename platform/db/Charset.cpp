@@ -1,4 +1,4 @@
-#include "Charset.h"
+#include "platform/db/Charset.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
-#include "Database.h"
-#include "Query.h"
-#include "SqlText.h"
-#include "Transaction.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/Transaction.h"
 
 #include <QSet>
 

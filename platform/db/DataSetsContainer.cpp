@@ -1,4 +1,4 @@
-#include "DataSetsContainer.h"
+#include "platform/db/DataSetsContainer.h"
 
 namespace vorta::db {
 

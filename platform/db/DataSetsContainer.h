@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AbstractDataSet.h"
+#include "platform/db/AbstractDataSet.h"
 
 #include <QObject>
 #include <functional>

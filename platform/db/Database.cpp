@@ -1,8 +1,8 @@
-#include "Database.h"
+#include "platform/db/Database.h"
 
-#include "Decimal.h"
-#include "ParamBlock.h"
-#include "Status.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/ParamBlock.h"
+#include "platform/db/Status.h"
 
 #include <QFile>
 #include <array>

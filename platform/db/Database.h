@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Charset.h"
-#include "Error.h"
+#include "platform/db/Charset.h"
+#include "platform/db/Error.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "Decimal.h"
+#include "platform/db/Decimal.h"
 
-#include "Error.h"
+#include "platform/db/Error.h"
 
 #include <cmath>
 #include <limits>

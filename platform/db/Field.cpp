@@ -1,8 +1,8 @@
-#include "Field.h"
+#include "platform/db/Field.h"
 
-#include "AbstractDataSet.h"
-#include "Error.h"
-#include "Format.h"
+#include "platform/db/AbstractDataSet.h"
+#include "platform/db/Error.h"
+#include "platform/db/Format.h"
 
 namespace vorta::db {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Decimal.h"
-#include "FieldType.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/FieldType.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "platform/db/Format.h"
 
 #include <QStringList>
 

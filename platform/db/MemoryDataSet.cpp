@@ -1,4 +1,4 @@
-#include "MemoryDataSet.h"
+#include "platform/db/MemoryDataSet.h"
 
 namespace vorta::db {
 

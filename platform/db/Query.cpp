@@ -1,10 +1,10 @@
-#include "Query.h"
+#include "platform/db/Query.h"
 
-#include "Database.h"
-#include "SqlText.h"
-#include "Sqlda.h"
-#include "Status.h"
-#include "Transaction.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/Sqlda.h"
+#include "platform/db/Status.h"
+#include "platform/db/Transaction.h"
 
 #include <QPointer>
 

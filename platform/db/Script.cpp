@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "Error.h"
-#include "Query.h"
-#include "Transaction.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
 

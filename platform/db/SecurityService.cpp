@@ -1,7 +1,7 @@
-#include "SecurityService.h"
+#include "platform/db/SecurityService.h"
 
-#include "ParamBlock.h"
-#include "Status.h"
+#include "platform/db/ParamBlock.h"
+#include "platform/db/Status.h"
 
 namespace vorta::db {
 

@@ -1,8 +1,8 @@
-#include "Sqlda.h"
+#include "platform/db/Sqlda.h"
 
-#include "Decimal.h"
-#include "Error.h"
-#include "Status.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/Error.h"
+#include "platform/db/Status.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Charset.h"
-#include "FieldType.h"
+#include "platform/db/Charset.h"
+#include "platform/db/FieldType.h"
 
 #include <QByteArray>
 #include <QDate>

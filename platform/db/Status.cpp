@@ -1,4 +1,4 @@
-#include "Status.h"
+#include "platform/db/Status.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "Transaction.h"
+#include "platform/db/Transaction.h"
 
-#include "Database.h"
-#include "ParamBlock.h"
-#include "Status.h"
+#include "platform/db/Database.h"
+#include "platform/db/ParamBlock.h"
+#include "platform/db/Status.h"
 
 #include <array>
 

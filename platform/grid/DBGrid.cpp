@@ -1,4 +1,4 @@
-#include "grid/DBGrid.h"
+#include "platform/grid/DBGrid.h"
 
 #include <algorithm>
 
@@ -9,14 +9,14 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "grid/DBGridDelegate.h"
-#include "grid/DBGridFooter.h"
-#include "grid/DBGridHeader.h"
-#include "grid/DataSetModel.h"
-#include "grid/GridRoles.h"
-#include "grid/NumberFormat.h"
-#include "settings/IniFile.h"
-#include "ui/Ui.h"
+#include "platform/grid/DBGridDelegate.h"
+#include "platform/grid/DBGridFooter.h"
+#include "platform/grid/DBGridHeader.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/grid/NumberFormat.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Ui.h"
 
 namespace vorta::grid {
 

@@ -9,7 +9,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
-#include "grid/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 namespace vorta::settings {
 class IniFile;

@@ -1,13 +1,13 @@
-#include "grid/DBGridDelegate.h"
+#include "platform/grid/DBGridDelegate.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPainter>
 #include <QSpinBox>
 
-#include "grid/DBGrid.h"
-#include "grid/GridRoles.h"
-#include "widgets/ImageList.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/widgets/ImageList.h"
 
 namespace vorta::grid {
 

@@ -1,9 +1,9 @@
-#include "grid/DBGridFooter.h"
+#include "platform/grid/DBGridFooter.h"
 
 #include <QHeaderView>
 #include <QPainter>
 
-#include "grid/DBGrid.h"
+#include "platform/grid/DBGrid.h"
 
 namespace vorta::grid {
 

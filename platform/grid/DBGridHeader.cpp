@@ -1,9 +1,9 @@
-#include "grid/DBGridHeader.h"
+#include "platform/grid/DBGridHeader.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "grid/DBGrid.h"
+#include "platform/grid/DBGrid.h"
 
 namespace vorta::grid {
 

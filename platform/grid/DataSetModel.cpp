@@ -1,6 +1,6 @@
-#include "grid/DataSetModel.h"
+#include "platform/grid/DataSetModel.h"
 
-#include "grid/GridRoles.h"
+#include "platform/grid/GridRoles.h"
 #include "platform/db/AbstractDataSet.h"
 
 namespace vorta::grid {

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
-#include "grid/DBGrid.h"
+#include "platform/grid/DBGrid.h"
 #include "platform/db/AbstractDataSet.h"
 
 namespace vorta::grid {

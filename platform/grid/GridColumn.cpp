@@ -1,4 +1,4 @@
-#include "grid/GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
 namespace vorta::grid {
 

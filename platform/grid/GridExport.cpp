@@ -1,10 +1,10 @@
-#include "grid/GridExport.h"
+#include "platform/grid/GridExport.h"
 
 #include <QDate>
 #include <QDateTime>
 
-#include "grid/DBGrid.h"
-#include "grid/GridRoles.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridRoles.h"
 
 namespace vorta::grid {
 

@@ -1,9 +1,9 @@
-#include "grid/GridLocate.h"
+#include "platform/grid/GridLocate.h"
 
 #include <QPointer>
 
-#include "grid/DBGrid.h"
-#include "grid/GridRoles.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridRoles.h"
 
 namespace vorta::grid {
 

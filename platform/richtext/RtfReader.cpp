@@ -1,6 +1,6 @@
-#include "RtfReader.h"
+#include "platform/richtext/RtfReader.h"
 
-#include "CodePage.h"
+#include "platform/richtext/CodePage.h"
 
 #include <QStringDecoder>
 #include <QTextBlock>

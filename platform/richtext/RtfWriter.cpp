@@ -1,6 +1,6 @@
-#include "RtfWriter.h"
+#include "platform/richtext/RtfWriter.h"
 
-#include "CodePage.h"
+#include "platform/richtext/CodePage.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

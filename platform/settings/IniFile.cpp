@@ -1,4 +1,4 @@
-#include "settings/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <QDir>
 #include <QFile>

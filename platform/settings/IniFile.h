@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/TextCodec.h"
+#include "platform/settings/TextCodec.h"
 
 #include <QList>
 #include <QPair>

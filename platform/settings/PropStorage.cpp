@@ -1,6 +1,6 @@
-#include "settings/PropStorage.h"
+#include "platform/settings/PropStorage.h"
 
-#include "settings/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <QAbstractButton>
 #include <QColor>

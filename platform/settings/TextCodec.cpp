@@ -1,4 +1,4 @@
-#include "settings/TextCodec.h"
+#include "platform/settings/TextCodec.h"
 
 #include <QStringDecoder>
 

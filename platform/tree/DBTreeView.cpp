@@ -1,10 +1,10 @@
-#include "tree/DBTreeView.h"
+#include "platform/tree/DBTreeView.h"
 
 #include <QStandardItemModel>
 
 #include "platform/db/AbstractDataSet.h"
-#include "settings/IniFile.h"
-#include "widgets/ImageList.h"
+#include "platform/settings/IniFile.h"
+#include "platform/widgets/ImageList.h"
 
 namespace vorta::tree {
 

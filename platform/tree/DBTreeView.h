@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QTreeView>
 
-#include "tree/LabelTemplate.h"
-#include "widgets/LocateTarget.h"
+#include "platform/tree/LabelTemplate.h"
+#include "platform/widgets/LocateTarget.h"
 
 class QStandardItem;
 class QStandardItemModel;

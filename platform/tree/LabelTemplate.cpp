@@ -1,4 +1,4 @@
-#include "tree/LabelTemplate.h"
+#include "platform/tree/LabelTemplate.h"
 
 namespace vorta::tree {
 

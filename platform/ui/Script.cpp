@@ -1,4 +1,4 @@
-#include "ui/Script.h"
+#include "platform/ui/Script.h"
 
 #include <QDialog>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MessageKinds.h"
+#include "platform/ui/MessageKinds.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "ui/Ui.h"
+#include "platform/ui/Ui.h"
 
-#include "ui/Script.h"
+#include "platform/ui/Script.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "ui/WaitCursor.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

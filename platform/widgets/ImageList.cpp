@@ -1,6 +1,6 @@
-#include "widgets/ImageList.h"
+#include "platform/widgets/ImageList.h"
 
-#include "widgets/ThemeIconLoader.h"
+#include "platform/widgets/ThemeIconLoader.h"
 
 #include <QDir>
 #include <QFileInfo>

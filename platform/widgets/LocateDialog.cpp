@@ -1,7 +1,7 @@
-#include "widgets/LocateDialog.h"
+#include "platform/widgets/LocateDialog.h"
 
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

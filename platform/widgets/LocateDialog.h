@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/LocateTarget.h"
+#include "platform/widgets/LocateTarget.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "widgets/OutlookBar.h"
+#include "platform/widgets/OutlookBar.h"
 
-#include "widgets/OutlookItemDelegate.h"
+#include "platform/widgets/OutlookItemDelegate.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "widgets/OutlookItemDelegate.h"
+#include "platform/widgets/OutlookItemDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/PeriodDialog.h"
+#include "platform/widgets/PeriodDialog.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "widgets/PeriodPicker.h"
+#include "platform/widgets/PeriodPicker.h"
 
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
-#include "widgets/PeriodDialog.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/PeriodDialog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

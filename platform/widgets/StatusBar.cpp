@@ -1,4 +1,4 @@
-#include "widgets/StatusBar.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "widgets/ThemeIconLoader.h"
+#include "platform/widgets/ThemeIconLoader.h"
 
-#include "settings/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

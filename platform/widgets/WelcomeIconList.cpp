@@ -1,6 +1,6 @@
-#include "widgets/WelcomeIconList.h"
+#include "platform/widgets/WelcomeIconList.h"
 
-#include "widgets/OutlookBar.h"
+#include "platform/widgets/OutlookBar.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "widgets/WindowButton.h"
+#include "platform/widgets/WindowButton.h"
 
 #include <QResizeEvent>
 

@@ -1,6 +1,6 @@
-#include "widgets/WindowButtonGroup.h"
+#include "platform/widgets/WindowButtonGroup.h"
 
-#include "widgets/WindowButton.h"
+#include "platform/widgets/WindowButton.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

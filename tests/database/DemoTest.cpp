@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Ledger.h"
-#include "TestDatabase.h"
+#include "tests/database/Ledger.h"
+#include "tests/support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

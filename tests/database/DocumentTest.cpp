@@ -1,7 +1,7 @@
 // Documents made from orders, the totals and quantities the server keeps, numbering and the
 // order rules.
 
-#include "Fixture.h"
+#include "tests/database/Fixture.h"
 
 #include "platform/db/Error.h"
 

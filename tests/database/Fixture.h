@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Ledger.h"
-#include "TestDatabase.h"
+#include "tests/database/Ledger.h"
+#include "tests/support/TestDatabase.h"
 #include "platform/db/Database.h"
 
 namespace vorta::dbtest {

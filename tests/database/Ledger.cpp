@@ -1,4 +1,4 @@
-#include "Ledger.h"
+#include "tests/database/Ledger.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Ledger.h"
-#include "TestDatabase.h"
-#include "TestServer.h"
+#include "tests/database/Ledger.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 

@@ -1,6 +1,6 @@
 // The objects the client names exist with the columns, parameters and results it uses.
 
-#include "Fixture.h"
+#include "tests/database/Fixture.h"
 
 #include <QStringList>
 

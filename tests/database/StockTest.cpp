@@ -1,6 +1,6 @@
 // Rates in force, stock on a date, and the stock and multiplicity rules for every booking.
 
-#include "Fixture.h"
+#include "tests/database/Fixture.h"
 
 #include <functional>
 

@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "DatabaseBuilder.h"
-#include "TestDatabase.h"
+#include "database/tool/DatabaseBuilder.h"
+#include "tests/support/TestDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

@@ -13,8 +13,8 @@
 
 #include <signal.h>
 
-#include "TestDatabase.h"
-#include "TestServer.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "DatabaseBuilder.h"
+#include "database/tool/DatabaseBuilder.h"
 
 class QTemporaryDir;
 

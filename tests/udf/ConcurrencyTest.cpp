@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Misc.h"
-#include "StrFncs.h"
-#include "TimeFncs.h"
-#include "UdfTestUtil.h"
+#include "udf/Misc.h"
+#include "udf/StrFncs.h"
+#include "udf/TimeFncs.h"
+#include "tests/udf/UdfTestUtil.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include "TimeFncs.h"
-#include "UdfTestUtil.h"
+#include "udf/TimeFncs.h"
+#include "tests/udf/UdfTestUtil.h"
 
 using udftest::Stamp;
 using udftest::Text;

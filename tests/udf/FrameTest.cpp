@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
-#include "Common.h"
-#include "udf_glob.h"
+#include "udf/Common.h"
+#include "udf/udf_glob.h"
 
 namespace {
 

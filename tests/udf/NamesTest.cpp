@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Misc.h"
+#include "udf/Misc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include "MathFncs.h"
+#include "udf/MathFncs.h"
 
 namespace {
 

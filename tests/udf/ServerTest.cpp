@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestDatabase.h"
-#include "TestServer.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "StrFncs.h"
+#include "udf/StrFncs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "UdfSqlFixture.h"
+#include "tests/udf/UdfSqlFixture.h"
 
-#include "TestServer.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

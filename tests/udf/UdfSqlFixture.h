@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "TestDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 namespace vorta::db {
 class Database;

@@ -1,4 +1,4 @@
-#include "EvalDates.h"
+#include "udf/eval/EvalDates.h"
 
 #include <cctype>
 #include <clocale>

@@ -5,7 +5,7 @@
 %expect 0
 
 %code requires {
-#include "TExpressionContext.h"
+#include "udf/eval/TExpressionContext.h"
 #define VORTAEXPRSTYPE VortaEval::TEvalValue
 typedef void* yyscan_t;
 }

@@ -1,4 +1,4 @@
-#include "TCycleExpression.h"
+#include "udf/eval/TCycleExpression.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TDefinitionsReader.h"
+#include "udf/eval/TDefinitionsReader.h"
 
 #include <cstring>
 #include <memory>

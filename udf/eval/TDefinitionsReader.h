@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TExpressionContext.h"
+#include "udf/eval/TExpressionContext.h"
 
 namespace VortaEval {
 

@@ -1,4 +1,4 @@
-#include "TExpressionContext.h"
+#include "udf/eval/TExpressionContext.h"
 
 #include <charconv>
 #include <cmath>

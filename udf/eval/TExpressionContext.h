@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalDates.h"
-#include "TVariantSymbolTable.h"
+#include "udf/eval/EvalDates.h"
+#include "udf/eval/TVariantSymbolTable.h"
 
 namespace VortaEval {
 

@@ -1,4 +1,4 @@
-#include "TExpressionEvaluator.h"
+#include "udf/eval/TExpressionEvaluator.h"
 
 #include <cstring>
 #include <memory>
@@ -6,10 +6,10 @@
 
 #include "ExpressionParser.h"
 #include "ExpressionScanner.h"
-#include "TDefinitionsReader.h"
-#include "TEvalFatal.h"
-#include "TExpressionContext.h"
-#include "TVariantSymbolTable.h"
+#include "udf/eval/TDefinitionsReader.h"
+#include "udf/eval/TEvalFatal.h"
+#include "udf/eval/TExpressionContext.h"
+#include "udf/eval/TVariantSymbolTable.h"
 
 namespace VortaEval {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "EvalDates.h"
+#include "udf/eval/EvalDates.h"
 
 namespace VortaEval {
 

@@ -1,4 +1,4 @@
-#include "TVariantSymbolTable.h"
+#include "udf/eval/TVariantSymbolTable.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
-#include "SysPictureDlg.h"
+#include "client/shell/editors/SysPictureDlg.h"
 
-#include "TPicturePreview.h"
-#include "TWmfDecoder.h"
+#include "client/shell/editors/TPicturePreview.h"
+#include "client/shell/editors/TWmfDecoder.h"
 #include "platform/db/Field.h"
-#include "ui/Ui.h"
+#include "platform/ui/Ui.h"
 
 #include <QBuffer>
 #include <QClipboard>

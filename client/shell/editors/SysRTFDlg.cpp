@@ -1,11 +1,11 @@
-#include "SysRTFDlg.h"
+#include "client/shell/editors/SysRTFDlg.h"
 
-#include "TRTFRuler.h"
+#include "client/shell/editors/TRTFRuler.h"
 #include "platform/db/Field.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
-#include "ui/Ui.h"
-#include "widgets/ImageList.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAction>
 #include <QActionGroup>

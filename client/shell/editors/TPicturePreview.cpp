@@ -1,4 +1,4 @@
-#include "TPicturePreview.h"
+#include "client/shell/editors/TPicturePreview.h"
 
 #include <QPainter>
 

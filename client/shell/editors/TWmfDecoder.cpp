@@ -1,4 +1,4 @@
-#include "TWmfDecoder.h"
+#include "client/shell/editors/TWmfDecoder.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "grid/export/CompoundFile.h"
+#include "platform/grid/export/CompoundFile.h"
 
 #include <QList>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "grid/export/CsvExporter.h"
+#include "platform/grid/export/CsvExporter.h"
 
 #include <QStringList>
 

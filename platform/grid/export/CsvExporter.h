@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/export/ExportTable.h"
+#include "platform/grid/export/ExportTable.h"
 
 #include <QByteArray>
 #include <QString>

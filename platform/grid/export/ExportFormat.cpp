@@ -1,10 +1,10 @@
-#include "grid/export/ExportFormat.h"
+#include "platform/grid/export/ExportFormat.h"
 
-#include "grid/export/CsvExporter.h"
-#include "grid/export/HtmlExporter.h"
-#include "grid/export/RtfTableExporter.h"
-#include "grid/export/TextExporter.h"
-#include "grid/export/XlsExporter.h"
+#include "platform/grid/export/CsvExporter.h"
+#include "platform/grid/export/HtmlExporter.h"
+#include "platform/grid/export/RtfTableExporter.h"
+#include "platform/grid/export/TextExporter.h"
+#include "platform/grid/export/XlsExporter.h"
 
 #include <QSaveFile>
 

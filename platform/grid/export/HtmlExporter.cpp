@@ -1,4 +1,4 @@
-#include "grid/export/HtmlExporter.h"
+#include "platform/grid/export/HtmlExporter.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "grid/export/RtfTableExporter.h"
+#include "platform/grid/export/RtfTableExporter.h"
 
-#include "richtext/RtfWriter.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include <QList>
 

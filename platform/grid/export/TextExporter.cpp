@@ -1,4 +1,4 @@
-#include "grid/export/TextExporter.h"
+#include "platform/grid/export/TextExporter.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "grid/export/XlsExporter.h"
+#include "platform/grid/export/XlsExporter.h"
 
-#include "grid/export/CompoundFile.h"
+#include "platform/grid/export/CompoundFile.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "ClientEnv.h"
+#include "tests/client/data/ClientEnv.h"
 
-#include "UFAppDM.h"
-#include "USystemDM.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "ClientEnv.h"
-#include "UFAppDM.h"
-#include "UNetParams.h"
-#include "UPasswordStore.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "settings/IniFile.h"
+#include "tests/client/data/ClientEnv.h"
+#include "client/data/UFAppDM.h"
+#include "client/data/UNetParams.h"
+#include "client/data/UPasswordStore.h"
+#include "client/shell/USystemDM.h"
+#include "platform/db/Database.h"
+#include "platform/settings/IniFile.h"
 
 #include <QComboBox>
 #include <QFile>

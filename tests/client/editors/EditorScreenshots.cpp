@@ -1,6 +1,6 @@
-#include "SysPictureDlg.h"
-#include "SysRTFDlg.h"
-#include "TPicturePreview.h"
+#include "client/shell/editors/SysPictureDlg.h"
+#include "client/shell/editors/SysRTFDlg.h"
+#include "client/shell/editors/TPicturePreview.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,14 +1,14 @@
-#include "QtPrinters.h"
-#include "SysPictureDlg.h"
-#include "SysRTFDlg.h"
-#include "TestDatabase.h"
+#include "tests/client/editors/QtPrinters.h"
+#include "client/shell/editors/SysPictureDlg.h"
+#include "client/shell/editors/SysRTFDlg.h"
+#include "tests/support/TestDatabase.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "richtext/RtfReader.h"
-#include "ui/Script.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/ui/Script.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "QtPrinters.h"
-#include "SysPictureDlg.h"
-#include "TPicturePreview.h"
-#include "WmfSample.h"
-#include "ui/Script.h"
+#include "tests/client/editors/QtPrinters.h"
+#include "client/shell/editors/SysPictureDlg.h"
+#include "client/shell/editors/TPicturePreview.h"
+#include "tests/client/editors/WmfSample.h"
+#include "platform/ui/Script.h"
 
 #include <QBuffer>
 #include <QClipboard>

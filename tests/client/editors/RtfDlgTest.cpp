@@ -1,8 +1,8 @@
-#include "QtPrinters.h"
-#include "SysRTFDlg.h"
-#include "TRTFRuler.h"
-#include "richtext/RtfReader.h"
-#include "ui/Script.h"
+#include "tests/client/editors/QtPrinters.h"
+#include "client/shell/editors/SysRTFDlg.h"
+#include "client/shell/editors/TRTFRuler.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/ui/Script.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "TRTFRuler.h"
+#include "client/shell/editors/TRTFRuler.h"
 
 #include <QSignalSpy>
 #include <QTest>

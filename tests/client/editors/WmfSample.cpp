@@ -1,4 +1,4 @@
-#include "WmfSample.h"
+#include "tests/client/editors/WmfSample.h"
 
 #include <cstdint>
 #include <initializer_list>

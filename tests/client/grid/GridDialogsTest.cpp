@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../../platform/grid/GridTestMain.h"
-#include "UAppActionsParamsDlg.h"
-#include "UAppGridParamsDlg.h"
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoles.h"
-#include "settings/IniFile.h"
-#include "settings/PropStorage.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "client/shell/UAppActionsParamsDlg.h"
+#include "client/shell/UAppGridParamsDlg.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 
 using namespace Qt::StringLiterals;
 using vorta::grid::DBGrid;

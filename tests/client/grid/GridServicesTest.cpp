@@ -8,23 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include "../../platform/grid/GridTestMain.h"
-#include "TestDatabase.h"
-#include "UFAppDM.h"
-#include "UAppGridParamsDlg.h"
-#include "USlaveForm.h"
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/support/TestDatabase.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/UAppGridParamsDlg.h"
+#include "client/shell/USlaveForm.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"
-#include "settings/PropStorage.h"
-#include "tree/DBTreeView.h"
-#include "ui/Script.h"
-#include "widgets/LocateDialog.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/tree/DBTreeView.h"
+#include "platform/ui/Script.h"
+#include "platform/widgets/LocateDialog.h"
 
 using namespace Qt::StringLiterals;
 using vorta::grid::DBGrid;

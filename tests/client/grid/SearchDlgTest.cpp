@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "../../platform/grid/GridTestMain.h"
-#include "TestDatabase.h"
-#include "UFAppDM.h"
-#include "USearchDlg.h"
-#include "USystemDM.h"
-#include "grid/DBGrid.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/support/TestDatabase.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USearchDlg.h"
+#include "client/shell/USystemDM.h"
+#include "platform/grid/DBGrid.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "ui/Script.h"
+#include "platform/ui/Script.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
-#include "ClientEnv.h"
-#include "USystemDM.h"
+#include "tests/client/data/ClientEnv.h"
+#include "client/shell/USystemDM.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

@@ -1,9 +1,9 @@
-#include "RecordsFixture.h"
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/DataSetsContainer.h"
-#include "db/Transaction.h"
-#include "ui/Script.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "platform/db/DataSetsContainer.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Script.h"
 
 #include <QApplication>
 #include <QProgressBar>

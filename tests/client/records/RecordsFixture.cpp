@@ -1,11 +1,11 @@
-#include "RecordsFixture.h"
+#include "tests/client/records/RecordsFixture.h"
 
-#include "UFAppDM.h"
-#include "USystemDM.h"
-#include "db/Database.h"
-#include "db/Query.h"
-#include "db/Transaction.h"
-#include "ui/Script.h"
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Script.h"
 
 using namespace Qt::StringLiterals;
 

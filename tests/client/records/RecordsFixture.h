@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ClientEnv.h"
-#include "TestDatabase.h"
-#include "db/DataSet.h"
-#include "db/Database.h"
-#include "db/Transaction.h"
+#include "tests/client/data/ClientEnv.h"
+#include "tests/support/TestDatabase.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "UMasterForm.h"
-#include "USlaveForm.h"
-#include "db/Error.h"
+#include "client/shell/UMasterForm.h"
+#include "client/shell/USlaveForm.h"
+#include "platform/db/Error.h"
 
 #include <QAction>
 #include <QMenu>

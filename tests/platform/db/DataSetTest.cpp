@@ -1,6 +1,6 @@
 #include "platform/db/DataSet.h"
 
-#include "ScratchDatabase.h"
+#include "tests/platform/db/ScratchDatabase.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "ScratchDatabase.h"
+#include "tests/platform/db/ScratchDatabase.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

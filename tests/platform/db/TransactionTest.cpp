@@ -1,6 +1,6 @@
 #include "platform/db/Transaction.h"
 
-#include "ScratchDatabase.h"
+#include "tests/platform/db/ScratchDatabase.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "GridTestMain.h"
-#include "grid/DBGrid.h"
-#include "grid/GridRoles.h"
-#include "grid/NumberFormat.h"
-#include "settings/IniFile.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/grid/NumberFormat.h"
+#include "platform/settings/IniFile.h"
 
 using namespace vorta::grid;
 

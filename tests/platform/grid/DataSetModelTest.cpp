@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "GridTestMain.h"
-#include "TableDataSet.h"
-#include "grid/DBGrid.h"
-#include "grid/DataSetModel.h"
-#include "grid/GridExport.h"
-#include "grid/GridRoles.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/platform/grid/TableDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridRoles.h"
 
 using namespace Qt::StringLiterals;
 using namespace vorta::grid;

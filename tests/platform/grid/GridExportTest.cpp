@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "GridTestMain.h"
-#include "grid/DBGrid.h"
-#include "grid/GridExport.h"
-#include "grid/GridLocate.h"
-#include "grid/GridRoles.h"
-#include "grid/export/ExportFormat.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridLocate.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/grid/export/ExportFormat.h"
 
 using namespace Qt::StringLiterals;
 using namespace vorta::grid;

@@ -1,6 +1,6 @@
-#include "ExportSample.h"
-#include "QtPrinters.h"
-#include "grid/export/ExportFormat.h"
+#include "tests/platform/gridexport/ExportSample.h"
+#include "tests/platform/gridexport/QtPrinters.h"
+#include "platform/grid/export/ExportFormat.h"
 
 #include <QDir>
 #include <QFile>

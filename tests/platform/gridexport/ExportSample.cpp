@@ -1,4 +1,4 @@
-#include "ExportSample.h"
+#include "tests/platform/gridexport/ExportSample.h"
 
 #include <QDate>
 #include <QDateTime>

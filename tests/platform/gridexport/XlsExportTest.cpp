@@ -1,7 +1,7 @@
-#include "ExportSample.h"
-#include "QtPrinters.h"
-#include "grid/export/ExportFormat.h"
-#include "grid/export/XlsExporter.h"
+#include "tests/platform/gridexport/ExportSample.h"
+#include "tests/platform/gridexport/QtPrinters.h"
+#include "platform/grid/export/ExportFormat.h"
+#include "platform/grid/export/XlsExporter.h"
 
 #include <QDate>
 #include <QString>

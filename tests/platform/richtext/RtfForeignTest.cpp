@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "tests/platform/richtext/QtPrinters.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../grid/GridTestMain.h"
-#include "../grid/TableDataSet.h"
-#include "settings/IniFile.h"
-#include "tree/DBTreeView.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/platform/grid/TableDataSet.h"
+#include "platform/settings/IniFile.h"
+#include "platform/tree/DBTreeView.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::FieldType;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tree/LabelTemplate.h"
+#include "platform/tree/LabelTemplate.h"
 
 using namespace Qt::StringLiterals;
 using vorta::tree::LabelTemplate;

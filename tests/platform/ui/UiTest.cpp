@@ -1,7 +1,7 @@
-#include "ui/Ui.h"
+#include "platform/ui/Ui.h"
 
-#include "ui/Script.h"
-#include "ui/WaitCursor.h"
+#include "platform/ui/Script.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "widgets/LocateDialog.h"
+#include "platform/widgets/LocateDialog.h"
 
-#include "WidgetsTestApp.h"
-#include "ui/Script.h"
+#include "tests/platform/widgets/WidgetsTestApp.h"
+#include "platform/ui/Script.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "widgets/ThemeIconLoader.h"
+#include "platform/widgets/ThemeIconLoader.h"
 
-#include "WidgetsTestApp.h"
+#include "tests/platform/widgets/WidgetsTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "WidgetsTestApp.h"
-#include "ui/Script.h"
-#include "widgets/ImageList.h"
-#include "widgets/OutlookBar.h"
-#include "widgets/PeriodDialog.h"
-#include "widgets/PeriodPicker.h"
-#include "widgets/StatusBar.h"
-#include "widgets/WelcomeIconList.h"
-#include "widgets/WindowButtonGroup.h"
+#include "tests/platform/widgets/WidgetsTestApp.h"
+#include "platform/ui/Script.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/OutlookBar.h"
+#include "platform/widgets/PeriodDialog.h"
+#include "platform/widgets/PeriodPicker.h"
+#include "platform/widgets/StatusBar.h"
+#include "platform/widgets/WelcomeIconList.h"
+#include "platform/widgets/WindowButtonGroup.h"
 
 #include <QImage>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UdfSqlFixture.h"
+#include "tests/udf/UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BlobFncs.h"
+#include "udf/BlobFncs.h"
 
 namespace {
 

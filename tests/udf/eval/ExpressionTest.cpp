@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MiscExpr.h"
-#include "EvalDates.h"
-#include "TExpressionEvaluator.h"
-#include "TVariantSymbolTable.h"
+#include "udf/MiscExpr.h"
+#include "udf/eval/EvalDates.h"
+#include "udf/eval/TExpressionEvaluator.h"
+#include "udf/eval/TVariantSymbolTable.h"
 
 namespace {
 

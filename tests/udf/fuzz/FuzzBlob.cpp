@@ -8,7 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "BlobFncs.h"
+#include "udf/BlobFncs.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "StrFncs.h"
+#include "udf/StrFncs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "MiscDebug.h"
+#include "udf/MiscDebug.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <crypt.h>
 #include <gtest/gtest.h>
 
-#include "Encrypt.h"
-#include "LibrarySettings.h"
-#include "User.h"
+#include "udf/Encrypt.h"
+#include "udf/LibrarySettings.h"
+#include "udf/User.h"
 
 namespace {
 

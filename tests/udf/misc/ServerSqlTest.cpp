@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "TestServer.h"
-#include "UdfSqlFixture.h"
+#include "tests/support/TestServer.h"
+#include "tests/udf/UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"

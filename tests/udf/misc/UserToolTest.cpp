@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "User.h"
+#include "udf/User.h"
 
 extern char** environ;
 
