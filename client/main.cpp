@@ -1,7 +1,7 @@
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
-#include "client/data/UNetParams.h"
+#include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/widgets/ImageList.h"

@@ -1,7 +1,7 @@
 #include "client/shell/UMasterForm.h"
 
-#include "client/shell/UAboutForm.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAboutForm.h"
 #include "client/shell/UHelpForm.h"
 #include "client/shell/USlaveForm.h"
 #include "client/shell/USystemDM.h"
@@ -194,12 +194,29 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
     return kNoHelpContext;
 }
 
+void TMasterForm::ConnectDataModule()
+{
+    if (!FAppDM)
+        return;
+    // The idle connection was closed: its windows go, and the welcome window asks again.
+    connect(FAppDM, &TFAppDM::IdleTimedOut, this, [this] {
+        CloseAllWindowsExecute();
+        ShowWellCome();
+    });
+    // The restored per-user values decide which shared commands are shown.
+    connect(FAppDM, &TFAppDM::Connected, this, [] {
+        if (SystemDM)
+            SystemDM->SystemActionsUpdate();
+    });
+}
+
 TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
 {
     MasterForm = this;
     setObjectName(u"MasterForm"_s);
     if (SystemDM)
         SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
+    ConnectDataModule();
     resize(1000, 700);
     CreateActions();
     CreateMenus();

@@ -169,6 +169,8 @@ private:
         QAction* MenuEntry = nullptr;
     };
 
+    // Follows the data module's signals (idle time-out, connection made).
+    void ConnectDataModule();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
