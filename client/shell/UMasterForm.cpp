@@ -194,6 +194,11 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
     return kNoHelpContext;
 }
 
+TModuleContext TMasterForm::Context() const
+{
+    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this)};
+}
+
 void TMasterForm::ConnectDataModule()
 {
     if (!FAppDM)
@@ -618,7 +623,7 @@ void TMasterForm::OpenDialog(const TUnits& Unit)
 {
     // Dialogs connect by themselves when they need the database.
     try {
-        std::unique_ptr<QWidget> widget(Unit.Create(this));
+        std::unique_ptr<QWidget> widget(Unit.Create(this, Context()));
         if (auto* dialog = qobject_cast<QDialog*>(widget.get()))
             vorta::ui::exec(*dialog);
     } catch (const std::exception& e) {
@@ -662,7 +667,7 @@ void TMasterForm::OpenWindowByClass(const QMetaObject* FormClass, const QString&
         if (!window) {
             if (!FAppDM || !FAppDM->IBConnect())
                 return;
-            window = qobject_cast<TSlaveForm*>(unit->Create(WorkPanel));
+            window = qobject_cast<TSlaveForm*>(unit->Create(WorkPanel, Context()));
             if (!window)
                 return;
             window->RestoreSlaveSettings();
@@ -877,7 +882,7 @@ void TMasterForm::OpenDocumentWindow(const TModuleParams& Params)
     }
     TSlaveForm* window = nullptr;
     try {
-        window = kind.Create(WorkPanel, Params);
+        window = kind.Create(WorkPanel, Params, Context());
     } catch (const std::exception& e) {
         vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
         return;
