@@ -1,6 +1,7 @@
 #include "client/catalog/UAppManager.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
@@ -37,7 +38,6 @@ using vorta::tree::LabelTemplate;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 // A server data set of the module on the shared transactions, trimming its char fields.
 DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
@@ -487,7 +487,7 @@ void TAppManager::RunGuarded(const std::function<void()>& Body)
     try {
         Body();
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()), this);
+        vorta::ui::error(ServerErrorMessage(e), this);
     } catch (const vorta::db::Abort&) {
     }
 }

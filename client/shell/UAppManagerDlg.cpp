@@ -1,6 +1,7 @@
 #include "client/shell/UAppManagerDlg.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -41,7 +42,6 @@ using vorta::db::DataSetEvent;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 const QString kEmptyLookup = u"<Укажите значение из списка>"_s;
 
 bool IsSecondLanguage(const QString& field)
@@ -501,7 +501,7 @@ bool TAppManagerDlg::StoreEditors()
         try {
             f->setValue(value);
         } catch (const vorta::db::Error& e) {
-            vorta::ui::error(kServerError.arg(e.message()), this);
+            vorta::ui::error(ServerErrorMessage(e), this);
             b.Widget->setFocus();
             return false;
         }
@@ -534,7 +534,7 @@ void TAppManagerDlg::SearchClick(const QString& FieldName)
                 if (m_dataSet->isEditing())
                     f->setValue(key);
             } catch (const vorta::db::Error& e) {
-                vorta::ui::error(kServerError.arg(e.message()), this);
+                vorta::ui::error(ServerErrorMessage(e), this);
             }
         }
     }

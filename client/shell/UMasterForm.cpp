@@ -1,6 +1,7 @@
 #include "client/shell/UMasterForm.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UAboutForm.h"
 #include "client/shell/UHelpForm.h"
 #include "client/shell/USlaveForm.h"
@@ -46,7 +47,6 @@ namespace {
 const QString kApplicationTitle = u"Vorta 1.1 ® Selvar"_s;
 const QString kInDevelopment =
     u"Извините, модуль находиться в стадии разработки и не готов к использованию."_s;
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 constexpr int kNoHelpContext = 360;
 
 struct OutlookItem
@@ -627,7 +627,7 @@ void TMasterForm::OpenDialog(const TUnits& Unit)
         if (auto* dialog = qobject_cast<QDialog*>(widget.get()))
             vorta::ui::exec(*dialog);
     } catch (const std::exception& e) {
-        vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), this);
     }
 }
 
@@ -884,7 +884,7 @@ void TMasterForm::OpenDocumentWindow(const TModuleParams& Params)
     try {
         window = kind.Create(WorkPanel, Params, Context());
     } catch (const std::exception& e) {
-        vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), this);
         return;
     }
     if (!window)
