@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -345,6 +346,7 @@ void TMasterForm::CreateMenus()
 
     EditMenuBtn = menuBar()->addMenu(u"&Правка"_s);
     EditMenuBtn->setObjectName(u"EditMenuBtn"_s);
+    EditMenuBtn->menuAction()->setEnabled(false);
 
     ModulesMenu = menuBar()->addMenu(u"&Модули"_s);
     ModulesMenu->setObjectName(u"ModulesMenu"_s);
@@ -535,10 +537,21 @@ void TMasterForm::CreatePropStorage()
         const bool placed =
             MasterPropStorage->iniFile() &&
             MasterPropStorage->iniFile()->hasKey(MasterPropStorage->section(), u"Left"_s);
+        if (isMaximized() || isFullScreen())
+            return;
+        // A placement stored on a larger screen is shrunk and moved inside this one, so that the
+        // status bar and the window's edges stay within reach.
+        resize(size().boundedTo(available.size()));
         if (!placed || !available.intersects(geometry())) {
-            resize(size().boundedTo(available.size()));
             move(available.center() - rect().center());
+            return;
         }
+        const QRect frame = frameGeometry();
+        const int x = qBound(available.left(), frame.left(),
+                             qMax(available.left(), available.right() + 1 - frame.width()));
+        const int y = qBound(available.top(), frame.top(),
+                             qMax(available.top(), available.bottom() + 1 - frame.height()));
+        move(x, y);
     });
 }
 
@@ -604,6 +617,9 @@ int TMasterForm::FindModule(const QString& ListName, int ItemIndex) const
 
 void TMasterForm::OpenModule(const QString& ListName, int ItemIndex)
 {
+    // Whatever comes of the choice (a dialog, a message, a window that failed to open), the
+    // launcher ends marking the current window's module.
+    const auto resync = qScopeGuard([this] { SelectOutlookItem(m_current); });
     const int row = FindModule(ListName, ItemIndex);
     if (row < 0) {
         vorta::ui::information(kInDevelopment, this);
@@ -699,7 +715,7 @@ void TMasterForm::ForgetWindow(TSlaveForm* Window)
     }
     if (m_current == Window) {
         m_current = nullptr;
-        EditMenuBtn->clear();
+        SetEditMenu(nullptr);
     }
 }
 
@@ -788,12 +804,12 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
 {
     if (m_current) {
         m_current->Deactivate(MasterToolBar);
-        EditMenuBtn->clear();
+        SetEditMenu(nullptr);
     }
     m_current = Window;
     if (Window) {
         Window->Activate(MasterToolBar);
-        EditMenuBtn->addActions(Window->EditMenu->actions());
+        SetEditMenu(Window);
         CloseUnitBtn->setEnabled(true);
         CloseWindow->setEnabled(true);
         const int index = IndexOf(Window);
@@ -808,6 +824,36 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
     }
     if (SystemDM)
         SystemDM->SetShotCut->setEnabled(Window != nullptr);
+    SelectOutlookItem(Window);
+}
+
+void TMasterForm::SelectOutlookItem(const TSlaveForm* Window)
+{
+    // The launcher marks the module of the current window, and nothing once no module window is
+    // current (closed with Ctrl+F4, or never opened because the connection failed).
+    const TUnits* found = nullptr;
+    for (const TUnits& unit : Units()) {
+        if (!Window || unit.Kind != 0 || !inheritsClass(Window, unit.FormClass))
+            continue;
+        // The window's own class wins over a base class that is a module of its own.
+        if (!found || Window->metaObject() == unit.FormClass)
+            found = &unit;
+    }
+    if (found)
+        MasterOutlookBar->selectItem(MasterOutlookBar->pageOfList(found->ListName),
+                                     found->ItemIndex);
+    else
+        MasterOutlookBar->selectItem(-1, -1);
+}
+
+void TMasterForm::SetEditMenu(TSlaveForm* Window)
+{
+    EditMenuBtn->clear();
+    if (Window)
+        EditMenuBtn->addActions(Window->EditMenu->actions());
+    // An empty menu opened from the menu bar shows no popup and leaves the bar waiting for it,
+    // so that later openings of the filled menu show nothing either: it is never opened empty.
+    EditMenuBtn->menuAction()->setEnabled(!EditMenuBtn->actions().isEmpty());
 }
 
 void TMasterForm::CloseUnitBtnClick()
@@ -817,7 +863,7 @@ void TMasterForm::CloseUnitBtnClick()
         return;
     // The lent commands go back first: shared commands must not stay on the main tool bar.
     window->Deactivate(MasterToolBar);
-    EditMenuBtn->clear();
+    SetEditMenu(nullptr);
     m_current = nullptr;
     window->SaveSlaveSettings();
     ForgetWindow(window);
