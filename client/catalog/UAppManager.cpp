@@ -1,6 +1,7 @@
 #include "client/catalog/UAppManager.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
@@ -112,7 +113,6 @@ TAppManager::TAppManager(QWidget* Owner, const TModuleContext& ModuleContext)
     AppManTree->reload();
     AppManTree->selectCurrent(0);
     SwitchList(ConstList->value(u"idkey"_s).toInt());
-    m_timer = startTimer(250);
     AppManagerActionsUpdate();
 }
 
@@ -287,8 +287,11 @@ void TAppManager::CreateDataSets()
 
     for (AbstractDataSet* ds : std::initializer_list<AbstractDataSet*>{
              ConstList, ExchangeList, Depot, CustomerL1, Customer, CommodityL0SQL, DiscountCustomer,
-             ComodityL0Master, DiscountCategory, SupplyCategory, Exchange})
+             ComodityL0Master, DiscountCategory, SupplyCategory, Exchange}) {
         ds->setContainer(AppManagerContainer);
+        // The commands follow the lists' state through the shell's dispatcher.
+        TActionDispatcher::Instance()->Watch(ds);
+    }
 }
 
 void TAppManager::CreateControls()
@@ -646,11 +649,9 @@ void TAppManager::AppManagerActionsUpdate()
         a->setEnabled(ds && ds->isOpen());
 }
 
-void TAppManager::timerEvent(QTimerEvent* Event)
+void TAppManager::UpdateActions()
 {
-    if (Event->timerId() == m_timer && isVisible())
-        AppManagerActionsUpdate();
-    TSlaveForm::timerEvent(Event);
+    AppManagerActionsUpdate();
 }
 
 void TAppManager::EditExecute()
