@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/MemoryDataSet.h"
+#include "platform/db/PlainStatements.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
@@ -55,28 +56,16 @@ DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const Q
     return ds;
 }
 
-// The plain statements by key of a table: insert of all columns, update of the others,
-// delete and refresh by the old key.
+// Gives the data set the plain statements by key of its table (refresh only when asked).
 void SetPlainStatements(DataSet* ds, const QString& table, const QStringList& keys,
                         const QStringList& columns, bool refresh)
 {
-    QStringList all = keys + columns;
-    QStringList params, sets, where, oldWhere;
-    for (const QString& c : all)
-        params << u"?"_s + c;
-    for (const QString& c : columns)
-        sets << c + u" = ?"_s + c;
-    for (const QString& k : keys) {
-        oldWhere << k + u" = ?OLD_"_s + k;
-        where << k + u" = ?"_s + k;
-    }
-    ds->setInsertSql(u"insert into "_s + table + u" ("_s + all.join(u", "_s) + u") values ("_s +
-                     params.join(u", "_s) + u")"_s);
-    ds->setUpdateSql(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where "_s +
-                     oldWhere.join(u" and "_s));
-    ds->setDeleteSql(u"delete from "_s + table + u" where "_s + oldWhere.join(u" and "_s));
+    const vorta::db::PlainStatements statements = vorta::db::plainStatements(table, keys, columns);
+    ds->setInsertSql(statements.insertSql);
+    ds->setUpdateSql(statements.updateSql);
+    ds->setDeleteSql(statements.deleteSql);
     if (refresh)
-        ds->setRefreshSql(u"select * from "_s + table + u" where "_s + where.join(u" and "_s));
+        ds->setRefreshSql(statements.refreshSql);
 }
 
 void Label(AbstractDataSet& ds, const QString& field, const QString& label)
