@@ -1,6 +1,7 @@
 #include "client/data/UFAppDM.h"
 
 #include "client/data/UAppSettings.h"
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UPasswordStore.h"
 #include "database/tool/DatabaseBuilder.h"
 #include "database/tool/DatabaseUpgrade.h"
@@ -63,6 +64,8 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     FAppDM = this;
     m_loginIniPath = TAppSettings::LoginIniPath(m_programDir);
     TerminateApplication = [] { QCoreApplication::exit(0); };
+    // The group helpers connect through the run's data module when asked to.
+    SetDataSetGroupConnect([] { return FAppDM && FAppDM->IBConnect(); });
     CreateConnection();
     CreateUserProfile();
     CreateRecordDataSets();

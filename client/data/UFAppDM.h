@@ -108,6 +108,8 @@ public:
     int SaveDataSet(vorta::db::DataSet* DataSet, int Mode);
     void CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
                          TDataAction& Action);
+    // Inserts a copy of the current row (without its key and blobs) and saves it.
+    void CreateRecordCopy(vorta::db::DataSet* DataSet);
     // Creates CommonApp and the lookup and report data sets below.
     void CreateRecordDataSets();
 
