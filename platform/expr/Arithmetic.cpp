@@ -86,7 +86,8 @@ Value Arithmetic::add(const Value& a, const Value& b)
 {
     if (a.isNull() || b.isNull())
         return {};
-    if (a.type() == Value::Type::String && b.type() == Value::Type::String)
+    // A string joins with anything: 'Стр. ' + PAGE# reads as a report writer means it.
+    if (a.type() == Value::Type::String || b.type() == Value::Type::String)
         return Value(a.toString() + b.toString());
     if (a.isDate() && b.isNumber())
         return days(a.toDateTime(), b.toDouble(), a.type() == Value::Type::Date);
@@ -152,6 +153,26 @@ Value Arithmetic::divide(const Value& a, const Value& b)
             return Value(*r);
     }
     return finite(a.toDouble() / b.toDouble());
+}
+
+std::optional<int> Arithmetic::compare(const Value& a, const Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return std::nullopt;
+    auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (bothDecimal(a, b))
+        return sign(a.toDecimal(), b.toDecimal());
+    if (a.isNumber() && b.isNumber())
+        return sign(a.toDouble(), b.toDouble());
+    if (a.isDate() && b.isDate())
+        return sign(a.toDateTime(), b.toDateTime());
+    if (a.type() == Value::Type::Boolean && b.type() == Value::Type::Boolean)
+        return sign(a.toBool(), b.toBool());
+    if (a.type() == Value::Type::String || b.type() == Value::Type::String) {
+        const int c = a.toString().compare(b.toString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    mismatch();
 }
 
 Value Arithmetic::negate(const Value& a)

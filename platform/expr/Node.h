@@ -11,7 +11,26 @@ namespace vorta::expr {
 // One node of a compiled expression.
 struct Node
 {
-    enum class Kind { Literal, Name, Negate, Add, Subtract, Multiply, Divide };
+    enum class Kind {
+        Literal,
+        Name,
+        Negate,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        And,
+        Or,
+        Not,
+        Call,
+        Aggregate,
+    };
 
     Kind kind = Kind::Literal;
     int position = 0;
@@ -20,6 +39,8 @@ struct Node
     QString name;
     QString upperName;
     std::vector<std::shared_ptr<const Node>> operands;
+    // An aggregate's place among its expression's aggregates.
+    int slot = -1;
 };
 
 using NodePtr = std::shared_ptr<const Node>;

@@ -2,6 +2,7 @@
 
 #include "platform/expr/Value.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +17,14 @@ class Resolver
 public:
     virtual ~Resolver() = default;
     virtual std::optional<Value> value(const QString& upperName) = 0;
+    // A function none of the built-in ones: its upper-case name and evaluated arguments;
+    // nullopt declines, and the function counts as unknown.
+    virtual std::optional<Value> call(const QString& upperName, const QList<Value>& args)
+    {
+        Q_UNUSED(upperName);
+        Q_UNUSED(args);
+        return std::nullopt;
+    }
 };
 
 // A resolver made from a function, for callers with a handful of names.
