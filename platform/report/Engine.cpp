@@ -52,6 +52,7 @@ struct CompiledObject
     QList<Segment> segments;
     Expression expression;
     QFont font;
+    const QFontMetricsF* metrics = nullptr;
     double lineHeight = 0;
     QImage image;
 };
@@ -149,10 +150,19 @@ public:
             return Value::integer(m_line);
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot > 0) {
-            QueryData* q = queryByName(name.left(dot));
-            if (!q)
+            // Query and column found once per name; a row is then one index away.
+            auto cached = m_fields.constFind(name);
+            if (cached == m_fields.constEnd()) {
+                QueryData* q = queryByName(name.left(dot));
+                const int column = q ? q->index.value(name.mid(dot + 1), -1) : -1;
+                cached = m_fields.insert(name, {column < 0 ? nullptr : q, column});
+            }
+            if (!cached->first)
                 return std::nullopt;
-            return field(*q, name.mid(dot + 1));
+            const QueryData& q = *cached->first;
+            if (q.current < 0 || q.current >= qsizetype(q.rows.size()))
+                return Value();
+            return Value::fromVariant(q.rows[size_t(q.current)][size_t(cached->second)]);
         }
         if (m_bandQuery)
             return field(*m_bandQuery, name);
@@ -244,7 +254,8 @@ private:
         switch (o.kind) {
         case ReportObject::Kind::Text:
             co.font = TextMeasure::font(o);
-            co.lineHeight = TextMeasure::lineHeight(co.font);
+            co.metrics = &TextMeasure::metrics(co.font);
+            co.lineHeight = co.metrics->lineSpacing();
             for (const auto& [insert, text] : splitInserts(o.text)) {
                 Segment s;
                 if (insert) {
@@ -680,7 +691,8 @@ private:
         p.alignment = alignmentFlags(o.hAlign);
         p.justify = o.hAlign == ReportObject::HAlign::Justify;
         const double innerWidth = std::max(1.0, o.width - 2 * TextMeasure::kPadX);
-        p.lines = TextMeasure::lines(text(band, co, &p.value), co.font, innerWidth, o.wordWrap);
+        p.lines = TextMeasure::lines(text(band, co, &p.value), co.font, *co.metrics, innerWidth,
+                                     o.wordWrap);
         const double needed = p.lines.size() * co.lineHeight + 2 * TextMeasure::kPadY;
         if (o.stretch && needed > p.rect.height()) {
             p.rect.setHeight(needed);
@@ -705,6 +717,7 @@ private:
     QList<CompiledBand> m_bands;
     QList<CompiledBand*> m_footers;
     QHash<QString, Value> m_parameters;
+    QHash<QString, std::pair<QueryData*, int>> m_fields;
     std::unique_ptr<db::Transaction> m_transaction;
     std::vector<std::unique_ptr<QueryData>> m_queries;
     QueryData* m_bandQuery = nullptr;

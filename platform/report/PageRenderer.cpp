@@ -102,8 +102,8 @@ void PageRenderer::paintText(QPainter& painter, const Primitive& p, double devic
     font.setPointSizeF(p.font.pointSizeF() * 254.0 / deviceDpi);
     painter.setFont(font);
     painter.setPen(p.color.isValid() ? p.color : QColor(Qt::black));
-    painter.save();
-    painter.setClipRect(p.rect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+    // No clipping: the layout already cut every line to its box (clip paths would double the
+    // size of a long PDF).
     double y = p.textRect.top();
     for (qsizetype i = 0; i < p.lines.size(); ++i, y += p.lineHeight) {
         const QRectF line(p.textRect.left(), y, p.textRect.width(), p.lineHeight);
@@ -117,7 +117,6 @@ void PageRenderer::paintText(QPainter& painter, const Primitive& p, double devic
                              p.lines[i]);
         }
     }
-    painter.restore();
 }
 
 void PageRenderer::paintFrame(QPainter& painter, const Primitive& p)

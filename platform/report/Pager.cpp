@@ -39,10 +39,10 @@ void Pager::newPage()
     closePage();
 }
 
-void Pager::put(const BandLayout& band, double top)
+void Pager::put(BandLayout band, double top)
 {
     QList<Primitive>& out = m_pages.last().primitives;
-    for (Primitive p : band.items) {
+    for (Primitive& p : band.items) {
         p.rect.translate(m_printable.left(), top);
         p.textRect.translate(m_printable.left(), top);
         out.append(std::move(p));
@@ -52,7 +52,7 @@ void Pager::put(const BandLayout& band, double top)
 void Pager::placeAt(BandLayout band, double top)
 {
     ensurePage();
-    put(band, top);
+    put(std::move(band), top);
 }
 
 void Pager::place(BandLayout band)
@@ -61,8 +61,9 @@ void Pager::place(BandLayout band)
     while (true) {
         const double room = m_bottom - m_y;
         if (band.height <= room + kEpsilon) {
-            put(band, m_y);
-            m_y += band.height;
+            const double height = band.height;
+            put(std::move(band), m_y);
+            m_y += height;
             return;
         }
         const bool pageHasBands = m_y > m_freshTop + kEpsilon;

@@ -35,7 +35,7 @@ public:
 
 private:
     void ensurePage();
-    void put(const BandLayout& band, double top);
+    void put(BandLayout band, double top);
     void closePage();
 
     QSizeF m_paper;

@@ -21,7 +21,9 @@ QImage& device()
     return image;
 }
 
-const QFontMetricsF& metrics(const QFont& font)
+} // namespace
+
+const QFontMetricsF& TextMeasure::metrics(const QFont& font)
 {
     static QHash<QString, QFontMetricsF*> cache;
     QFontMetricsF*& m = cache[font.key()];
@@ -29,8 +31,6 @@ const QFontMetricsF& metrics(const QFont& font)
         m = new QFontMetricsF(font, &device());
     return *m;
 }
-
-} // namespace
 
 QFont TextMeasure::font(const ReportObject& o)
 {
@@ -51,8 +51,19 @@ double TextMeasure::lineHeight(const QFont& font)
 
 QStringList TextMeasure::lines(const QString& text, const QFont& font, double width, bool wrap)
 {
-    const QFontMetricsF& fm = metrics(font);
+    return lines(text, font, metrics(font), width, wrap);
+}
+
+QStringList TextMeasure::lines(const QString& text, const QFont& font, const QFontMetricsF& fm,
+                               double width, bool wrap)
+{
     QStringList out;
+    // Most cells are one short line: measured once, no copies.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        (!wrap || fm.horizontalAdvance(text) <= width)) {
+        out.append(wrap ? text : fm.elidedText(text, Qt::ElideRight, width));
+        return out;
+    }
     const QStringList paragraphs = QString(text)
                                        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                        .replace(QLatin1Char('\r'), QLatin1Char('\n'))

@@ -3,6 +3,7 @@
 #include "platform/report/Template.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace vorta::report {
@@ -17,10 +18,14 @@ public:
     static constexpr double kPadY = 4;
 
     static QFont font(const ReportObject& o);
+    // The font's metrics on the layout device, made once per font and kept.
+    static const QFontMetricsF& metrics(const QFont& font);
     static double lineHeight(const QFont& font);
     // The lines of a text in a box of this width: broken at words when wrapping (and at line
     // breaks always), each line cut to the width with an ellipsis otherwise.
     static QStringList lines(const QString& text, const QFont& font, double width, bool wrap);
+    static QStringList lines(const QString& text, const QFont& font, const QFontMetricsF& fm,
+                             double width, bool wrap);
 };
 
 } // namespace vorta::report
