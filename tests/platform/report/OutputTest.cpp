@@ -6,10 +6,13 @@
 #include "tests/platform/report/PdfText.h"
 #include "tests/platform/report/ReportFixture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <freexl.h>
@@ -173,6 +176,66 @@ TEST_F(OutputTest, PreviewNavigatesFindsSavesAndPreparesAgainForANewPage)
     ASSERT_FALSE(preview.report().isEmpty());
     EXPECT_GT(preview.report().pages[0].size.width(), preview.report().pages[0].size.height());
     EXPECT_GT(preview.report().pageCount(), catalogue().pageCount());
+}
+
+} // namespace
+
+} // namespace vorta::test
+
+namespace vorta::test {
+
+namespace {
+
+// Every object kind drawn into a PDF: the picture is embedded, rich text and check boxes read back.
+TEST(OutputObjectsTest, EveryObjectKindIsDrawnIntoThePdf)
+{
+    using report::ReportObject;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QList<ReportObject> objects;
+    auto add = [&](ReportObject::Kind kind, int x, int y, int w, int h) -> ReportObject& {
+        ReportObject o;
+        o.kind = kind;
+        o.x = x;
+        o.y = y;
+        o.width = w;
+        o.height = h;
+        o.fillColor = QColor(230, 240, 255);
+        objects.append(o);
+        return objects.last();
+    };
+    add(ReportObject::Kind::Text, 0, 0, 900, 60).text = QStringLiteral("Текст [1 + 1]");
+    add(ReportObject::Kind::Line, 0, 70, 900, 0);
+    add(ReportObject::Kind::Rectangle, 0, 80, 200, 100);
+    add(ReportObject::Kind::RoundRectangle, 220, 80, 200, 100);
+    add(ReportObject::Kind::Ellipse, 440, 80, 200, 100);
+    add(ReportObject::Kind::Picture, 660, 80, 200, 150).png = png;
+    add(ReportObject::Kind::RichText, 0, 240, 900, 100).rtf =
+        QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1251 {\\b \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} rich}");
+    add(ReportObject::Kind::CheckBox, 0, 350, 50, 50).text = QStringLiteral("2 > 1");
+    report::Template t;
+    t.bands.append(ReportFixture::band(report::Band::Kind::ReportTitle, 420, objects));
+    const report::PreparedReport prepared = report::Engine::prepare(t, report::RunContext());
+    ASSERT_EQ(prepared.pageCount(), 1);
+    ASSERT_EQ(prepared.pages[0].primitives.size(), objects.size());
+    EXPECT_TRUE(prepared.pages[0].primitives.last().checked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("objects.pdf"));
+    report::PdfWriter::write(prepared, path);
+    const QString text = PdfText::text(path).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Текст 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Привет rich"))) << text.toStdString();
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    images.waitForFinished();
+    const QStringList lines = QString::fromUtf8(images.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 3)
+        << lines.join(QLatin1Char('\n')).toStdString(); // heading, rule, one image
 }
 
 } // namespace
