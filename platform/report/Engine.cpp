@@ -2,14 +2,15 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/expr/Error.h"
 #include "platform/expr/Expression.h"
 #include "platform/expr/NumberFormat.h"
 #include "platform/expr/Totals.h"
 #include "platform/report/Error.h"
+#include "platform/report/ObjectLayout.h"
 #include "platform/report/Pager.h"
+#include "platform/report/ReportQuery.h"
 #include "platform/report/TemplateNames.h"
 #include "platform/report/TextMeasure.h"
 
@@ -23,19 +24,6 @@ namespace {
 using expr::Expression;
 using expr::Value;
 
-// The rows of one query of the run, fetched whole.
-struct QueryData
-{
-    const QueryDef* def = nullptr;
-    QString upperName;
-    QHash<QString, int> index;
-    std::vector<std::vector<QVariant>> rows;
-    qsizetype current = -1;
-    std::unique_ptr<db::Query> query;
-    QueryData* master = nullptr;
-    QHash<QString, Expression> params;
-};
-
 // A piece of a text object: plain text, or an [expression] insert.
 struct Segment
 {
@@ -43,7 +31,7 @@ struct Segment
     Expression expression;
     std::shared_ptr<expr::Totals> totals;
     // The detail query whose rows an aggregate adds up; null: the master rows.
-    QueryData* home = nullptr;
+    ReportQuery* home = nullptr;
 };
 
 struct CompiledObject
@@ -53,7 +41,6 @@ struct CompiledObject
     Expression expression;
     QFont font;
     const QFontMetricsF* metrics = nullptr;
-    double lineHeight = 0;
     QImage image;
 };
 
@@ -63,7 +50,7 @@ struct CompiledBand
     QList<CompiledObject> objects;
     Expression condition;
     std::optional<Value> groupValue;
-    QueryData* query = nullptr;
+    ReportQuery* query = nullptr;
 };
 
 // Splits "Итого: [SUM(X)] грн." into its plain parts and inserts; brackets may nest and quoted
@@ -105,18 +92,6 @@ QList<std::pair<bool, QString>> splitInserts(const QString& text)
     return out;
 }
 
-int alignmentFlags(ReportObject::HAlign a)
-{
-    switch (a) {
-    case ReportObject::HAlign::Center:
-        return Qt::AlignHCenter;
-    case ReportObject::HAlign::Right:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignLeft;
-    }
-}
-
 class Run : public expr::Resolver
 {
 public:
@@ -153,16 +128,13 @@ public:
             // Query and column found once per name; a row is then one index away.
             auto cached = m_fields.constFind(name);
             if (cached == m_fields.constEnd()) {
-                QueryData* q = queryByName(name.left(dot));
-                const int column = q ? q->index.value(name.mid(dot + 1), -1) : -1;
+                ReportQuery* q = queryByName(name.left(dot));
+                const int column = q ? q->column(name.mid(dot + 1)) : -1;
                 cached = m_fields.insert(name, {column < 0 ? nullptr : q, column});
             }
             if (!cached->first)
                 return std::nullopt;
-            const QueryData& q = *cached->first;
-            if (q.current < 0 || q.current >= qsizetype(q.rows.size()))
-                return Value();
-            return Value::fromVariant(q.rows[size_t(q.current)][size_t(cached->second)]);
+            return cached->first->value(cached->second);
         }
         if (m_bandQuery)
             return field(*m_bandQuery, name);
@@ -177,22 +149,20 @@ public:
     }
 
 private:
-    QueryData* queryByName(const QString& upperName)
+    ReportQuery* queryByName(const QString& upperName)
     {
         for (auto& q : m_queries)
-            if (q->upperName == upperName)
+            if (q->upperName() == upperName)
                 return q.get();
         return nullptr;
     }
 
-    static std::optional<Value> field(const QueryData& q, const QString& upperField)
+    static std::optional<Value> field(const ReportQuery& q, const QString& upperField)
     {
-        const auto it = q.index.constFind(upperField);
-        if (it == q.index.constEnd())
+        const int column = q.column(upperField);
+        if (column < 0)
             return std::nullopt;
-        if (q.current < 0 || q.current >= qsizetype(q.rows.size()))
-            return Value();
-        return Value::fromVariant(q.rows[size_t(q.current)][size_t(*it)]);
+        return q.value(column);
     }
 
     static QString objectName(const Band& band, const ReportObject& o)
@@ -255,7 +225,6 @@ private:
         case ReportObject::Kind::Text:
             co.font = TextMeasure::font(o);
             co.metrics = &TextMeasure::metrics(co.font);
-            co.lineHeight = co.metrics->lineSpacing();
             for (const auto& [insert, text] : splitInserts(o.text)) {
                 Segment s;
                 if (insert) {
@@ -316,18 +285,22 @@ private:
                                              QStringLiteral("nowait")});
         try {
             m_transaction->start();
-            for (const QueryDef& def : m_template.queries)
-                m_queries.push_back(prepareQuery(def));
         } catch (const db::Error& e) {
             throw Error(e.message());
         }
+        for (const QueryDef& def : m_template.queries) {
+            auto q = std::make_unique<ReportQuery>(def, *m_context.database, *m_transaction);
+            for (const QueryParam& p : def.params)
+                q->params.insert(p.name.toUpper(), compile(def.name, p.expression));
+            m_queries.push_back(std::move(q));
+        }
         for (auto& q : m_queries) {
-            if (q->def->master.isEmpty())
+            if (q->def().master.isEmpty())
                 continue;
-            q->master = queryByName(q->def->master.toUpper());
-            if (!q->master)
+            q->setMaster(queryByName(q->def().master.toUpper()));
+            if (!q->master())
                 throw Error(QStringLiteral("Запрос «%1»: нет главного запроса «%2»")
-                                .arg(q->def->name, q->def->master));
+                                .arg(q->def().name, q->def().master));
         }
         for (CompiledBand& cb : m_bands) {
             if (cb.band->query.isEmpty())
@@ -342,28 +315,8 @@ private:
         }
         findTotalsHomes();
         for (auto& q : m_queries)
-            if (!q->master)
+            if (!q->master())
                 fetch(*q);
-    }
-
-    std::unique_ptr<QueryData> prepareQuery(const QueryDef& def)
-    {
-        auto q = std::make_unique<QueryData>();
-        q->def = &def;
-        q->upperName = def.name.toUpper();
-        q->query = std::make_unique<db::Query>(*m_context.database, *m_transaction);
-        q->query->setTrimChar(true);
-        q->query->setSql(def.sql);
-        q->query->prepare();
-        if (q->query->statementType() != db::Query::StatementType::Select)
-            throw Error(QStringLiteral("Запрос «%1» не является выборкой (SELECT): отчет только "
-                                       "читает данные")
-                            .arg(def.name));
-        for (int i = 0; i < q->query->fieldCount(); ++i)
-            q->index.insert(q->query->fieldName(i).toUpper(), i);
-        for (const QueryParam& p : def.params)
-            q->params.insert(p.name.toUpper(), compile(def.name, p.expression));
-        return q;
     }
 
     // An aggregate over fields of a detail query adds up that query's rows.
@@ -375,8 +328,8 @@ private:
                     if (!s.totals)
                         continue;
                     for (const QString& n : s.expression.names()) {
-                        QueryData* q = queryByName(n.section(QLatin1Char('.'), 0, 0));
-                        if (q && q->master)
+                        ReportQuery* q = queryByName(n.section(QLatin1Char('.'), 0, 0));
+                        if (q && q->master())
                             s.home = q;
                     }
                 }
@@ -384,32 +337,23 @@ private:
 
     // Runs a query with its parameters bound by name: the query's own expressions, else a run
     // parameter or a field of the master of that name.
-    void fetch(QueryData& q)
+    void fetch(ReportQuery& q)
     {
-        q.rows.clear();
-        q.current = -1;
-        for (const QString& name : q.query->paramNames()) {
+        QHash<QString, QVariant> values;
+        for (const QString& name : q.paramNames()) {
             Value v;
             if (auto e = q.params.constFind(name); e != q.params.constEnd())
-                v = evaluate(q.def->name, *e);
+                v = evaluate(q.def().name, *e);
             else if (auto p = m_parameters.constFind(name); p != m_parameters.constEnd())
                 v = *p;
-            else if (std::optional<Value> f = q.master ? field(*q.master, name) : std::nullopt)
+            else if (std::optional<Value> f = q.master() ? field(*q.master(), name) : std::nullopt)
                 v = *f;
             else
                 throw Error(
-                    QStringLiteral("Запрос «%1»: не задан параметр «%2»").arg(q.def->name, name));
-            q.query->setParam(name, v.toVariant());
+                    QStringLiteral("Запрос «%1»: не задан параметр «%2»").arg(q.def().name, name));
+            values.insert(name, v.toVariant());
         }
-        try {
-            q.query->exec();
-            std::vector<QVariant> row;
-            while (q.query->nextInto(row))
-                q.rows.push_back(row);
-            q.query->close();
-        } catch (const db::Error& e) {
-            throw Error(e.message());
-        }
+        q.run(values);
     }
 
     QList<CompiledBand*> bandsOf(Band::Kind kind)
@@ -437,7 +381,7 @@ private:
                     s.totals->reset();
     }
 
-    void addRow(CompiledBand* cb, const QueryData* home)
+    void addRow(CompiledBand* cb, const ReportQuery* home)
     {
         if (!cb)
             return;
@@ -452,7 +396,7 @@ private:
                 }
     }
 
-    void addRowToFooters(const QueryData* home)
+    void addRowToFooters(const ReportQuery* home)
     {
         for (CompiledBand* f : m_footers)
             addRow(f, home);
@@ -510,14 +454,14 @@ private:
 
     void runMaster(CompiledBand& master)
     {
-        QueryData* q = master.query;
+        ReportQuery* q = master.query;
         const QList<CompiledBand*> headers = bandsOf(Band::Kind::GroupHeader);
         QList<CompiledBand*> footers = bandsOf(Band::Kind::GroupFooter);
         std::reverse(footers.begin(), footers.end());
-        const qsizetype rows = q ? qsizetype(q->rows.size()) : 1;
+        const qsizetype rows = q ? q->rowCount() : 1;
         for (qsizetype i = 0; i < rows; ++i) {
             if (q)
-                q->current = i;
+                q->setCurrent(i);
             m_bandQuery = q;
             m_line = int(i) + 1;
             startGroups(headers, footers, q, i);
@@ -529,7 +473,7 @@ private:
         }
         if (rows > 0 && !headers.isEmpty()) {
             if (q)
-                q->current = rows - 1;
+                q->setCurrent(rows - 1);
             m_bandQuery = q;
             for (qsizetype g = headers.size() - 1; g >= 0; --g)
                 if (g < footers.size())
@@ -539,7 +483,7 @@ private:
 
     // Closes the groups whose condition changed at this row and opens them again.
     void startGroups(const QList<CompiledBand*>& headers, const QList<CompiledBand*>& footers,
-                     QueryData* q, qsizetype row)
+                     ReportQuery* q, qsizetype row)
     {
         qsizetype changed = -1;
         for (qsizetype g = 0; g < headers.size(); ++g) {
@@ -552,11 +496,11 @@ private:
         if (changed < 0)
             return;
         if (row > 0 && q) {
-            q->current = row - 1;
+            q->setCurrent(row - 1);
             for (qsizetype g = headers.size() - 1; g >= changed; --g)
                 if (g < footers.size())
                     print(*footers[g], false);
-            q->current = row;
+            q->setCurrent(row);
         }
         for (qsizetype g = changed; g < headers.size(); ++g) {
             headers[g]->groupValue = evaluate(headers[g]->band->name, headers[g]->condition);
@@ -566,21 +510,21 @@ private:
         }
     }
 
-    void runDetails(QueryData* master)
+    void runDetails(ReportQuery* master)
     {
         for (CompiledBand* detail : bandsOf(Band::Kind::DetailData)) {
-            QueryData* d = detail->query;
-            if (!d || d->master != master || !master)
+            ReportQuery* d = detail->query;
+            if (!d || d->master() != master || !master)
                 continue;
             fetch(*d);
-            for (qsizetype j = 0; j < qsizetype(d->rows.size()); ++j) {
-                d->current = j;
+            for (qsizetype j = 0; j < d->rowCount(); ++j) {
+                d->setCurrent(j);
                 m_bandQuery = d;
                 m_line = int(j) + 1;
                 print(*detail, true);
                 addRowToFooters(d);
             }
-            d->current = -1;
+            d->setCurrent(-1);
             m_bandQuery = master;
         }
     }
@@ -609,107 +553,36 @@ private:
 
     BandLayout layout(CompiledBand& cb, bool data, int row = -1)
     {
-        const Band& band = *cb.band;
         BandLayout out;
-        out.keepTogether = band.keepTogether;
-        double designBottom = 0;
-        double bottom = band.height;
-        for (CompiledObject& co : cb.objects) {
-            const ReportObject& o = *co.object;
-            Primitive p = primitive(band, co, data, row);
-            designBottom = std::max(designBottom, double(o.y + o.height));
-            bottom = std::max(bottom, p.rect.bottom());
-            out.items.append(std::move(p));
-        }
-        // A grown object grows its band by as much, keeping the space below it.
-        out.height = std::max(double(band.height),
-                              bottom + std::max(0.0, double(band.height) - designBottom));
-        if (bottom <= band.height)
-            out.height = band.height;
+        out.keepTogether = cb.band->keepTogether;
+        for (CompiledObject& co : cb.objects)
+            out.items.append(primitive(*cb.band, co, data, row));
+        out.height = ObjectLayout::bandHeight(*cb.band, out.items);
         return out;
     }
 
     Primitive primitive(const Band& band, CompiledObject& co, bool data, int row)
     {
         const ReportObject& o = *co.object;
-        Primitive p;
-        p.rect = QRectF(o.x, o.y, o.width, o.height);
-        p.row = row;
-        p.dataRow = data;
-        p.frameLines = o.frameLines;
-        p.frameWidth = o.frameWidth;
-        p.frameColor = o.frameColor;
-        p.fill = o.fillColor;
-        p.lineWidth = o.lineWidth;
-        p.lineColor = o.lineColor;
-        p.radius = o.radius;
-        using Kind = ReportObject::Kind;
+        Primitive p = ObjectLayout::shape(o, row, data);
         switch (o.kind) {
-        case Kind::Text:
-            layoutText(p, band, co);
+        case ReportObject::Kind::Text:
+            ObjectLayout::text(p, o, co.font, *co.metrics, text(band, co, &p.value));
             break;
-        case Kind::Line:
-            p.kind = Primitive::Kind::Line;
-            break;
-        case Kind::Rectangle:
-            p.kind = Primitive::Kind::Rectangle;
-            break;
-        case Kind::RoundRectangle:
-            p.kind = Primitive::Kind::RoundRectangle;
-            break;
-        case Kind::Ellipse:
-            p.kind = Primitive::Kind::Ellipse;
-            break;
-        case Kind::Picture:
-            p.kind = Primitive::Kind::Image;
-            if (co.expression.isNull()) {
+        case ReportObject::Kind::Picture:
+            if (co.expression.isNull())
                 p.image = co.image;
-            } else {
-                const Value v = evaluate(objectName(band, o), co.expression);
-                p.image = QImage::fromData(v.toVariant().toByteArray());
-            }
+            else
+                p.image = QImage::fromData(
+                    evaluate(objectName(band, o), co.expression).toVariant().toByteArray());
             break;
-        case Kind::RichText:
-            p.kind = Primitive::Kind::RichText;
-            p.rtf = o.rtf;
-            break;
-        case Kind::CheckBox:
-            p.kind = Primitive::Kind::CheckBox;
+        case ReportObject::Kind::CheckBox:
             p.checked = evaluate(objectName(band, o), co.expression).toBool();
+            break;
+        default:
             break;
         }
         return p;
-    }
-
-    void layoutText(Primitive& p, const Band& band, CompiledObject& co)
-    {
-        const ReportObject& o = *co.object;
-        p.kind = Primitive::Kind::Text;
-        p.font = co.font;
-        p.color = o.textColor;
-        p.lineHeight = co.lineHeight;
-        p.alignment = alignmentFlags(o.hAlign);
-        p.justify = o.hAlign == ReportObject::HAlign::Justify;
-        const double innerWidth = std::max(1.0, o.width - 2 * TextMeasure::kPadX);
-        p.lines = TextMeasure::lines(text(band, co, &p.value), co.font, *co.metrics, innerWidth,
-                                     o.wordWrap);
-        const double needed = p.lines.size() * co.lineHeight + 2 * TextMeasure::kPadY;
-        if (o.stretch && needed > p.rect.height()) {
-            p.rect.setHeight(needed);
-        } else {
-            const int fitting = std::max(
-                1, int(std::floor((o.height - 2 * TextMeasure::kPadY) / co.lineHeight + 0.01)));
-            if (p.lines.size() > fitting)
-                p.lines = p.lines.mid(0, fitting);
-        }
-        const double textHeight = p.lines.size() * co.lineHeight;
-        double top = p.rect.top() + TextMeasure::kPadY;
-        if (o.vAlign == ReportObject::VAlign::Middle)
-            top = p.rect.top() + (p.rect.height() - textHeight) / 2;
-        else if (o.vAlign == ReportObject::VAlign::Bottom)
-            top = p.rect.bottom() - TextMeasure::kPadY - textHeight;
-        p.textRect = QRectF(p.rect.left() + TextMeasure::kPadX, std::max(top, p.rect.top()),
-                            innerWidth, textHeight);
     }
 
     const Template& m_template;
@@ -717,10 +590,10 @@ private:
     QList<CompiledBand> m_bands;
     QList<CompiledBand*> m_footers;
     QHash<QString, Value> m_parameters;
-    QHash<QString, std::pair<QueryData*, int>> m_fields;
+    QHash<QString, std::pair<ReportQuery*, int>> m_fields;
     std::unique_ptr<db::Transaction> m_transaction;
-    std::vector<std::unique_ptr<QueryData>> m_queries;
-    QueryData* m_bandQuery = nullptr;
+    std::vector<std::unique_ptr<ReportQuery>> m_queries;
+    ReportQuery* m_bandQuery = nullptr;
     Pager* m_pager = nullptr;
     bool m_usesTotalPages = false;
     int m_totalPages = 0;
