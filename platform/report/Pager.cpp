@@ -1,5 +1,7 @@
 #include "platform/report/Pager.h"
 
+#include "platform/report/Error.h"
+
 namespace vorta::report {
 
 namespace {
@@ -19,8 +21,11 @@ void Pager::ensurePage()
     m_pages.append(PreparedPage{m_paper, {}});
     m_open = true;
     m_y = m_printable.top();
+    m_freshTop = m_y;
+    m_starting = true;
     if (m_hooks.pageStarted)
         m_hooks.pageStarted();
+    m_starting = false;
     m_freshTop = m_y;
 }
 
@@ -58,6 +63,15 @@ void Pager::placeAt(BandLayout band, double top)
 void Pager::place(BandLayout band)
 {
     ensurePage();
+    if (m_starting) {
+        // The page header: whole at the top, even when it is taller than the page.
+        const double height = band.height;
+        put(std::move(band), m_y);
+        m_y += height;
+        return;
+    }
+    if (m_bottom - m_freshTop <= kEpsilon)
+        throw Error(QStringLiteral("Заголовок и подвал страницы не оставляют места для данных"));
     while (true) {
         const double room = m_bottom - m_y;
         if (band.height <= room + kEpsilon) {

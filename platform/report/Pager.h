@@ -46,6 +46,7 @@ private:
     bool m_open = false;
     double m_y = 0;
     double m_freshTop = 0;
+    bool m_starting = false;
 };
 
 } // namespace vorta::report

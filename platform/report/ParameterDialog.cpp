@@ -36,6 +36,7 @@ ParameterDialog::ParameterDialog(const Template& t, const QHash<QString, expr::V
 {
     setObjectName(QStringLiteral("ParameterDialog"));
     setWindowTitle(QStringLiteral("Параметры отчета"));
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     for (const RunParameter& p : t.parameters) {

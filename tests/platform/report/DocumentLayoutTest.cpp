@@ -1,3 +1,4 @@
+#include "platform/report/Error.h"
 #include "tests/platform/report/ReportFixture.h"
 
 namespace vorta::test {
@@ -157,6 +158,20 @@ TEST_F(DocumentLayoutTest, DetailRunsOncePerMasterRow)
             }
     EXPECT_EQ(numbered, lines);
     EXPECT_EQ(firsts, documents);
+}
+
+TEST_F(DocumentLayoutTest, HeaderAndFooterLeavingNoRoomAreRefusedNotLoopedOver)
+{
+    report::Template t = receipt(QStringLiteral("кратко"));
+    t.bands[0].height = 2000;
+    t.bands.last().height = 1000;
+    try {
+        prepare(t);
+        ADD_FAILURE() << "prepared";
+    } catch (const report::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Заголовок и подвал страницы не оставляют места для данных"));
+    }
 }
 
 } // namespace
