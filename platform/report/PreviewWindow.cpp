@@ -117,6 +117,12 @@ void PreviewWindow::buildToolBar(QToolBar* bar)
             setZoom(percent / 100.0);
     });
     bar->addWidget(m_zoom);
+    connect(addAction(bar, QStringLiteral("zoomInAction"), QStringLiteral("Увеличить"),
+                      QKeySequence(QKeySequence::ZoomIn), QStringLiteral("zoom-in")),
+            &QAction::triggered, this, [this] { setZoom(m_view->zoom() * 1.25); });
+    connect(addAction(bar, QStringLiteral("zoomOutAction"), QStringLiteral("Уменьшить"),
+                      QKeySequence(QKeySequence::ZoomOut), QStringLiteral("zoom-out")),
+            &QAction::triggered, this, [this] { setZoom(m_view->zoom() / 1.25); });
     connect(addAction(bar, QStringLiteral("fitWidthAction"), QStringLiteral("По ширине страницы"),
                       {}, QStringLiteral("zoom-fit-width")),
             &QAction::triggered, this, &PreviewWindow::fitWidth);

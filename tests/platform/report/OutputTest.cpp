@@ -6,6 +6,7 @@
 #include "tests/platform/report/PdfText.h"
 #include "tests/platform/report/ReportFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -139,6 +140,16 @@ TEST_F(OutputTest, PreviewNavigatesFindsSavesAndPreparesAgainForANewPage)
 {
     report::PreviewWindow preview(catalogue());
     EXPECT_EQ(preview.currentPage(), 0);
+    preview.resize(1000, 700);
+    preview.show();
+    QApplication::processEvents();
+    preview.setZoom(1.0);
+    preview.findChild<QAction*>(QStringLiteral("zoomInAction"))->trigger();
+    EXPECT_DOUBLE_EQ(preview.zoom(), 1.25);
+    preview.fitPage();
+    const double whole = preview.zoom();
+    preview.fitWidth();
+    EXPECT_GT(preview.zoom(), whole);
     preview.showPage(99);
     EXPECT_EQ(preview.currentPage(), catalogue().pageCount() - 1);
     preview.showPage(0);
