@@ -14,6 +14,7 @@
 #include "platform/report/TemplateNames.h"
 #include "platform/report/TextMeasure.h"
 
+#include <QLocale>
 #include <cmath>
 #include <memory>
 
@@ -545,6 +546,9 @@ private:
                 out += expr::NumberFormat::formatFloat(o.displayFormat, v);
             else if (!o.displayFormat.isEmpty() && v.isDate())
                 out += expr::NumberFormat::formatDateTime(o.displayFormat, v.toDateTime());
+            else if (v.isNumber())
+                // A number printed as it stands still takes the reader's decimal point.
+                out += v.toString().replace(QLatin1Char('.'), m_decimalPoint);
             else
                 out += v.toString();
         }
@@ -599,6 +603,7 @@ private:
     int m_totalPages = 0;
     int m_line = 0;
     int m_printed = 0;
+    const QString m_decimalPoint = QLocale().decimalPoint();
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/platform/report/PdfText.h"
 #include "tests/platform/report/ReportFixture.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -89,8 +90,9 @@ TEST_F(CatalogueListTest, PdfHoldsEveryLineCaptionSumAndPageNumber)
     const QString simplified = all.simplified();
     for (const QString& sum : groupSums())
         EXPECT_TRUE(simplified.contains(sum)) << sum.toStdString();
-    const QString total =
+    QString total =
         scalar(QStringLiteral("select sum(PRICEPRIVATE) from COMMODITYDETAILS")).toString();
+    total.replace(QLatin1Char('.'), QLocale().decimalPoint());
     EXPECT_TRUE(simplified.contains(QStringLiteral("Всего по каталогу: %1").arg(total)))
         << total.toStdString();
 }

@@ -1,6 +1,8 @@
 #include "platform/report/Error.h"
 #include "tests/platform/report/ReportFixture.h"
 
+#include <QLocale>
+
 namespace vorta::test {
 
 namespace {
@@ -132,7 +134,8 @@ TEST_F(DocumentLayoutTest, StretchedBandsBreakWithoutOverlapInsideThePrintableAr
         scalar(QStringLiteral("select sum(QUANTITY) from DEALERSHIP01 where IDINVOICE01 = "
                               "(select min(IDKEY) from INVOICE01)"));
     EXPECT_EQ(last[1].searchText(),
-              QStringLiteral("Итого по документу: %1").arg(quantity.toString()));
+              QStringLiteral("Итого по документу: %1")
+                  .arg(quantity.toString().replace(QLatin1Char('.'), QLocale().decimalPoint())));
 }
 
 TEST_F(DocumentLayoutTest, DetailRunsOncePerMasterRow)

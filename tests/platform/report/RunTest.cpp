@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QLocale>
 
 namespace vorta::test {
 
@@ -72,7 +73,8 @@ TEST_F(RunTest, ParametersAskedBeforeTheRunReachQueriesAndTexts)
         scalar(QStringLiteral("select TEXT from DEPOT where IDKEY = 2")).toString();
     EXPECT_TRUE(report::ReportRun::preview(withParameters().toBytes(),
                                            report::ReportRun::interactive(&database(), nullptr)));
-    EXPECT_EQ(shown, QStringLiteral("29.02.2024 2.50 Иванов ") + depot);
+    EXPECT_EQ(shown, QStringLiteral("29.02.2024 2") + QLocale().decimalPoint() +
+                         QStringLiteral("50 Иванов ") + depot);
 }
 
 TEST_F(RunTest, AWrongNumberKeepsTheDialogOpenAndCancelShowsNothing)
