@@ -166,6 +166,11 @@ private:
         return q.value(column);
     }
 
+    static QString bandName(const Band& band)
+    {
+        return band.name.isEmpty() ? QString(names::word(names::kBands, band.kind)) : band.name;
+    }
+
     static QString objectName(const Band& band, const ReportObject& o)
     {
         if (!o.name.isEmpty())
@@ -209,7 +214,7 @@ private:
             cb.band = &band;
             if (band.kind == Band::Kind::GroupHeader)
                 cb.condition =
-                    compile(band.name.isEmpty() ? QStringLiteral("groupHeader") : band.name,
+                    compile(bandName(band),
                             band.condition.isEmpty() ? QStringLiteral("0") : band.condition);
             for (const ReportObject& o : band.objects)
                 cb.objects.append(compileObject(band, o));
@@ -309,10 +314,7 @@ private:
             cb.query = queryByName(cb.band->query.toUpper());
             if (!cb.query)
                 throw Error(QStringLiteral("Полоса «%1»: нет запроса «%2»")
-                                .arg(cb.band->name.isEmpty()
-                                         ? QString(names::word(names::kBands, cb.band->kind))
-                                         : cb.band->name,
-                                     cb.band->query));
+                                .arg(bandName(*cb.band), cb.band->query));
         }
         findTotalsHomes();
         for (auto& q : m_queries)
@@ -488,7 +490,7 @@ private:
     {
         qsizetype changed = -1;
         for (qsizetype g = 0; g < headers.size(); ++g) {
-            const Value v = evaluate(headers[g]->band->name, headers[g]->condition);
+            const Value v = evaluate(bandName(*headers[g]->band), headers[g]->condition);
             if (!headers[g]->groupValue || !(*headers[g]->groupValue == v)) {
                 changed = g;
                 break;
@@ -504,7 +506,7 @@ private:
             q->setCurrent(row);
         }
         for (qsizetype g = changed; g < headers.size(); ++g) {
-            headers[g]->groupValue = evaluate(headers[g]->band->name, headers[g]->condition);
+            headers[g]->groupValue = evaluate(bandName(*headers[g]->band), headers[g]->condition);
             if (g < footers.size())
                 resetTotals(footers[g]);
             print(*headers[g], false);

@@ -80,6 +80,9 @@ TEST_F(QueryGuardTest, BadInputNamesTheObjectAndExpressionAndTheNextRunWorks)
     badQuery.bands[0].objects[0].text = QStringLiteral("[Depot.TEXT]");
     report::Template badSyntax = depots(QStringLiteral("select TEXT from DEPOT"));
     badSyntax.bands[0].objects[0].text = QStringLiteral("[Depots.TEXT +]");
+    report::Template badGroup = depots(QStringLiteral("select TEXT from DEPOT"));
+    badGroup.bands.prepend(ReportFixture::band(Band::Kind::GroupHeader, 50));
+    badGroup.bands[0].condition = QStringLiteral("Depots.NOPE");
     report::Template noBand = depots(QStringLiteral("select TEXT from DEPOT"));
     noBand.bands[0].query = QStringLiteral("Stores");
     const struct
@@ -95,6 +98,8 @@ TEST_F(QueryGuardTest, BadInputNamesTheObjectAndExpressionAndTheNextRunWorks)
                     "«Depot.TEXT» (позиция 1)"},
         {&badSyntax, "Ошибка в объекте «text (masterData)», выражение «Depots.TEXT +»: Неожиданный "
                      "конец выражения (позиция 14)"},
+        {&badGroup, "Ошибка в объекте «groupHeader», выражение «Depots.NOPE»: Неизвестное имя "
+                    "«Depots.NOPE» (позиция 1)"},
         {&noBand, "Полоса «masterData»: нет запроса «Stores»"},
     };
     for (const auto& c : cases)
