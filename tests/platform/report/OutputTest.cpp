@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <freexl.h>
 
@@ -134,6 +135,25 @@ TEST_F(OutputTest, SpreadsheetAndCsvKeepNumbersAsNumbers)
     }
     EXPECT_EQ(csvNumbers, 324);
     EXPECT_NEAR(csvSum, expected, 0.001);
+}
+
+TEST_F(OutputTest, RtfColumnsAreTheReportsWidthsStretchedByOnePointThree)
+{
+    const QString rtf = dir.filePath(QStringLiteral("catalogue.rtf"));
+    report::ReportExport::write(catalogue(), gridexport::ExportFormat::Rtf, rtf);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).match(text);
+    ASSERT_TRUE(m.hasMatch());
+    // The code column is 30 mm: 113 pixels at 96 dpi, 147 once stretched, in twips.
+    EXPECT_NEAR(m.captured(1).toInt() / 15.0, 30 / 25.4 * 96 * 1.3, 1.5);
+    const QString html = dir.filePath(QStringLiteral("catalogue.htm"));
+    report::ReportExport::write(catalogue(), gridexport::ExportFormat::Html, html);
+    QFile htmlFile(html);
+    ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(htmlFile.readAll()).contains(QStringLiteral("Краска 1111-1")));
 }
 
 TEST_F(OutputTest, PreviewNavigatesFindsSavesAndPreparesAgainForANewPage)
