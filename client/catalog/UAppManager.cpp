@@ -442,6 +442,15 @@ void TAppManager::CreateActions()
         else
             EditMenu->addSeparator();
     }
+    // The shared grid commands work on the focused grid: selection, clipboard, export.
+    QList<QAction*> gridActions;
+    if (Context().System)
+        gridActions = {Context().System->GridSelectAll, Context().System->GridCopy,
+                       Context().System->GridSaveSelection};
+    if (!gridActions.isEmpty()) {
+        EditMenu->addSeparator();
+        EditMenu->addActions(gridActions);
+    }
     for (QWidget* w : {static_cast<QWidget*>(AppManTree), static_cast<QWidget*>(AppManGrid)}) {
         auto* popup = new QMenu(w);
         popup->setObjectName(w->objectName() + u"Popup"_s);
@@ -452,6 +461,10 @@ void TAppManager::CreateActions()
                 popup->addSeparator();
         }
         if (Context().System) {
+            if (w == AppManGrid) {
+                popup->addSeparator();
+                popup->addActions(gridActions);
+            }
             popup->addSeparator();
             popup->addAction(Context().System->Find);
             popup->addAction(Context().System->RefreshAllDataSet);

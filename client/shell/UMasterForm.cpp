@@ -390,6 +390,9 @@ void TMasterForm::CreateToolBar()
         MasterToolBar->addAction(SystemDM->RefreshAllDataSet);
         MasterToolBar->addSeparator();
         MasterToolBar->addAction(SystemDM->Find);
+        // The shared commands belong to no widget of their own: their shortcuts work through
+        // the main window, on whatever control has the focus.
+        addActions(SystemDM->SystemActions());
     }
     MasterToolBar->addAction(HelpAction);
     MasterToolBar->addSeparator();
