@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QLabel>
@@ -871,4 +872,39 @@ TEST_F(AppManagerUseTest, CreateOnTheToolBarAndTitleSortAndALayoutPerList)
     SelectPath(u"Клиенты\\Розница\\Иванов"_s);
     EXPECT_FALSE(manager->AppManGrid->column(ColumnOf(u"CITY"_s)).visible);
     EXPECT_TRUE(manager->AppManGrid->column(ColumnOf(u"TEXT"_s)).visible);
+}
+
+TEST_F(AppManagerUseTest, ANamelessCustomerIsRefusedAndTheDialogFitsTheScreen)
+{
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
+    manager = std::make_unique<TAppManager>();
+    manager->show();
+    SelectPath(u"Клиенты\\Розница"_s);
+    bool stayedOpen = false;
+    QRect frame;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            frame = dlg.frameGeometry();
+            static_cast<QLineEdit*>(dlg.Editor(u"CITY"_s))->setText(u"Киев"_s);
+            dlg.SaveBtn->click();
+            stayedOpen = dlg.isVisible();
+            EXPECT_EQ(static_cast<QLineEdit*>(dlg.Editor(u"CITY"_s))->text(), u"Киев"_s);
+            dlg.CancelBtn->click();
+        },
+        1);
+    manager->NewCustomer->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages().at(0).text.startsWith(u"Не заполнено поле \""_s))
+        << script.messages().at(0).text.toStdString();
+    EXPECT_TRUE(Select(*database, u"select Text from Customer"_s).isEmpty());
+    // The customer's page, the longest of the list manager, stays within the screen.
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame.height(), screen.height());
+    EXPECT_LE(frame.width(), screen.width());
 }
