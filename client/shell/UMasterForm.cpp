@@ -196,7 +196,7 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
 
 TModuleContext TMasterForm::Context() const
 {
-    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this)};
+    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this), WorkPanel};
 }
 
 void TMasterForm::ConnectDataModule()
@@ -220,7 +220,7 @@ TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
     MasterForm = this;
     setObjectName(u"MasterForm"_s);
     if (SystemDM)
-        SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
+        SystemDM->ShownWindow = [this]() -> QWidget* { return m_current.data(); };
     ConnectDataModule();
     resize(1000, 700);
     CreateActions();
@@ -257,7 +257,7 @@ TMasterForm::~TMasterForm()
     for (TSlaveForm* window : windows)
         delete window;
     if (SystemDM)
-        SystemDM->CurrentWindow = nullptr;
+        SystemDM->ShownWindow = nullptr;
     if (MasterForm == this)
         MasterForm = nullptr;
 }
@@ -683,9 +683,14 @@ void TMasterForm::OpenWindowByClass(const QMetaObject* FormClass, const QString&
 
 void TMasterForm::EmbedWindow(TSlaveForm* Window)
 {
-    auto* layout = static_cast<QGridLayout*>(WorkPanel->layout());
-    layout->addWidget(Window, 0, 0);
-    Window->hide();
+    Window->EmbedIn(WorkPanel);
+    FollowWindow(Window);
+}
+
+void TMasterForm::FollowWindow(TSlaveForm* Window)
+{
+    // A window going away leaves the window list and the current place.
+    connect(Window, &TSlaveForm::Closing, this, &TMasterForm::ForgetWindow, Qt::UniqueConnection);
 }
 
 void TMasterForm::ForgetWindow(TSlaveForm* Window)
@@ -752,6 +757,7 @@ void TMasterForm::AddWindow(TSlaveForm* Window, const QString& Caption)
         Window->setParent(WorkPanel);
         EmbedWindow(Window);
     }
+    FollowWindow(Window);
     m_windows.append(entry);
     WindowsGroup->addButton(Window, Caption);
     SelectButton(int(m_windows.size()) - 1);
@@ -791,6 +797,8 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
         EditMenuBtn->clear();
     }
     m_current = Window;
+    if (Window)
+        FollowWindow(Window);
     if (Window) {
         Window->Activate(MasterToolBar);
         EditMenuBtn->addActions(Window->EditMenu->actions());

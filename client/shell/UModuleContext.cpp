@@ -6,5 +6,5 @@
 
 TModuleContext TModuleContext::Current()
 {
-    return {FAppDM, SystemDM, MasterForm};
+    return {FAppDM, SystemDM, MasterForm, MasterForm ? MasterForm->WorkPanel : nullptr};
 }

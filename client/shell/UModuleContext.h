@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class TFAppDM;
 class TMasterForm;
 class TSystemDM;
@@ -13,6 +14,8 @@ struct TModuleContext
     TFAppDM* AppDM = nullptr;
     TSystemDM* System = nullptr;
     TMasterForm* Master = nullptr;
+    // The main window's work area, where a window without an owner of its own is embedded.
+    QWidget* WorkArea = nullptr;
 
     // The run's modules, as the global names FAppDM, SystemDM and MasterForm give them now.
     static TModuleContext Current();
