@@ -194,6 +194,11 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
     return kNoHelpContext;
 }
 
+TModuleContext TModuleContext::Current()
+{
+    return {FAppDM, SystemDM, MasterForm, MasterForm ? MasterForm->WorkPanel : nullptr};
+}
+
 TModuleContext TMasterForm::Context() const
 {
     return {FAppDM, SystemDM, const_cast<TMasterForm*>(this), WorkPanel};

@@ -17,6 +17,7 @@ struct TModuleContext
     // The main window's work area, where a window without an owner of its own is embedded.
     QWidget* WorkArea = nullptr;
 
-    // The run's modules, as the global names FAppDM, SystemDM and MasterForm give them now.
+    // The run's modules, as the global names FAppDM, SystemDM and MasterForm give them now
+    // (defined with the main window, UMasterForm.cpp).
     static TModuleContext Current();
 };

@@ -29,7 +29,11 @@ TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
     EditMenu = new QMenu(this);
     EditMenu->setObjectName(u"EditMenu"_s);
 
-    TActionDispatcher::Instance()->AddWindow(this);
+    // The window's commands follow the shell's one dispatcher while the window is visible.
+    TActionDispatcher::Instance()->AddRule(this, [this] {
+        if (isVisible())
+            UpdateActions();
+    });
 
     SlavePropStorage = new vorta::settings::PropStorage(this, this);
     SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
