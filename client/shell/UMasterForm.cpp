@@ -860,6 +860,10 @@ void TMasterForm::ShowWellCome()
         }
     }
     auto* welcome = new TWellComeForm(WorkPanel);
+    // Page order, then item order, with the outlook items' captions and pictures.
+    welcome->ModuleList->fillFrom(*MasterOutlookBar);
+    connect(welcome->ModuleList, &vorta::widgets::WelcomeIconList::moduleActivated, this,
+            &TMasterForm::OpenModule);
     welcome->RestoreSlaveSettings();
     AddWindow(welcome, u"Приступая к работе..."_s);
     welcome->show();
