@@ -188,14 +188,14 @@ TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
     }
     SearchGrid->setColumns(gridColumns);
 
+    m_model = new vorta::grid::DataSetModel(m_searchSQL, this);
+    SearchGrid->setModel(m_model);
+
     if (m_searchSQL && !m_columnNames.isEmpty()) {
         m_searchSQL->close();
         m_searchSQL->setSelectSql(SearchStatement(SelectSQL, m_columnNames.first()));
         runSearchStep(m_searchSQL, false);
     }
-    // Bound once the statement is prepared, so that the titles show before the first search.
-    m_model = new vorta::grid::DataSetModel(m_searchSQL, this);
-    SearchGrid->setModel(m_model);
     IDKey = -1;
     SearchField->setCurrentIndex(0);
 

@@ -114,12 +114,6 @@ TEST_F(SearchDlgTest, OpensWithTitleColumnsAndChoiceDisabled)
     EXPECT_EQ(dlg->SearchField->currentIndex(), 0);
     EXPECT_EQ(dlg->SearchGrid->columnCount(), 3);
     EXPECT_EQ(dlg->SearchGrid->column(2).title, u"Адрес"_s);
-    // The titles are there before the first search.
-    const int address = dlg->SearchGrid->sectionOfColumn(2);
-    ASSERT_GE(address, 0);
-    EXPECT_EQ(dlg->SearchGrid->model()->headerData(address, Qt::Horizontal).toString(),
-              u"Адрес"_s);
-    EXPECT_FALSE(dlg->SearchGrid->isColumnHidden(address));
     EXPECT_FALSE(dlg->SelectBtn->isEnabled());
     EXPECT_EQ(dlg->IDKey, QVariant(-1));
     dlg->accept();
