@@ -1,5 +1,6 @@
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UAppManagerDlg.h"
+#include "client/catalog/UCatalogForm.h"
 #include "client/shell/UMasterForm.h"
 #include "client/data/UNetParams.h"
 #include "client/shell/UStartClass.h"
@@ -17,6 +18,7 @@ namespace {
 void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
 }
 

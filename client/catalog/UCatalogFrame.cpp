@@ -1,0 +1,1248 @@
+#include "client/catalog/UCatalogFrame.h"
+
+#include "client/data/UFAppDM.h"
+#include "client/shell/USystemDM.h"
+#include "client/shell/editors/SysPictureDlg.h"
+#include "client/shell/editors/SysRTFDlg.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetsContainer.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Transaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
+#include "platform/grid/GridRoles.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/tree/DBTreeView.h"
+#include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
+
+#include <QAction>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+using vorta::db::AbstractDataSet;
+using vorta::db::DataSet;
+using vorta::db::DataSetEvent;
+using vorta::db::FieldKind;
+using vorta::db::FieldType;
+using vorta::grid::DBGrid;
+using vorta::grid::GridColumn;
+using vorta::tree::LabelTemplate;
+
+namespace {
+
+const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
+const QString kNotFound = u"Указанный фрагмент не найден!"_s;
+const QStringList kUnits{u"Штука"_s, u"Метр"_s,     u"Метр пог."_s, u"Метр кв."_s,
+                         u"Рулон"_s, u"Упаковка"_s, u"Литр"_s};
+const QStringList kCurrencies{u"UAH"_s, u"USD"_s, u"EUR"_s, u"RUR"_s};
+
+// The rate of an item's currency into the view currency, as it enters a price: an item priced in
+// the view currency needs no exchange row.
+const QString kRate = u"IIF(A.IDCurrency=?IDCurrencyDlg, 1, D.Amount)"_s;
+// The latest rate of the item's currency into the view currency dated on or before IDDate.
+const QString kExchangeJoin =
+    u"left join Exchange D on A.IDCurrency=D.IDCurrency1 and D.IDCurrency2=?IDCurrencyDlg and "
+    u"D.IDDate = (Select Max(R.IDDate) from Exchange R where R.IDDate<=?IDDate and "
+    u"R.IDCurrency1=A.IDCurrency and R.IDCurrency2=?IDCurrencyDlg) "_s;
+
+QString DetailsSelect(const QString& where)
+{
+    return u"Select A.*,B.Text as DiscountCategoryText, C.Style1,C.Style2,C.Style3,C.Style4,"
+           u"C.Color,D.Amount,(A.priceowner*"_s +
+           kRate + u") as PriceSale,(A.pricePrivate*"_s + kRate +
+           u") as NewPricePrivate from CommodityDetails A "_s + kExchangeJoin +
+           u"left join DiscountCategory B on A.IDDiscountCategory=B.IDKey left join "
+           u"SupplyCategory C on A.IDSupplyCategory=C.IDKey where "_s +
+           where;
+}
+
+const QString kOrderListSelect =
+    u"Select A.IDKey, A.CodePrivate, A.CodeOwner, A.Text, A.PropertyText, A.IDMeasure, "
+    u"A.IDCurrency, A.IDDiscountCategory, A.IDSupplyCategory, A.Factor, C.Style1, C.Style2, "
+    u"C.Style3, C.Style4, C.Color, A.PricePrivate, A.SaleDiscount, A.CustomerDuties, A.TaxDuties, "
+    u"A.TransportDuties, (A.PricePrivate*(100-A.SaleDiscount)/100*(A.CustomerDuties+100)/100*"
+    u"(A.TaxDuties+100)/100*"_s +
+    kRate +
+    u") as PriceBuy, A.PriceOwner, D.Amount, f_DoubleAbs(B.Discount) as Discount, "
+    u"(A.PriceOwner*"_s +
+    kRate + u") as PriceSale, (A.PriceOwner*"_s + kRate +
+    u"*(100-f_DoubleAbs(B.Discount))/100) as PriceSaleDiscount, Sum(E.quantity) as Quantity "
+    u"from CommodityDetails A "_s +
+    kExchangeJoin +
+    u"left join DiscountCustomer B on A.IDDiscountCategory=B.IDDiscountCategory and "
+    u"B.IDCustomer=?IDCustomer left join SupplyCategory C on A.IDSupplyCategory=C.IDKey left "
+    u"join Remainder E on A.IDKey=E.IDCommodityDetails and @@EBACKLOG%E.BackLog>=0@ and "
+    u"@@EIDColor%E.IDColor>0@ and ((E.IDDate<=?IDDate and E.Quantity>0) or (E.Quantity<0)) "
+    u"where A.IDCommodity=?IDKey Group by A.IDKey, A.CodePrivate, A.CodeOwner, A.Text, "
+    u"A.PropertyText, A.IDMeasure, A.IDCurrency, A.IDDiscountCategory , A.IDSupplyCategory, "
+    u"A.Factor, C.Style1, C.Style2, C.Style3, C.Style4, C.Color, A.PriceOwner, A.PricePrivate, "
+    u"A.SaleDiscount, A.CustomerDuties, A.TaxDuties, A.TransportDuties, D.Amount, "
+    u"f_DoubleAbs(B.Discount)"_s;
+
+const QString kRemainderSelect =
+    u"select B.idcommoditydetails as IDKey, A.codeowner, A.codeprivate, A.idmeasure, A.text, "
+    u"A.textadd, A.propertytext, B.priceowner, B.idcolor, Sum(B.quantity) as Quantity from "
+    u"Remainder B,CommodityDetails A where B.idcommoditydetails=A.IDKey and B.IDDepot=?IDDepot "
+    u"and A.idcommodity=?IDKey and ((B.IDDate<=?IDDate and B.Quantity>0) or (B.Quantity<0)) "
+    u"Group by A.codeowner, A.codeprivate, A.idmeasure, A.text, A.textadd, A.propertytext, "
+    u"B.idcommoditydetails, B.priceowner, B.idcolor Having Sum(B.quantity)>0"_s;
+
+const QString kSaleSelect =
+    u"select B.idcommoditydetails as IDKey, A.codeowner, A.codeprivate, A.idmeasure, A.text, "
+    u"A.textadd, A.propertytext, B.priceowner, B.idcolor, D.Amount, f_DoubleAbs(E.Discount) as "
+    u"Discount, (A.priceowner*"_s +
+    kRate + u") as PriceSale, (A.priceowner*"_s + kRate +
+    u"*(100-f_DoubleAbs(E.Discount))/100) as PriceSaleDiscount, Sum(B.quantity) as Quantity "
+    u"from Remainder B,CommodityDetails A left join Exchange D on D.IDCurrency1=A.IDCurrency and "
+    u"D.IDCurrency2=?IDCurrencyDlg and D.IDDate = (Select Max(R.IDDate) from Exchange R where "
+    u"R.IDDate<=?IDDate and R.IDCurrency1=A.IDCurrency and R.IDCurrency2=?IDCurrencyDlg) left "
+    u"join DiscountCustomer E on A.IDDiscountCategory=E.IDDiscountCategory and "
+    u"E.IDCustomer=?IDCustomer where B.idcommoditydetails=A.IDKey and B.IDDepot=?IDDepot and "
+    u"A.idcommodity=?IDKey and ((B.IDDate<=?IDDate and B.Quantity>0) or (B.Quantity<0)) Group "
+    u"by A.codeowner, A.codeprivate, A.idmeasure, A.text, A.textadd, A.propertytext, "
+    u"B.idcommoditydetails, B.priceowner, B.idcolor, D.Amount, A.PriceOwner, A.IDCurrency, "
+    u"f_DoubleAbs(E.Discount) Having Sum(B.quantity)>0"_s;
+
+const QStringList kDetailsColumns{u"IDCOMMODITY"_s,
+                                  u"CODEPRIVATE"_s,
+                                  u"CODEOWNER"_s,
+                                  u"TEXT"_s,
+                                  u"TEXTADD"_s,
+                                  u"PROPERTYTEXT"_s,
+                                  u"PROPERTYTEXTADD"_s,
+                                  u"IDMEASURE"_s,
+                                  u"IDCURRENCY"_s,
+                                  u"IDMEASUREADD"_s,
+                                  u"IDDISCOUNTCATEGORY"_s,
+                                  u"IDSUPPLYCATEGORY"_s,
+                                  u"FACTOR"_s,
+                                  u"PRICEPRIVATE"_s,
+                                  u"PRICEOWNER"_s,
+                                  u"QUANTITYPLANE"_s,
+                                  u"FORMULATEXT"_s,
+                                  u"FORMULATARGET"_s,
+                                  u"ISDEL"_s,
+                                  u"DISCRIPTION"_s,
+                                  u"PICTURE"_s,
+                                  u"PICTUREEXT"_s,
+                                  u"SUMMARY"_s,
+                                  u"SALEDISCOUNT"_s,
+                                  u"TRANSPORTDUTIES"_s,
+                                  u"CUSTOMERDUTIES"_s,
+                                  u"TAXDUTIES"_s};
+
+const QStringList kHeaderColumns{u"IDCOMMODITYL2"_s,
+                                 u"TEXT"_s,
+                                 u"TEXTADD"_s,
+                                 u"IDMEASURE"_s,
+                                 u"IDMEASUREADD"_s,
+                                 u"IDCURRENCY"_s,
+                                 u"IDDISCOUNTCATEGORY"_s,
+                                 u"IDSUPPLYCATEGORY"_s,
+                                 u"FACTOR"_s,
+                                 u"FORMULATEXT"_s,
+                                 u"FORMULATARGET"_s,
+                                 u"PICTURE"_s,
+                                 u"PICTUREEXT"_s,
+                                 u"ISDEL"_s,
+                                 u"ISGROUP"_s,
+                                 u"DISCRIPTION"_s,
+                                 u"PROPERTYTEXT"_s,
+                                 u"PROPERTYTEXTADD"_s,
+                                 u"SALEDISCOUNT"_s,
+                                 u"TRANSPORTDUTIES"_s,
+                                 u"CUSTOMERDUTIES"_s,
+                                 u"TAXDUTIES"_s};
+
+// A server data set of the panel on the shared transactions, trimming its char fields.
+DataSet* NewDataSet(QObject* owner, const QString& name, const QString& select)
+{
+    auto* ds = new DataSet(owner);
+    ds->setName(name);
+    ds->setSelectSql(select);
+    ds->setTrimCharFields(true);
+    if (FAppDM) {
+        ds->setDatabase(FAppDM->FIBAppDB);
+        ds->setTransaction(FAppDM->TrRead);
+        ds->setUpdateTransaction(FAppDM->TrWrite);
+    }
+    return ds;
+}
+
+// The plain statements by key of a catalogue table: insert of the key and all columns, update
+// of the columns, delete by the old key, and a refresh of the row.
+void SetPlainStatements(DataSet* ds, const QString& table, const QStringList& columns)
+{
+    const QStringList all = QStringList{u"IDKEY"_s} + columns;
+    QStringList params, sets;
+    for (const QString& c : all)
+        params << u"?"_s + c;
+    for (const QString& c : columns)
+        sets << c + u" = ?"_s + c;
+    ds->setInsertSql(u"insert into "_s + table + u" ("_s + all.join(u", "_s) + u") values ("_s +
+                     params.join(u", "_s) + u")"_s);
+    ds->setUpdateSql(u"update "_s + table + u" set "_s + sets.join(u", "_s) +
+                     u" where IDKEY = ?OLD_IDKEY"_s);
+    ds->setDeleteSql(u"delete from "_s + table + u" where IDKEY = ?OLD_IDKEY"_s);
+}
+
+void Format(AbstractDataSet& ds, const QStringList& fields, const QString& format)
+{
+    for (const QString& name : fields) {
+        if (vorta::db::Field* f = ds.findField(name))
+            f->setDisplayFormat(format);
+    }
+}
+
+void Label(AbstractDataSet& ds, const QString& field, const QString& label)
+{
+    if (vorta::db::Field* f = ds.findField(field))
+        f->setLabel(label);
+}
+
+bool IsSecondLanguage(const QString& field)
+{
+    return field.compare(u"TEXTADD"_s, Qt::CaseInsensitive) == 0 ||
+           field.compare(u"PROPERTYTEXTADD"_s, Qt::CaseInsensitive) == 0 ||
+           field.compare(u"IDMEASUREADD"_s, Qt::CaseInsensitive) == 0;
+}
+
+// The colour mark of a remainder row: red for 0 ("Красный"), blue for 1 ("Синий").
+QIcon ColorMark(int value)
+{
+    static const QIcon marks[2] = {[] {
+                                       QPixmap p(14, 14);
+                                       p.fill(Qt::transparent);
+                                       QPainter painter(&p);
+                                       painter.setRenderHint(QPainter::Antialiasing);
+                                       painter.setBrush(QColor(210, 30, 30));
+                                       painter.setPen(Qt::NoPen);
+                                       painter.drawEllipse(1, 1, 12, 12);
+                                       return QIcon(p);
+                                   }(),
+                                   [] {
+                                       QPixmap p(14, 14);
+                                       p.fill(Qt::transparent);
+                                       QPainter painter(&p);
+                                       painter.setRenderHint(QPainter::Antialiasing);
+                                       painter.setBrush(QColor(30, 70, 210));
+                                       painter.setPen(Qt::NoPen);
+                                       painter.drawEllipse(1, 1, 12, 12);
+                                       return QIcon(p);
+                                   }()};
+    return value == 0 ? marks[0] : marks[1];
+}
+
+// A stored supply-category colour (a Windows colour value, blue in the high byte) as a colour.
+QColor FromStoredColor(qlonglong value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+} // namespace
+
+TCatalogFrame::TCatalogFrame(QWidget* Owner, const QString& SettingsSection) : QWidget(Owner)
+{
+    setObjectName(u"CatalogFrame1"_s);
+    CreateDataSets();
+    CreateDetails();
+    CreateControls();
+    CreateGrids();
+    CreateActions();
+    FramePropStorage = new vorta::settings::PropStorage(this, this);
+    FramePropStorage->setObjectName(u"FramePropStorage"_s);
+    FramePropStorage->setSection(SettingsSection);
+    if (SystemDM)
+        FramePropStorage->setIniFile(SystemDM->AppIniFile);
+    CreateSettings();
+    SetCatalogMode(0);
+}
+
+TCatalogFrame::~TCatalogFrame()
+{
+    // Signals of data sets being destroyed must not reach the half-destroyed panel.
+    for (AbstractDataSet* ds : findChildren<AbstractDataSet*>())
+        ds->disconnect(this);
+}
+
+void TCatalogFrame::CreateDataSets()
+{
+    CatalogContainer = new vorta::db::DataSetsContainer(this);
+    CatalogContainer->setObjectName(u"CatalogContainer"_s);
+    CatalogContainer->setHandler(
+        [this](AbstractDataSet& ds, int event) { CatalogDataSetEvent(ds, event); });
+
+    CommodityL0 = NewDataSet(
+        this, u"CommodityL0"_s,
+        u"Select * from CommodityL0 where @@SupplierFilter%ISDel>=0@ order by ISDel,text"_s);
+    CommodityL1 =
+        NewDataSet(this, u"CommodityL1"_s,
+                   u"Select * from CommodityL1 where IDCommodityL0=?IDKey order by text"_s);
+    CommodityL2 =
+        NewDataSet(this, u"CommodityL2"_s,
+                   u"Select * from CommodityL2 where IDCommodityL1=?IDKey order by text"_s);
+    Commodity = NewDataSet(this, u"Commodity"_s,
+                           u"Select * from Commodity where IDCommodityL2=?IDKey order by text"_s);
+    const QStringList levelColumns{u"TEXT"_s, u"TEXTADD"_s, u"ISDEL"_s, u"DISCRIPTION"_s};
+    SetPlainStatements(CommodityL0, u"COMMODITYL0"_s, levelColumns);
+    SetPlainStatements(CommodityL1, u"COMMODITYL1"_s,
+                       QStringList{u"IDCOMMODITYL0"_s} + levelColumns);
+    SetPlainStatements(CommodityL2, u"COMMODITYL2"_s,
+                       QStringList{u"IDCOMMODITYL1"_s} + levelColumns);
+    SetPlainStatements(Commodity, u"COMMODITY"_s, kHeaderColumns);
+    const QList<QPair<DataSet*, QString>> generators{{CommodityL0, u"COMMODITYL0GEN"_s},
+                                                     {CommodityL1, u"COMMODITYL1GEN"_s},
+                                                     {CommodityL2, u"COMMODITYL2GEN"_s},
+                                                     {Commodity, u"COMMODITYGEN"_s}};
+    for (const auto& [ds, gen] : generators) {
+        ds->setGenerator(gen, u"IDKEY"_s, DataSet::GeneratorMode::OnNewRecord);
+        ds->setRefreshSql(u"select * from "_s + ds->name() + u" where IDKEY = ?IDKEY"_s);
+        ds->setContainer(CatalogContainer);
+    }
+    CommodityL1->setMaster(CommodityL0);
+    CommodityL2->setMaster(CommodityL1);
+    Commodity->setMaster(CommodityL2);
+    const QList<QPair<DataSet*, QString>> labels{{CommodityL0, u"Название раздела"_s},
+                                                 {CommodityL1, u"Название группы товаров"_s},
+                                                 {CommodityL2, u"Название подгруппы товаров"_s},
+                                                 {Commodity, u"Название товара"_s}};
+    for (const auto& [ds, label] : labels) {
+        const QString text = label;
+        ds->setHandler(DataSetEvent::AfterOpen,
+                       [text](AbstractDataSet& d) { Label(d, u"TEXT"_s, text); });
+    }
+
+    SearchByIDKey = NewDataSet(
+        this, u"SearchByIDKey"_s,
+        u"Select E.IDKey, E.IDCommodity, D.IDCommodityL2, C.IDCommodityL1, B.IDCommodityL0 from "
+        u"CommodityL0 A,CommodityL1 B,CommodityL2 C,Commodity D,CommodityDetails E where "
+        u"E.IDKey=?IDKey and E.IDCommodity=D.IDKey and D.IDCommodityL2=C.IDKey and "
+        u"C.IDCommodityL1=B.IDKey and B.IDCommodityL0=A.IDKey"_s);
+    SearchByIDKey->setReadOnly(true);
+    DiscountCategory = NewDataSet(
+        this, u"DiscountCategory"_s,
+        u"Select IDKey,Text from discountcategory where IDCommodityL0=?IDKey order by text"_s);
+    DiscountCategory->setReadOnly(true);
+    DiscountCategory->setMaster(CommodityL0);
+    SupplyCategory = NewDataSet(this, u"SupplyCategory"_s,
+                                u"Select IDKey,Text from SupplyCategory order by text"_s);
+    SupplyCategory->setReadOnly(true);
+}
+
+void TCatalogFrame::CreateDetails()
+{
+    CommodityDetails = NewDataSet(this, u"CommodityDetails"_s,
+                                  DetailsSelect(u"A.IDCommodity=?IDKey order by A.text"_s));
+    SetPlainStatements(CommodityDetails, u"COMMODITYDETAILS"_s, kDetailsColumns);
+    // The posted row is read again with its prices in the view currency.
+    CommodityDetails->setRefreshSql(DetailsSelect(u"A.IDKey=?IDKEY"_s));
+    CommodityDetails->setGenerator(u"COMMODITYDETAILSGEN"_s, u"IDKEY"_s,
+                                   DataSet::GeneratorMode::OnNewRecord);
+    CommodityDetails->setParam(u"IDCurrencyDlg"_s, u"UAH"_s);
+    CommodityDetails->setParam(u"IDDate"_s, QDate::currentDate());
+    vorta::db::Field* look = CommodityDetails->addField(u"LookDiscountCategory"_s,
+                                                        FieldType::String, FieldKind::Lookup, 50);
+    look->setLookup(u"IDDISCOUNTCATEGORY"_s, DiscountCategory, u"IDKEY"_s, u"TEXT"_s);
+    look = CommodityDetails->addField(u"LookSupplycategory"_s, FieldType::String, FieldKind::Lookup,
+                                      50);
+    look->setLookup(u"IDSUPPLYCATEGORY"_s, SupplyCategory, u"IDKEY"_s, u"TEXT"_s);
+    CommodityDetails->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название товара"_s);
+        // The view-currency prices are read-only through their grid columns: a record copy
+        // still carries them into the new row.
+        Format(ds, {u"AMOUNT"_s, u"PRICESALE"_s, u"NEWPRICEPRIVATE"_s}, u"###,##0.00"_s);
+    });
+    // A server refusal of a grid post keeps the row for correction (Algorithms, step 5).
+    CommodityDetails->setPostErrorHandler([this](AbstractDataSet&, const vorta::db::Error& e) {
+        if (!m_gridEditing)
+            return vorta::db::PostErrorAction::Fail;
+        vorta::ui::error(kServerError.arg(e.message()), this);
+        if (FAppDM && FAppDM->TrWrite->isActive())
+            FAppDM->TrWrite->rollback();
+        return vorta::db::PostErrorAction::Abort;
+    });
+
+    CommodityDetailsOrderList = NewDataSet(this, u"CommodityDetailsOrderList"_s, kOrderListSelect);
+    CommodityDetailsOrderList->addField(u"QuantityDepot"_s, FieldType::Double,
+                                        FieldKind::Calculated);
+    CommodityDetailsOrderList->setHandler(DataSetEvent::OnCalcFields, [](AbstractDataSet& ds) {
+        const QVariant q = ds.value(u"QUANTITY"_s);
+        ds.setValue(u"QuantityDepot"_s, !q.isNull() && q.toDouble() >= 0 ? q.toDouble() : 0.0);
+    });
+    CommodityDetailsOrderList->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название товара"_s);
+        Label(ds, u"QuantityDepot"_s, u"Остаток товара"_s);
+        Format(ds,
+               {u"PRICEBUY"_s, u"PRICEOWNER"_s, u"PRICEPRIVATE"_s, u"PRICESALE"_s,
+                u"PRICESALEDISCOUNT"_s, u"AMOUNT"_s, u"DISCOUNT"_s, u"QUANTITY"_s,
+                u"QuantityDepot"_s},
+               u"#,##0.00"_s);
+    });
+    CommodityDetailsRemainder = NewDataSet(this, u"CommodityDetailsRemainder"_s, kRemainderSelect);
+    CommodityDetailsRemainder->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название товара"_s);
+        Format(ds, {u"PRICEOWNER"_s, u"QUANTITY"_s}, u"###,##0.00"_s);
+    });
+    CommodityDetailsSale = NewDataSet(this, u"CommodityDetailsSale"_s, kSaleSelect);
+    CommodityDetailsSale->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Название товара"_s);
+        Format(
+            ds,
+            {u"PRICEOWNER"_s, u"PRICESALE"_s, u"PRICESALEDISCOUNT"_s, u"DISCOUNT"_s, u"QUANTITY"_s},
+            u"###,##0.00"_s);
+        Format(ds, {u"AMOUNT"_s}, u"###,##0.00000"_s);
+    });
+    for (DataSet* ds : {CommodityDetails, CommodityDetailsOrderList, CommodityDetailsRemainder,
+                        CommodityDetailsSale}) {
+        ds->setMaster(Commodity);
+        ds->setContainer(CatalogContainer);
+        // The user's column sort is applied again after every refresh.
+        ds->setPersistentSorting(true);
+        if (ds != CommodityDetails)
+            ds->setReadOnly(true);
+    }
+}
+
+void TCatalogFrame::CreateControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* band = new QHBoxLayout;
+    band->setContentsMargins(4, 2, 4, 0);
+    PathImage = new QLabel(this);
+    PathImage->setObjectName(u"PathImage"_s);
+    PathImage->setFixedSize(18, 18);
+    auto* bandCaption = new QLabel(u"Элемент"_s, this);
+    CatalogPath = new QLineEdit(this);
+    CatalogPath->setObjectName(u"CatalogPath"_s);
+    CatalogPath->setReadOnly(true);
+    CatalogPath->setToolTip(u"Текущий элемент"_s);
+    CatalogPath->setFocusPolicy(Qt::ClickFocus);
+    band->addWidget(bandCaption);
+    band->addWidget(PathImage);
+    band->addWidget(CatalogPath, 1);
+    layout->addLayout(band);
+
+    CatalogSplitter = new QSplitter(Qt::Horizontal, this);
+    CatalogSplitter->setObjectName(u"CatalogSplitter"_s);
+    CatalogSplitter->setChildrenCollapsible(false);
+    PanelLeft = new QWidget(CatalogSplitter);
+    PanelLeft->setObjectName(u"PanelLeft"_s);
+    PanelLeft->setMinimumWidth(100);
+    PanelLeft->setMaximumWidth(300);
+    auto* left = new QVBoxLayout(PanelLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(1);
+    auto* treeCaption = new QLabel(u"Группы товаров"_s, PanelLeft);
+    treeCaption->setObjectName(u"TreeCaption"_s);
+    treeCaption->setStyleSheet(u"QLabel { font-weight: bold; padding: 2px; }"_s);
+    CatalogTree = new vorta::tree::DBTreeView(PanelLeft);
+    CatalogTree->setObjectName(u"CatalogTree"_s);
+    CatalogTree->setHeaderHidden(true);
+    left->addWidget(treeCaption);
+    left->addWidget(CatalogTree, 1);
+    CatalogTree->setLevels({{CommodityL0, LabelTemplate(u"TEXT"_s), 20},
+                            {CommodityL1, LabelTemplate(u"TEXT"_s), 32},
+                            {CommodityL2, LabelTemplate(u"TEXT"_s), 32},
+                            {Commodity, LabelTemplate(u"TEXT"_s), 33}});
+    // Node images (Algorithms, step 2).
+    CatalogTree->setImageHook([](int level, const AbstractDataSet& ds, int row) {
+        auto at = [&ds, row](const char16_t* name) {
+            const int f = ds.fieldIndex(QString::fromUtf16(name));
+            return f >= 0 ? ds.value(row, f) : QVariant();
+        };
+        if (level == 0)
+            return at(u"ISDEL").toInt() != 0 ? 53 : 20;
+        if (level == 3)
+            return at(u"ISGROUP").toInt() == 0 ? 33 : 34;
+        return 32;
+    });
+    connect(CatalogTree, &vorta::tree::DBTreeView::nodeSelected, this,
+            &TCatalogFrame::CatalogTreeNodeSelected);
+    PanelLeft->resize(220, PanelLeft->height());
+}
+
+void TCatalogFrame::CreateGrids()
+{
+    auto* right = new QWidget(CatalogSplitter);
+    right->setObjectName(u"PanelRight"_s);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(1);
+    auto* gridCaption = new QLabel(u"Список товаров"_s, right);
+    gridCaption->setObjectName(u"GridCaption"_s);
+    gridCaption->setStyleSheet(u"QLabel { font-weight: bold; padding: 2px; }"_s);
+    rightLayout->addWidget(gridCaption);
+    CatalogSplitter->setStretchFactor(0, 0);
+    CatalogSplitter->setStretchFactor(1, 1);
+    CatalogSplitter->setSizes({220, 800});
+    static_cast<QVBoxLayout*>(layout())->addWidget(CatalogSplitter, 1);
+
+    auto col = [](const QString& field, const QString& title) { return GridColumn(field, title); };
+    auto pick = [](const QString& field, const QString& title, const QStringList& list) {
+        GridColumn c(field, title);
+        c.pickList = list;
+        c.editor = vorta::grid::EditorKind::PickList;
+        return c;
+    };
+    GridColumn factor(u"FACTOR"_s, u"Количество кратно"_s);
+    factor.editor = vorta::grid::EditorKind::UpDown;
+    factor.decimals = 2;
+    GridColumn readOnlyPrivate(u"NEWPRICEPRIVATE"_s, u"Цена|Закупки в валюте просмотра"_s);
+    readOnlyPrivate.readOnly = true;
+    GridColumn readOnlySale(u"PRICESALE"_s, u"Цена|Продажи в валюте просмотра"_s);
+    readOnlySale.readOnly = true;
+    GridColumn discount(u"LookDiscountCategory"_s, u"Категория скидок"_s);
+    discount.dropDownTitle = u"Категория скидок"_s;
+    discount.dropDownRows = 12;
+    GridColumn supply(u"LookSupplycategory"_s, u"Категория сроков поставки"_s);
+    supply.dropDownTitle = u"Категория сроков поставки"_s;
+    supply.dropDownRows = 12;
+    const QList<GridColumn> editing{
+        col(u"CODEPRIVATE"_s, u"Код поставщика"_s),
+        col(u"CODEOWNER"_s, u"Код товара"_s),
+        col(u"TEXT"_s, u"Название товара"_s),
+        col(u"TEXTADD"_s, u"Название Язык 2"_s),
+        col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s),
+        col(u"PROPERTYTEXTADD"_s, u"Характеристика товара Язык 2"_s),
+        pick(u"IDMEASURE"_s, u"Единица измерения"_s, kUnits),
+        pick(u"IDCURRENCY"_s, u"Валюта закупки"_s, kCurrencies),
+        factor,
+        col(u"PRICEPRIVATE"_s, u"Цена|Закупки"_s),
+        readOnlyPrivate,
+        col(u"PRICEOWNER"_s, u"Цена|Расчетная"_s),
+        readOnlySale,
+        col(u"FORMULATEXT"_s, u"Формула наценки"_s),
+        discount,
+        supply,
+        col(u"IDMEASUREADD"_s, u"Единица измерения Язык 2"_s),
+        col(u"QUANTITYPLANE"_s, u"Поддерживается мин. количество на сладе"_s),
+        col(u"SALEDISCOUNT"_s, u"Скидка % при закупке у поставщика"_s),
+        col(u"CUSTOMERDUTIES"_s, u"Таможенный сбор % при закупке"_s),
+        col(u"TRANSPORTDUTIES"_s, u"Транспортный сбор % при закупке"_s),
+        col(u"TAXDUTIES"_s, u"НДС % при закупке"_s)};
+    const QList<GridColumn> order{col(u"CODEPRIVATE"_s, u"Код поставщика"_s),
+                                  col(u"CODEOWNER"_s, u"Код товара"_s),
+                                  col(u"TEXT"_s, u"Название товара"_s),
+                                  col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s),
+                                  col(u"IDMEASURE"_s, u"Единица измерения"_s),
+                                  col(u"FACTOR"_s, u"Количество кратно"_s),
+                                  col(u"PRICESALE"_s, u"Цена продажи"_s),
+                                  col(u"DISCOUNT"_s, u"Скидка %"_s),
+                                  col(u"PRICESALEDISCOUNT"_s, u"Цена продажи с учетом скидки"_s),
+                                  col(u"QuantityDepot"_s, u"Остаток товара"_s)};
+    GridColumn mark(u"IDCOLOR"_s, u"LR"_s, 28);
+    mark.alignment = Qt::AlignCenter;
+    const QList<GridColumn> stock{mark,
+                                  col(u"CODEPRIVATE"_s, u"Код поставщика"_s),
+                                  col(u"CODEOWNER"_s, u"Код товара"_s),
+                                  col(u"TEXT"_s, u"Название товара"_s),
+                                  col(u"TEXTADD"_s, u"Название Язык 2"_s),
+                                  col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s),
+                                  col(u"IDMEASURE"_s, u"Единица измерения"_s)};
+    QList<GridColumn> remainder = stock;
+    remainder << col(u"PRICEOWNER"_s, u"Себестоимость"_s) << col(u"QUANTITY"_s, u"Количество"_s);
+    QList<GridColumn> sale = stock;
+    sale << col(u"PRICEOWNER"_s, u"Себестоимость в USD"_s) << col(u"PRICESALE"_s, u"Цена продажи"_s)
+         << col(u"DISCOUNT"_s, u"Скидка %"_s)
+         << col(u"PRICESALEDISCOUNT"_s, u"Цена продажи с учетом скидки"_s)
+         << col(u"QUANTITY"_s, u"Количество"_s);
+
+    const int charSet = SystemDM ? SystemDM->GetFontCharSet() : 1;
+    struct GridDef
+    {
+        DBGrid** Grid;
+        const char16_t* Name;
+        DataSet* Data;
+        const QList<GridColumn>* Columns;
+    };
+    const GridDef defs[] = {
+        {&GridDetails, u"GridDetails", CommodityDetails, &editing},
+        {&GridOrderList, u"GridOrderList", CommodityDetailsOrderList, &order},
+        {&GridRemainder, u"GridRemainder", CommodityDetailsRemainder, &remainder},
+        {&GridSale, u"GridSale", CommodityDetailsSale, &sale}};
+    for (const GridDef& d : defs) {
+        auto* grid = new DBGrid(right);
+        grid->setObjectName(QString::fromUtf16(d.Name));
+        auto* model = new vorta::grid::DataSetModel(d.Data, grid);
+        grid->setModel(model);
+        m_models << model;
+        QList<GridColumn> columns = *d.Columns;
+        // Second-language columns carry the per-user character set, as the record dialog's
+        // edits do; Qt's fonts cover every script, so the value stays on the column's grid.
+        QStringList secondLanguage;
+        for (GridColumn& c : columns) {
+            if (IsSecondLanguage(c.fieldName))
+                secondLanguage << c.fieldName;
+        }
+        grid->setProperty("charSet", charSet);
+        grid->setProperty("charSetColumns", secondLanguage);
+        grid->setColumns(columns);
+        grid->setMultiSelect(true);
+        grid->setFooterVisible(false);
+        grid->setCellParamsHook(
+            [this, grid](const QModelIndex& index, const GridColumn&, vorta::grid::CellParams& p) {
+                GridCellParams(grid, index, p);
+            });
+        connect(
+            model, &vorta::grid::DataSetModel::operationFailed, this,
+            [this](const QString& message) { vorta::ui::error(kServerError.arg(message), this); });
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        rightLayout->addWidget(grid, 1);
+        *d.Grid = grid;
+    }
+    GridDetails->setEditActions(DBGrid::EditActions(DBGrid::EditAction::Copy) |
+                                DBGrid::EditAction::Paste | DBGrid::EditAction::SelectAll);
+}
+
+void TCatalogFrame::CreateActions()
+{
+    auto make = [this](const QString& name, const QString& caption, const QString& hint,
+                       int image) {
+        auto* a = new QAction(vorta::widgets::ImageList::icon(image), caption, this);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    NewCommodityL0 =
+        make(u"NewCommodityL0"_s, u"Раздел товаров"_s, u"Создать новый раздел каталога"_s, 20);
+    NewCommodityL1 =
+        make(u"NewCommodityL1"_s, u"Группа товаров"_s, u"Создать новую группу каталога"_s, 32);
+    NewCommodityL2 = make(u"NewCommodityL2"_s, u"Подгруппа товаров"_s,
+                          u"Создать новую подгруппу каталога"_s, 32);
+    NewCommodity = make(u"NewCommodity"_s, u"Заголовок товара"_s,
+                        u"Создать новый заголовок для товаров"_s, 33);
+    NewCommodityDetails = make(u"NewCommodityDetails"_s, u"Товар"_s, u"Создать новый товар"_s, 4);
+    EditNode = make(u"EditNode"_s, u"Правка"_s, u"Правка элемента дерева"_s, 6);
+    DeleteNode = make(u"DeleteNode"_s, u"Удалить"_s, u"Удалить элемент дерева"_s, 9);
+    EditGrid = make(u"EditGrid"_s, u"Правка"_s, u"Правка параметров товара"_s, 7);
+    DeleteGrid = make(u"DeleteGrid"_s, u"Удалить"_s, u"Удалить товар"_s, 8);
+    ShowImg = make(u"ShowImg"_s, u"Рисунок"_s, u"Вставка, удаление рисунка"_s, 49);
+    ShowRtf = make(u"ShowRtf"_s, u"Описание товара"_s, u"Описание товара в формате RTF"_s, 63);
+    CommodityImg = make(u"CommodityImg"_s, u"Рисунок для заголовка товара"_s,
+                        u"Рисунок для заголовка товара"_s, 49);
+    MacroL1 = make(u"MacroL1"_s, u"Пересчет для всего \"Дерева\""_s,
+                   u"Пересчет цен продажи для всего дерева"_s, 50);
+    MacroL2 = make(u"MacroL2"_s, u"Пересчет для текущего элемента"_s,
+                   u"Пересчет цен продажи для текущего элемента"_s, 50);
+    QuickSearch = make(u"QuickSearch"_s, u"Найти..."_s, u"Поиск товара"_s, 13);
+    MakeCopyGrid =
+        make(u"MakeCopyGrid"_s, u"Создать копию строки"_s, u"Дублирование строки "_s, 59);
+    MakeCopyTree =
+        make(u"MakeCopyTree"_s, u"Создать копию элемента"_s, u"Дублирование элемента дерева"_s, 59);
+    Save =
+        make(u"Save"_s, u"Сохранить"_s, u"Сохранить данные после вставки или правки строки"_s, 42);
+    Cancel = make(u"Cancel"_s, u"Отмена"_s, u"Отменить внесенные изменения"_s, 43);
+
+    const QList<QPair<QAction*, DataSet*>> news{{NewCommodityL0, CommodityL0},
+                                                {NewCommodityL1, CommodityL1},
+                                                {NewCommodityL2, CommodityL2},
+                                                {NewCommodity, Commodity},
+                                                {NewCommodityDetails, CommodityDetails}};
+    for (const auto& [action, target] : news) {
+        DataSet* ds = target;
+        connect(action, &QAction::triggered, this, [this, ds] { NewExecute(ds); });
+    }
+    const QList<QPair<QAction*, void (TCatalogFrame::*)()>> handlers{
+        {EditNode, &TCatalogFrame::EditNodeExecute},
+        {DeleteNode, &TCatalogFrame::DeleteNodeExecute},
+        {EditGrid, &TCatalogFrame::EditGridExecute},
+        {DeleteGrid, &TCatalogFrame::DeleteGridExecute},
+        {ShowImg, &TCatalogFrame::ShowImgExecute},
+        {ShowRtf, &TCatalogFrame::ShowRtfExecute},
+        {CommodityImg, &TCatalogFrame::CommodityImgExecute},
+        {MacroL1, &TCatalogFrame::MacroL1Execute},
+        {MacroL2, &TCatalogFrame::MacroL2Execute},
+        {QuickSearch, &TCatalogFrame::QuickSearchExecute},
+        {MakeCopyGrid, &TCatalogFrame::MakeCopyGridExecute},
+        {MakeCopyTree, &TCatalogFrame::MakeCopyTreeExecute},
+        {Save, &TCatalogFrame::SaveExecute},
+        {Cancel, &TCatalogFrame::CancelExecute}};
+    for (const auto& [action, handler] : handlers) {
+        auto h = handler;
+        connect(action, &QAction::triggered, this, [this, h] { (this->*h)(); });
+    }
+    // The enabling rules follow every change of the data sets and of the tree.
+    for (AbstractDataSet* ds :
+         {static_cast<AbstractDataSet*>(CommodityL0), static_cast<AbstractDataSet*>(CommodityL1),
+          static_cast<AbstractDataSet*>(CommodityL2), static_cast<AbstractDataSet*>(Commodity),
+          static_cast<AbstractDataSet*>(CommodityDetails),
+          static_cast<AbstractDataSet*>(CommodityDetailsOrderList),
+          static_cast<AbstractDataSet*>(CommodityDetailsRemainder),
+          static_cast<AbstractDataSet*>(CommodityDetailsSale)}) {
+        connect(ds, &AbstractDataSet::stateChanged, this, [this] { CatalogActionsUpdate(); });
+        connect(ds, &AbstractDataSet::currentRowChanged, this, [this] { CatalogActionsUpdate(); });
+        connect(ds, &AbstractDataSet::layoutReset, this, [this] { CatalogActionsUpdate(); });
+    }
+}
+
+void TCatalogFrame::CreateSettings()
+{
+    FramePropStorage->setStoredProps(
+        {u"DeleteGrid.ShortCut"_s, u"DeleteNode.ShortCut"_s, u"EditGrid.ShortCut"_s,
+         u"EditNode.ShortCut"_s, u"MacroL1.ShortCut"_s, u"MacroL2.ShortCut"_s,
+         u"MakeCopyGrid.ShortCut"_s, u"MakeCopyTree.ShortCut"_s, u"NewCommodity.ShortCut"_s,
+         u"NewCommodityDetails.ShortCut"_s, u"NewCommodityL0.ShortCut"_s,
+         u"NewCommodityL1.ShortCut"_s, u"NewCommodityL2.ShortCut"_s, u"QuickSearch.ShortCut"_s,
+         u"ShowImg.ShortCut"_s, u"Save.ShortCut"_s, u"Cancel.ShortCut"_s,
+         u"CommodityImg.ShortCut"_s});
+    FramePropStorage->addCustomProp(
+        u"PanelLeft.Width"_s, [this] { return QString::number(PanelLeftWidth()); },
+        [this](const QString& text) {
+            bool ok = false;
+            const int width = text.trimmed().toInt(&ok);
+            if (ok)
+                SetPanelLeftWidth(width);
+        });
+}
+
+int TCatalogFrame::PanelLeftWidth() const
+{
+    return std::clamp(CatalogSplitter->sizes().value(0), 100, 300);
+}
+
+void TCatalogFrame::SetPanelLeftWidth(int Width)
+{
+    const int width = std::clamp(Width, 100, 300);
+    const QList<int> sizes = CatalogSplitter->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), width + 200);
+    CatalogSplitter->setSizes({width, total - width});
+}
+
+QList<AbstractDataSet*> TCatalogFrame::LevelDataSets() const
+{
+    return {CommodityL0, CommodityL1, CommodityL2, Commodity};
+}
+
+DataSet* TCatalogFrame::DetailsOfMode(int Mode) const
+{
+    switch (Mode) {
+    case 1:
+        return CommodityDetailsOrderList;
+    case 2:
+        return CommodityDetailsRemainder;
+    case 3:
+        return CommodityDetailsSale;
+    default:
+        return CommodityDetails;
+    }
+}
+
+DBGrid* TCatalogFrame::GridOfMode(int Mode) const
+{
+    switch (Mode) {
+    case 1:
+        return GridOrderList;
+    case 2:
+        return GridRemainder;
+    case 3:
+        return GridSale;
+    default:
+        return GridDetails;
+    }
+}
+
+void TCatalogFrame::SetCatalogMode(int Mode)
+{
+    m_pendingKey = -1;
+    m_mode = std::clamp(Mode, 0, 3);
+    m_currentDetails = DetailsOfMode(m_mode);
+    m_currentGrid = GridOfMode(m_mode);
+    for (int m = 0; m < 4; ++m) {
+        DBGrid* grid = GridOfMode(m);
+        grid->setVisible(m == m_mode);
+        grid->setFocusPolicy(m == m_mode ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    if (SystemDM)
+        SystemDM->SetGridTitle({m_currentGrid});
+    m_currentGrid->setEditing(false);
+    const bool editing = m_mode == 0;
+    for (QAction* a : {NewCommodityL0, NewCommodityL1, NewCommodityL2, NewCommodity,
+                       NewCommodityDetails, EditNode, DeleteNode, EditGrid, DeleteGrid, ShowImg,
+                       MacroL1, MacroL2, MakeCopyTree, MakeCopyGrid, Save, Cancel})
+        a->setVisible(editing);
+    SetGridEditing(m_gridEditing);
+    CatalogActionsUpdate();
+}
+
+void TCatalogFrame::SetGridEditing(bool On)
+{
+    m_gridEditing = On;
+    // Only the editing mode's grid edits; the others search as the user types.
+    m_currentGrid->setEditing(On && m_mode == 0);
+}
+
+void TCatalogFrame::SetViewCurrency(const QString& Code)
+{
+    CommodityDetails->setParam(u"IDCurrencyDlg"_s, Code);
+    if (SystemDM)
+        SystemDM->RefreshDataSetCheck({CommodityDetails});
+}
+
+QString TCatalogFrame::ViewCurrency() const
+{
+    return CommodityDetails->param(u"IDCurrencyDlg"_s).toString();
+}
+
+void TCatalogFrame::RecrusiveCall(const QString& LevelName)
+{
+    // The price formulas are evaluated by the recalculation that the price-macro module adds;
+    // until then a run recalculates nothing.
+    Q_UNUSED(LevelName);
+}
+
+DataSet* TCatalogFrame::SelectedDataSet() const
+{
+    if (!CatalogTree->currentIndex().isValid())
+        return nullptr;
+    const int level = CatalogTree->currentLevel();
+    if (level < 0 || level > 3)
+        return nullptr;
+    auto* ds = static_cast<DataSet*>(LevelDataSets().at(level));
+    return ds->isOpen() && ds->currentRow() >= 0 ? ds : nullptr;
+}
+
+bool TCatalogFrame::IsEditableNode() const
+{
+    DataSet* ds = SelectedDataSet();
+    return ds && ds->value(u"ISDEL"_s).toInt() == 0;
+}
+
+bool TCatalogFrame::DetailsBrowsing() const
+{
+    return CommodityDetails->isOpen() && CommodityDetails->currentRow() >= 0 &&
+           !CommodityDetails->value(u"IDKEY"_s).isNull() &&
+           CommodityDetails->state() == vorta::db::DataSetState::Browse;
+}
+
+void TCatalogFrame::CatalogActionsUpdate()
+{
+    auto keyOf = [](DataSet* ds) {
+        return ds->isOpen() && ds->currentRow() >= 0 && !ds->value(u"IDKEY"_s).isNull();
+    };
+    NewCommodityL0->setEnabled(true);
+    NewCommodityL1->setEnabled(keyOf(CommodityL0));
+    NewCommodityL2->setEnabled(keyOf(CommodityL1));
+    NewCommodity->setEnabled(keyOf(CommodityL2));
+    NewCommodityDetails->setEnabled(keyOf(Commodity) && CommodityDetails->isOpen());
+    const bool node = IsEditableNode();
+    EditNode->setEnabled(node);
+    DeleteNode->setEnabled(node);
+    MacroL2->setEnabled(node);
+    MakeCopyTree->setEnabled(node);
+    const bool item = DetailsBrowsing();
+    EditGrid->setEnabled(item);
+    DeleteGrid->setEnabled(item);
+    ShowImg->setEnabled(item);
+    MakeCopyGrid->setEnabled(item);
+    ShowRtf->setEnabled(keyOf(CommodityDetails));
+    CommodityImg->setEnabled(CatalogTree->currentIndex().isValid() &&
+                             CatalogTree->currentLevel() == 3);
+    const bool editing =
+        CommodityDetails->isOpen() && CommodityDetails->state() != vorta::db::DataSetState::Browse;
+    Save->setEnabled(editing);
+    Cancel->setEnabled(editing);
+}
+
+void TCatalogFrame::RunGuarded(const std::function<void()>& Body)
+{
+    try {
+        Body();
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(kServerError.arg(e.message()), this);
+    } catch (const vorta::db::Abort&) {
+    }
+}
+
+void TCatalogFrame::CatalogTreeNodeSelected(int Level)
+{
+    const QModelIndex node = CatalogTree->currentIndex();
+    CatalogPath->setText(TSystemDM::FullPath(node));
+    const int image = CatalogTree->currentImage();
+    PathImage->setPixmap(image >= 0 ? vorta::widgets::ImageList::icon(image).pixmap(16, 16)
+                                    : QPixmap());
+    if (!SystemDM)
+        return;
+    if (Level != 3) {
+        SystemDM->CloseDataSet({m_currentDetails, SupplyCategory, DiscountCategory});
+        CatalogActionsUpdate();
+        return;
+    }
+    // The lookups first, so that the items' lookup columns find their texts at once.
+    SystemDM->OpenDataSet({SupplyCategory, DiscountCategory, m_currentDetails}, true);
+    if (m_pendingKey != -1) {
+        const int key = std::exchange(m_pendingKey, -1);
+        if (!m_currentDetails->isOpen() || !m_currentDetails->locate(u"IDKEY"_s, key))
+            vorta::ui::warning(kNotFound, this);
+        m_currentGrid->setFocus();
+    }
+    CatalogActionsUpdate();
+}
+
+void TCatalogFrame::SetDefaults(AbstractDataSet& DataSet)
+{
+    auto set = [&DataSet](const QString& field, const QVariant& value) {
+        if (DataSet.findField(field))
+            DataSet.setValue(field, value);
+    };
+    if (&DataSet == CommodityL0) {
+        set(u"IsDel"_s, 0);
+    } else if (&DataSet == CommodityL1) {
+        set(u"IDCommodityL0"_s, CommodityL0->value(u"IDKEY"_s));
+        set(u"IsDel"_s, 0);
+    } else if (&DataSet == CommodityL2) {
+        set(u"IDCommodityL1"_s, CommodityL1->value(u"IDKEY"_s));
+        set(u"IsDel"_s, 0);
+    } else if (&DataSet == Commodity) {
+        set(u"IDCommodityL2"_s, CommodityL2->value(u"IDKEY"_s));
+        set(u"IDMeasure"_s, u"Штука"_s);
+        set(u"IDCurrency"_s, u"UAH"_s);
+        set(u"FORMULATARGET"_s, 1);
+        set(u"Factor"_s, -1);
+        set(u"IsDel"_s, 0);
+        set(u"IsGroup"_s, 0);
+        for (const QString& f :
+             {u"SaleDiscount"_s, u"TransportDuties"_s, u"CustomerDuties"_s, u"TaxDuties"_s})
+            set(f, 0);
+    } else if (&DataSet == CommodityDetails) {
+        set(u"IDCommodity"_s, Commodity->value(u"IDKEY"_s));
+        for (const QString& f :
+             {u"IDMeasure"_s, u"IDMeasureAdd"_s, u"PropertyTextAdd"_s, u"PropertyText"_s,
+              u"IDCurrency"_s, u"IDDiscountCategory"_s, u"IDSupplyCategory"_s, u"Factor"_s,
+              u"FormulaText"_s, u"FORMULATARGET"_s, u"SaleDiscount"_s, u"TransportDuties"_s,
+              u"CustomerDuties"_s, u"TaxDuties"_s})
+            set(f, Commodity->value(f));
+        for (const QString& f :
+             {u"IsDel"_s, u"QuantityPlane"_s, u"PricePrivate"_s, u"PriceOwner"_s})
+            set(f, 0);
+    }
+}
+
+void TCatalogFrame::CatalogDataSetEvent(AbstractDataSet& DataSet, int Event)
+{
+    const auto event = DataSetEvent(Event);
+    const bool details = &DataSet == CommodityDetails;
+    switch (event) {
+    case DataSetEvent::AfterOpen:
+        if (&DataSet == m_currentDetails && SystemDM)
+            SystemDM->OnSortMarkingChanged(m_currentGrid);
+        break;
+    case DataSetEvent::OnNewRecord:
+        SetDefaults(DataSet);
+        break;
+    case DataSetEvent::AfterInsert:
+    case DataSetEvent::AfterEdit:
+        // Items edited in the grid get no record dialog.
+        if (details && m_gridEditing)
+            break;
+        if (FAppDM) {
+            if (auto* ds = qobject_cast<vorta::db::DataSet*>(&DataSet))
+                FAppDM->CommonAppDataSetEvent(ds, Event);
+        }
+        break;
+    case DataSetEvent::AfterPost:
+        if (details && m_gridEditing && FAppDM && FAppDM->TrWrite->isActive())
+            FAppDM->TrWrite->commit();
+        break;
+    case DataSetEvent::AfterCancel:
+        if (details && m_gridEditing && FAppDM) {
+            if (FAppDM->TrWrite->isActive())
+                FAppDM->TrWrite->rollback();
+            // Re-read after the cancel has finished with the row.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (SystemDM && CommodityDetails->state() == vorta::db::DataSetState::Browse)
+                        SystemDM->RefreshDataSetCheck({CommodityDetails});
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TCatalogFrame::NewExecute(DataSet* Target)
+{
+    CatalogActionsUpdate();
+    QAction* action = Target == CommodityL0   ? NewCommodityL0
+                      : Target == CommodityL1 ? NewCommodityL1
+                      : Target == CommodityL2 ? NewCommodityL2
+                      : Target == Commodity   ? NewCommodity
+                                              : NewCommodityDetails;
+    if (!action->isVisible() || !action->isEnabled() || !Target->isOpen())
+        return;
+    RunGuarded([Target] { Target->insert(); });
+    if (Target == CommodityDetails && m_gridEditing)
+        m_currentGrid->setFocus();
+}
+
+void TCatalogFrame::EditNodeExecute()
+{
+    CatalogActionsUpdate();
+    if (!EditNode->isVisible() || !EditNode->isEnabled())
+        return;
+    DataSet* ds = SelectedDataSet();
+    RunGuarded([ds] { ds->edit(); });
+}
+
+void TCatalogFrame::DeleteNodeExecute()
+{
+    CatalogActionsUpdate();
+    if (!DeleteNode->isVisible() || !DeleteNode->isEnabled() || !FAppDM)
+        return;
+    FAppDM->DeleteRecordDlg(SelectedDataSet());
+}
+
+void TCatalogFrame::EditGridExecute()
+{
+    CatalogActionsUpdate();
+    if (!EditGrid->isVisible() || !EditGrid->isEnabled())
+        return;
+    RunGuarded([this] { CommodityDetails->edit(); });
+}
+
+void TCatalogFrame::DeleteGridExecute()
+{
+    CatalogActionsUpdate();
+    if (!DeleteGrid->isVisible() || !DeleteGrid->isEnabled() || !FAppDM)
+        return;
+    FAppDM->DeleteRecordDlg(CommodityDetails);
+}
+
+void TCatalogFrame::SaveExecute()
+{
+    CatalogActionsUpdate();
+    if (!Save->isEnabled())
+        return;
+    // A refused post has been reported by the post-error handler; the row stays for correction.
+    RunGuarded([this] { m_currentDetails->post(); });
+}
+
+void TCatalogFrame::CancelExecute()
+{
+    CatalogActionsUpdate();
+    if (Cancel->isEnabled())
+        RunGuarded([this] { m_currentDetails->cancel(); });
+}
+
+void TCatalogFrame::EditBlob(DataSet* Target, const std::function<bool(DataSet*)>& Editor)
+{
+    if (!FAppDM || !Target->isOpen() || Target->currentRow() < 0)
+        return;
+    // No record dialog opens for this edit; the container is switched on again however it ends.
+    const bool wasActive = CatalogContainer->isActive();
+    CatalogContainer->setActive(false);
+    auto resume = qScopeGuard([this, wasActive] { CatalogContainer->setActive(wasActive); });
+    try {
+        Target->edit();
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(kServerError.arg(e.message()), this);
+        return;
+    } catch (const vorta::db::Abort&) {
+        return;
+    }
+    bool accepted = false;
+    try {
+        accepted = Editor(Target);
+    } catch (const std::exception& e) {
+        vorta::ui::error(QString::fromUtf8(e.what()), this);
+    }
+    if (!accepted || FAppDM->SaveDataSet(Target, 0) != 0)
+        FAppDM->SaveDataSet(Target, 1);
+}
+
+void TCatalogFrame::ShowImgExecute()
+{
+    CatalogActionsUpdate();
+    if (!ShowImg->isVisible() || !ShowImg->isEnabled())
+        return;
+    EditBlob(CommodityDetails, [this](DataSet* ds) {
+        return CallPictureDlg(ds->findField(u"PICTURE"_s), ds->findField(u"PICTUREEXT"_s), this);
+    });
+}
+
+void TCatalogFrame::CommodityImgExecute()
+{
+    CatalogActionsUpdate();
+    if (!CommodityImg->isEnabled())
+        return;
+    EditBlob(Commodity, [this](DataSet* ds) {
+        return CallPictureDlg(ds->findField(u"PICTURE"_s), ds->findField(u"PICTUREEXT"_s), this);
+    });
+}
+
+void TCatalogFrame::ShowRtfExecute()
+{
+    CatalogActionsUpdate();
+    if (!ShowRtf->isEnabled())
+        return;
+    EditBlob(CommodityDetails,
+             [this](DataSet* ds) { return CallRtfDlg(ds->findField(u"SUMMARY"_s), this); });
+}
+
+void TCatalogFrame::MakeCopyTreeExecute()
+{
+    CatalogActionsUpdate();
+    if (!MakeCopyTree->isVisible() || !MakeCopyTree->isEnabled() || !SystemDM)
+        return;
+    SystemDM->CreateRecordCopy(SelectedDataSet());
+}
+
+void TCatalogFrame::MakeCopyGridExecute()
+{
+    CatalogActionsUpdate();
+    if (!MakeCopyGrid->isVisible() || !MakeCopyGrid->isEnabled() || !SystemDM)
+        return;
+    SystemDM->CreateRecordCopy(m_currentDetails);
+}
+
+void TCatalogFrame::QuickSearchExecute()
+{
+    if (!FAppDM || !FAppDM->IBConnect())
+        return;
+    QVariant key;
+    if (!FAppDM->CallSearchDlg(u"Наименования"_s, u"Select * from CommodityDetails"_s, key,
+                               u"IDKey"_s,
+                               {{u"CodePrivate"_s, u"Код поставщика"_s},
+                                {u"CodeOwner"_s, u"Код товара"_s},
+                                {u"Text"_s, u"Название товара"_s},
+                                {u"PropertyText"_s, u"Х-ка товара"_s}}))
+        return;
+    JumpInDetails(key.toInt());
+}
+
+void TCatalogFrame::JumpInDetails(int Key)
+{
+    if (!SystemDM)
+        return;
+    SearchByIDKey->setParam(u"IDKey"_s, Key);
+    if (SystemDM->OpenDataSet({SearchByIDKey}, true) != 0)
+        return;
+    auto close = qScopeGuard([this] { SystemDM->CloseDataSet({SearchByIDKey}); });
+    if (SearchByIDKey->isEmpty())
+        return;
+    const QList<AbstractDataSet*> levels = LevelDataSets();
+    const QStringList path{SearchByIDKey->value(u"IDCOMMODITYL0"_s).toString(),
+                           SearchByIDKey->value(u"IDCOMMODITYL1"_s).toString(),
+                           SearchByIDKey->value(u"IDCOMMODITYL2"_s).toString(),
+                           SearchByIDKey->value(u"IDCOMMODITY"_s).toString()};
+    // Where the tree stood, to go back there when a level cannot be located.
+    QVariantList before;
+    for (AbstractDataSet* ds : levels)
+        before << (ds->isOpen() && ds->currentRow() >= 0 ? ds->value(u"IDKEY"_s) : QVariant());
+    bool found = true;
+    RunGuarded([&] {
+        for (int i = 0; i < levels.size() && found; ++i)
+            found = levels[i]->isOpen() && levels[i]->locate(u"IDKEY"_s, path[i].toInt());
+        if (!found) {
+            for (int i = 0; i < levels.size(); ++i) {
+                if (!before[i].isNull() && levels[i]->isOpen())
+                    levels[i]->locate(u"IDKEY"_s, before[i]);
+            }
+        }
+    });
+    if (!found) {
+        vorta::ui::warning(kNotFound, this);
+        CatalogTree->selectCurrent(3);
+        return;
+    }
+    // The key is looked for once the tree has selected the header and the items are open.
+    m_pendingKey = Key;
+    const QModelIndex was = CatalogTree->currentIndex();
+    CatalogTree->selectCurrent(3);
+    if (m_pendingKey != -1 && CatalogTree->currentIndex() == was)
+        CatalogTreeNodeSelected(CatalogTree->currentLevel());
+}
+
+void TCatalogFrame::MacroL1Execute()
+{
+    if (!MacroL1->isVisible())
+        return;
+    if (!vorta::ui::confirm(u"Пересчитать значения цен реализации для всех элементов?"_s, this))
+        return;
+    RecrusiveCall(u"CommodityL00"_s);
+    if (SystemDM)
+        SystemDM->RefreshDataSetCheck({m_currentDetails});
+    vorta::ui::information(u"Перерасчет окончен!"_s, this);
+}
+
+void TCatalogFrame::MacroL2Execute()
+{
+    CatalogActionsUpdate();
+    if (!MacroL2->isVisible() || !MacroL2->isEnabled())
+        return;
+    const QString label = CatalogTree->currentIndex().data().toString();
+    if (!vorta::ui::confirm(u"Пересчитать значения цен реализации для элементa [%1]?"_s.arg(label),
+                            this))
+        return;
+    static const QStringList scopes{u"CommodityL0"_s, u"CommodityL1"_s, u"CommodityL2"_s,
+                                    u"Commodity"_s};
+    RecrusiveCall(scopes.value(CatalogTree->currentLevel()));
+    if (SystemDM)
+        SystemDM->RefreshDataSetCheck({m_currentDetails});
+    vorta::ui::information(u"Перерасчет окончен!"_s, this);
+}
+
+void TCatalogFrame::GridCellParams(DBGrid* Grid, const QModelIndex& Index,
+                                   vorta::grid::CellParams& Params) const
+{
+    auto* model = Grid->dataSetModel();
+    AbstractDataSet* ds = model ? model->dataSet() : nullptr;
+    if (!ds || !ds->isOpen())
+        return;
+    const int row = Index.row();
+    const int column = Grid->columnOfSection(Index.column());
+    // The colour mark of the stock rows is drawn as a picture.
+    if (column >= 0 &&
+        Grid->column(column).fieldName.compare(u"IDCOLOR"_s, Qt::CaseInsensitive) == 0) {
+        const QVariant mark = Index.data(vorta::grid::RawValueRole);
+        if (!mark.isNull()) {
+            Params.icon = ColorMark(mark.toInt());
+            Params.text.clear();
+        }
+    }
+    if (Grid->hasFocus() && Grid->currentIndex() == Index)
+        return;
+    if (Grid->selectionModel() && Grid->selectionModel()->isSelected(Index))
+        return;
+    auto at = [ds, row](const QString& name) {
+        const int f = ds->fieldIndex(name);
+        return f >= 0 ? ds->value(row, f) : QVariant();
+    };
+    const bool hasStyle = ds->findField(u"STYLE1"_s) != nullptr;
+    if (hasStyle) {
+        Params.font.setBold(at(u"STYLE1"_s).toInt() == 1);
+        Params.font.setItalic(at(u"STYLE2"_s).toInt() == 1);
+        Params.font.setUnderline(at(u"STYLE3"_s).toInt() == 1);
+    }
+    const QVariant color = at(u"COLOR"_s);
+    if (!color.isNull() && column >= 0 && !Grid->column(column).color) {
+        Params.background = FromStoredColor(color.toLongLong());
+        // Text on a dark category colour stays readable.
+        if (Params.background.lightness() < 110)
+            Params.foreground = QColor(Qt::white);
+    }
+    if (ds == CommodityDetailsOrderList) {
+        const QVariant q = at(u"QuantityDepot"_s);
+        if (q.isNull() || q.toDouble() == 0)
+            Params.foreground = QColor(Qt::red);
+    }
+}
