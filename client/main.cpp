@@ -2,7 +2,7 @@
 #include "client/catalog/UAppManagerDlg.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/shell/UMasterForm.h"
-#include "client/data/UNetParams.h"
+#include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/widgets/ImageList.h"

@@ -33,7 +33,8 @@ class TAppManager : public TSlaveForm
 {
     Q_OBJECT
 public:
-    explicit TAppManager(QWidget* Owner = nullptr);
+    explicit TAppManager(QWidget* Owner = nullptr,
+                         const TModuleContext& Context = TModuleContext::Current());
     ~TAppManager() override;
 
     // The current list, 0 to 4, or -1 before any was chosen.

@@ -1,5 +1,3 @@
-#include "tests/platform/grid/GridTestMain.h"
-#include "tests/support/TestDatabase.h"
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UAppManagerDlg.h"
 #include "client/data/UFAppDM.h"
@@ -12,8 +10,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 #include "platform/tree/DBTreeView.h"
 #include "platform/ui/Script.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,6 +176,31 @@ protected:
 };
 
 vorta::test::TestDatabase* AppManagerTest::database = nullptr;
+
+// A window works with the modules its context names, not with the run's: built against a
+// context without a main window, it stays out of the main window that exists meanwhile.
+TEST_F(AppManagerTest, AWindowBuiltAgainstItsOwnContextUsesThatContextsModules)
+{
+    TMasterForm master;
+    const TModuleContext own{appDM.get(), systemDM.get(), nullptr};
+    TAppManager window(nullptr, own);
+    EXPECT_EQ(window.Context().AppDM, appDM.get());
+    EXPECT_EQ(window.Context().Master, nullptr);
+    EXPECT_EQ(window.parentWidget(), nullptr);
+    EXPECT_TRUE(master.Windows().isEmpty());
+    EXPECT_EQ(window.Depot->database(), appDM->FIBAppDB);
+    EXPECT_TRUE(window.Depot->isOpen());
+    EXPECT_EQ(window.SlavePropStorage->iniFile(), systemDM->AppIniFile);
+
+    // The factory of the registry hands the main window's context to the windows it creates.
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    master.OpenModule(u"MasterP1"_s, 0);
+    auto* opened = qobject_cast<TAppManager*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Context().Master, &master);
+    EXPECT_EQ(opened->Context().System, systemDM.get());
+    TMasterForm::RegisterUnit(u"MasterP1"_s, 0, nullptr, {});
+}
 
 TEST_F(AppManagerTest, CreatesDepotGroupAndCustomerThroughTheRecordDialog)
 {
