@@ -41,13 +41,14 @@ void AddAll(QMenu* menu, const QList<QAction*>& actions)
 
 } // namespace
 
-TCatalogForm::TCatalogForm(QWidget* Owner) : TSlaveForm(Owner)
+TCatalogForm::TCatalogForm(QWidget* Owner, const TModuleContext& ModuleContext)
+    : TSlaveForm(Owner, ModuleContext)
 {
     setObjectName(u"CatalogForm"_s);
     SetHelpContext(180);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    CatalogFrame1 = new TCatalogFrame(this, u"Каталог вставка"_s);
+    CatalogFrame1 = new TCatalogFrame(this, u"Каталог вставка"_s, Context());
     layout->addWidget(CatalogFrame1);
     CreateToolBar();
     CreateMenus();
@@ -57,13 +58,14 @@ TCatalogForm::TCatalogForm(QWidget* Owner) : TSlaveForm(Owner)
     CatalogFrame1->SetCatalogMode(0);
     CatalogFrame1->SetGridEditing(true);
     CatalogFrame1->CommodityDetails->setParam(u"IDDate"_s, QDate::currentDate());
-    if (SystemDM)
-        SystemDM->SetGridTitle({CatalogFrame1->GridDetails});
+    if (Context().System)
+        Context().System->SetGridTitle({CatalogFrame1->GridDetails});
     CurrencyCombo->setCurrentIndex(0);
     CurrencyComboChange();
     ViewTypeCombo->setCurrentIndex(0);
     // Every section is listed: the section condition keeps its default.
-    if (!SystemDM || SystemDM->OpenDataSet(CatalogFrame1->LevelDataSets(), true) != 0)
+    if (!Context().System ||
+        Context().System->OpenDataSet(CatalogFrame1->LevelDataSets(), true) != 0)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     CatalogFrame1->CatalogTree->reload();
     CatalogFrame1->CatalogTree->selectCurrent(0);
@@ -77,11 +79,11 @@ TCatalogForm::~TCatalogForm()
     RestoreUserLayout();
     CatalogFrame1->FramePropStorage->save();
     SaveSlaveSettings();
-    if (SystemDM) {
+    if (Context().System) {
         QList<vorta::db::AbstractDataSet*> all = CatalogFrame1->LevelDataSets();
         all << CatalogFrame1->CommodityDetails << CatalogFrame1->SupplyCategory
             << CatalogFrame1->DiscountCategory;
-        SystemDM->CloseDataSet(all);
+        Context().System->CloseDataSet(all);
     }
 }
 
@@ -161,10 +163,11 @@ void TCatalogForm::CreateMenus()
                          f->QuickSearch,
                          f->ShowImg,
                          f->ShowRtf};
-    if (SystemDM) {
-        tree << nullptr << SystemDM->Find;
-        grid << nullptr << SystemDM->GridSelectAll << SystemDM->GridCopy << SystemDM->GridPaste
-             << SystemDM->GridSaveSelection << SystemDM->GridColor << SystemDM->SetColumnsVisible;
+    if (Context().System) {
+        tree << nullptr << Context().System->Find;
+        grid << nullptr << Context().System->GridSelectAll << Context().System->GridCopy
+             << Context().System->GridPaste << Context().System->GridSaveSelection
+             << Context().System->GridColor << Context().System->SetColumnsVisible;
     }
     popup(f->CatalogTree, tree);
     popup(f->GridDetails, grid);
@@ -245,9 +248,9 @@ void TCatalogForm::ViewTypeComboChange()
 
 void TCatalogForm::ActivateHook()
 {
-    if (SystemDM) {
-        SystemDM->RefreshDataSetCheck({CatalogFrame1->CommodityDetails,
-                                       CatalogFrame1->SupplyCategory,
-                                       CatalogFrame1->DiscountCategory});
+    if (Context().System) {
+        Context().System->RefreshDataSetCheck({CatalogFrame1->CommodityDetails,
+                                               CatalogFrame1->SupplyCategory,
+                                               CatalogFrame1->DiscountCategory});
     }
 }

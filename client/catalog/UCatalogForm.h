@@ -23,7 +23,8 @@ class TCatalogForm : public TSlaveForm
     // The currency in which the catalogue shows its prices now (read by the report functions).
     Q_PROPERTY(QString ViewCurrency READ ViewCurrency)
 public:
-    explicit TCatalogForm(QWidget* Owner = nullptr);
+    explicit TCatalogForm(QWidget* Owner = nullptr,
+                          const TModuleContext& Context = TModuleContext::Current());
     ~TCatalogForm() override;
 
     // Re-reads the items and the two category lists, each if open.

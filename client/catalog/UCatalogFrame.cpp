@@ -166,16 +166,16 @@ const QStringList kHeaderColumns{u"IDCOMMODITYL2"_s,
                                  u"TAXDUTIES"_s};
 
 // A server data set of the panel on the shared transactions, trimming its char fields.
-DataSet* NewDataSet(QObject* owner, const QString& name, const QString& select)
+DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
 {
     auto* ds = new DataSet(owner);
     ds->setName(name);
     ds->setSelectSql(select);
     ds->setTrimCharFields(true);
-    if (FAppDM) {
-        ds->setDatabase(FAppDM->FIBAppDB);
-        ds->setTransaction(FAppDM->TrRead);
-        ds->setUpdateTransaction(FAppDM->TrWrite);
+    if (appDM) {
+        ds->setDatabase(appDM->FIBAppDB);
+        ds->setTransaction(appDM->TrRead);
+        ds->setUpdateTransaction(appDM->TrWrite);
     }
     return ds;
 }
@@ -252,7 +252,9 @@ QColor FromStoredColor(qlonglong value)
 
 } // namespace
 
-TCatalogFrame::TCatalogFrame(QWidget* Owner, const QString& SettingsSection) : QWidget(Owner)
+TCatalogFrame::TCatalogFrame(QWidget* Owner, const QString& SettingsSection,
+                             const TModuleContext& Context)
+    : QWidget(Owner), m_context(Context)
 {
     setObjectName(u"CatalogFrame1"_s);
     CreateDataSets();
@@ -263,8 +265,8 @@ TCatalogFrame::TCatalogFrame(QWidget* Owner, const QString& SettingsSection) : Q
     FramePropStorage = new vorta::settings::PropStorage(this, this);
     FramePropStorage->setObjectName(u"FramePropStorage"_s);
     FramePropStorage->setSection(SettingsSection);
-    if (SystemDM)
-        FramePropStorage->setIniFile(SystemDM->AppIniFile);
+    if (m_context.System)
+        FramePropStorage->setIniFile(m_context.System->AppIniFile);
     CreateSettings();
     SetCatalogMode(0);
 }
@@ -284,15 +286,15 @@ void TCatalogFrame::CreateDataSets()
         [this](AbstractDataSet& ds, int event) { CatalogDataSetEvent(ds, event); });
 
     CommodityL0 = NewDataSet(
-        this, u"CommodityL0"_s,
+        m_context.AppDM, this, u"CommodityL0"_s,
         u"Select * from CommodityL0 where @@SupplierFilter%ISDel>=0@ order by ISDel,text"_s);
     CommodityL1 =
-        NewDataSet(this, u"CommodityL1"_s,
+        NewDataSet(m_context.AppDM, this, u"CommodityL1"_s,
                    u"Select * from CommodityL1 where IDCommodityL0=?IDKey order by text"_s);
     CommodityL2 =
-        NewDataSet(this, u"CommodityL2"_s,
+        NewDataSet(m_context.AppDM, this, u"CommodityL2"_s,
                    u"Select * from CommodityL2 where IDCommodityL1=?IDKey order by text"_s);
-    Commodity = NewDataSet(this, u"Commodity"_s,
+    Commodity = NewDataSet(m_context.AppDM, this, u"Commodity"_s,
                            u"Select * from Commodity where IDCommodityL2=?IDKey order by text"_s);
     const QStringList levelColumns{u"TEXT"_s, u"TEXTADD"_s, u"ISDEL"_s, u"DISCRIPTION"_s};
     SetPlainStatements(CommodityL0, u"COMMODITYL0"_s, levelColumns);
@@ -324,25 +326,25 @@ void TCatalogFrame::CreateDataSets()
     }
 
     SearchByIDKey = NewDataSet(
-        this, u"SearchByIDKey"_s,
+        m_context.AppDM, this, u"SearchByIDKey"_s,
         u"Select E.IDKey, E.IDCommodity, D.IDCommodityL2, C.IDCommodityL1, B.IDCommodityL0 from "
         u"CommodityL0 A,CommodityL1 B,CommodityL2 C,Commodity D,CommodityDetails E where "
         u"E.IDKey=?IDKey and E.IDCommodity=D.IDKey and D.IDCommodityL2=C.IDKey and "
         u"C.IDCommodityL1=B.IDKey and B.IDCommodityL0=A.IDKey"_s);
     SearchByIDKey->setReadOnly(true);
     DiscountCategory = NewDataSet(
-        this, u"DiscountCategory"_s,
+        m_context.AppDM, this, u"DiscountCategory"_s,
         u"Select IDKey,Text from discountcategory where IDCommodityL0=?IDKey order by text"_s);
     DiscountCategory->setReadOnly(true);
     DiscountCategory->setMaster(CommodityL0);
-    SupplyCategory = NewDataSet(this, u"SupplyCategory"_s,
+    SupplyCategory = NewDataSet(m_context.AppDM, this, u"SupplyCategory"_s,
                                 u"Select IDKey,Text from SupplyCategory order by text"_s);
     SupplyCategory->setReadOnly(true);
 }
 
 void TCatalogFrame::CreateDetails()
 {
-    CommodityDetails = NewDataSet(this, u"CommodityDetails"_s,
+    CommodityDetails = NewDataSet(m_context.AppDM, this, u"CommodityDetails"_s,
                                   DetailsSelect(u"A.IDCommodity=?IDKey order by A.text"_s));
     SetPlainStatements(CommodityDetails, u"COMMODITYDETAILS"_s, kDetailsColumns);
     // The posted row is read again with its prices in the view currency.
@@ -368,12 +370,13 @@ void TCatalogFrame::CreateDetails()
         if (!m_gridEditing)
             return vorta::db::PostErrorAction::Fail;
         vorta::ui::error(kServerError.arg(e.message()), this);
-        if (FAppDM && FAppDM->TrWrite->isActive())
-            FAppDM->TrWrite->rollback();
+        if (m_context.AppDM && m_context.AppDM->TrWrite->isActive())
+            m_context.AppDM->TrWrite->rollback();
         return vorta::db::PostErrorAction::Abort;
     });
 
-    CommodityDetailsOrderList = NewDataSet(this, u"CommodityDetailsOrderList"_s, kOrderListSelect);
+    CommodityDetailsOrderList =
+        NewDataSet(m_context.AppDM, this, u"CommodityDetailsOrderList"_s, kOrderListSelect);
     CommodityDetailsOrderList->addField(u"QuantityDepot"_s, FieldType::Double,
                                         FieldKind::Calculated);
     CommodityDetailsOrderList->setHandler(DataSetEvent::OnCalcFields, [](AbstractDataSet& ds) {
@@ -389,12 +392,14 @@ void TCatalogFrame::CreateDetails()
                 u"QuantityDepot"_s},
                u"#,##0.00"_s);
     });
-    CommodityDetailsRemainder = NewDataSet(this, u"CommodityDetailsRemainder"_s, kRemainderSelect);
+    CommodityDetailsRemainder =
+        NewDataSet(m_context.AppDM, this, u"CommodityDetailsRemainder"_s, kRemainderSelect);
     CommodityDetailsRemainder->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
         Label(ds, u"TEXT"_s, u"Название товара"_s);
         Format(ds, {u"PRICEOWNER"_s, u"QUANTITY"_s}, u"###,##0.00"_s);
     });
-    CommodityDetailsSale = NewDataSet(this, u"CommodityDetailsSale"_s, kSaleSelect);
+    CommodityDetailsSale =
+        NewDataSet(m_context.AppDM, this, u"CommodityDetailsSale"_s, kSaleSelect);
     CommodityDetailsSale->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
         Label(ds, u"TEXT"_s, u"Название товара"_s);
         Format(
@@ -561,7 +566,7 @@ void TCatalogFrame::CreateGrids()
          << col(u"PRICESALEDISCOUNT"_s, u"Цена продажи с учетом скидки"_s)
          << col(u"QUANTITY"_s, u"Количество"_s);
 
-    const int charSet = SystemDM ? SystemDM->GetFontCharSet() : 1;
+    const int charSet = m_context.System ? m_context.System->GetFontCharSet() : 1;
     struct GridDef
     {
         DBGrid** Grid;
@@ -769,8 +774,8 @@ void TCatalogFrame::SetCatalogMode(int Mode)
         grid->setVisible(m == m_mode);
         grid->setFocusPolicy(m == m_mode ? Qt::StrongFocus : Qt::NoFocus);
     }
-    if (SystemDM)
-        SystemDM->SetGridTitle({m_currentGrid});
+    if (m_context.System)
+        m_context.System->SetGridTitle({m_currentGrid});
     m_currentGrid->setEditing(false);
     const bool editing = m_mode == 0;
     for (QAction* a : {NewCommodityL0, NewCommodityL1, NewCommodityL2, NewCommodity,
@@ -791,8 +796,8 @@ void TCatalogFrame::SetGridEditing(bool On)
 void TCatalogFrame::SetViewCurrency(const QString& Code)
 {
     CommodityDetails->setParam(u"IDCurrencyDlg"_s, Code);
-    if (SystemDM)
-        SystemDM->RefreshDataSetCheck({CommodityDetails});
+    if (m_context.System)
+        m_context.System->RefreshDataSetCheck({CommodityDetails});
 }
 
 QString TCatalogFrame::ViewCurrency() const
@@ -877,15 +882,15 @@ void TCatalogFrame::CatalogTreeNodeSelected(int Level)
     const int image = CatalogTree->currentImage();
     PathImage->setPixmap(image >= 0 ? vorta::widgets::ImageList::icon(image).pixmap(16, 16)
                                     : QPixmap());
-    if (!SystemDM)
+    if (!m_context.System)
         return;
     if (Level != 3) {
-        SystemDM->CloseDataSet({m_currentDetails, SupplyCategory, DiscountCategory});
+        m_context.System->CloseDataSet({m_currentDetails, SupplyCategory, DiscountCategory});
         CatalogActionsUpdate();
         return;
     }
     // The lookups first, so that the items' lookup columns find their texts at once.
-    SystemDM->OpenDataSet({SupplyCategory, DiscountCategory, m_currentDetails}, true);
+    m_context.System->OpenDataSet({SupplyCategory, DiscountCategory, m_currentDetails}, true);
     if (m_pendingKey != -1) {
         const int key = std::exchange(m_pendingKey, -1);
         if (!m_currentDetails->isOpen() || !m_currentDetails->locate(u"IDKEY"_s, key))
@@ -940,8 +945,8 @@ void TCatalogFrame::CatalogDataSetEvent(AbstractDataSet& DataSet, int Event)
     const bool details = &DataSet == CommodityDetails;
     switch (event) {
     case DataSetEvent::AfterOpen:
-        if (&DataSet == m_currentDetails && SystemDM)
-            SystemDM->OnSortMarkingChanged(m_currentGrid);
+        if (&DataSet == m_currentDetails && m_context.System)
+            m_context.System->OnSortMarkingChanged(m_currentGrid);
         break;
     case DataSetEvent::OnNewRecord:
         SetDefaults(DataSet);
@@ -951,25 +956,26 @@ void TCatalogFrame::CatalogDataSetEvent(AbstractDataSet& DataSet, int Event)
         // Items edited in the grid get no record dialog.
         if (details && m_gridEditing)
             break;
-        if (FAppDM) {
+        if (m_context.AppDM) {
             if (auto* ds = qobject_cast<vorta::db::DataSet*>(&DataSet))
-                FAppDM->CommonAppDataSetEvent(ds, Event);
+                m_context.AppDM->CommonAppDataSetEvent(ds, Event);
         }
         break;
     case DataSetEvent::AfterPost:
-        if (details && m_gridEditing && FAppDM && FAppDM->TrWrite->isActive())
-            FAppDM->TrWrite->commit();
+        if (details && m_gridEditing && m_context.AppDM && m_context.AppDM->TrWrite->isActive())
+            m_context.AppDM->TrWrite->commit();
         break;
     case DataSetEvent::AfterCancel:
-        if (details && m_gridEditing && FAppDM) {
-            if (FAppDM->TrWrite->isActive())
-                FAppDM->TrWrite->rollback();
+        if (details && m_gridEditing && m_context.AppDM) {
+            if (m_context.AppDM->TrWrite->isActive())
+                m_context.AppDM->TrWrite->rollback();
             // Re-read after the cancel has finished with the row.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (SystemDM && CommodityDetails->state() == vorta::db::DataSetState::Browse)
-                        SystemDM->RefreshDataSetCheck({CommodityDetails});
+                    if (m_context.System &&
+                        CommodityDetails->state() == vorta::db::DataSetState::Browse)
+                        m_context.System->RefreshDataSetCheck({CommodityDetails});
                 },
                 Qt::QueuedConnection);
         }
@@ -1006,9 +1012,9 @@ void TCatalogFrame::EditNodeExecute()
 void TCatalogFrame::DeleteNodeExecute()
 {
     CatalogActionsUpdate();
-    if (!DeleteNode->isVisible() || !DeleteNode->isEnabled() || !FAppDM)
+    if (!DeleteNode->isVisible() || !DeleteNode->isEnabled() || !m_context.AppDM)
         return;
-    FAppDM->DeleteRecordDlg(SelectedDataSet());
+    m_context.AppDM->DeleteRecordDlg(SelectedDataSet());
 }
 
 void TCatalogFrame::EditGridExecute()
@@ -1022,9 +1028,9 @@ void TCatalogFrame::EditGridExecute()
 void TCatalogFrame::DeleteGridExecute()
 {
     CatalogActionsUpdate();
-    if (!DeleteGrid->isVisible() || !DeleteGrid->isEnabled() || !FAppDM)
+    if (!DeleteGrid->isVisible() || !DeleteGrid->isEnabled() || !m_context.AppDM)
         return;
-    FAppDM->DeleteRecordDlg(CommodityDetails);
+    m_context.AppDM->DeleteRecordDlg(CommodityDetails);
 }
 
 void TCatalogFrame::SaveExecute()
@@ -1045,7 +1051,7 @@ void TCatalogFrame::CancelExecute()
 
 void TCatalogFrame::EditBlob(DataSet* Target, const std::function<bool(DataSet*)>& Editor)
 {
-    if (!FAppDM || !Target->isOpen() || Target->currentRow() < 0)
+    if (!m_context.AppDM || !Target->isOpen() || Target->currentRow() < 0)
         return;
     // No record dialog opens for this edit; the container is switched on again however it ends.
     const bool wasActive = CatalogContainer->isActive();
@@ -1065,8 +1071,8 @@ void TCatalogFrame::EditBlob(DataSet* Target, const std::function<bool(DataSet*)
     } catch (const std::exception& e) {
         vorta::ui::error(QString::fromUtf8(e.what()), this);
     }
-    if (!accepted || FAppDM->SaveDataSet(Target, 0) != 0)
-        FAppDM->SaveDataSet(Target, 1);
+    if (!accepted || m_context.AppDM->SaveDataSet(Target, 0) != 0)
+        m_context.AppDM->SaveDataSet(Target, 1);
 }
 
 void TCatalogFrame::ShowImgExecute()
@@ -1101,42 +1107,42 @@ void TCatalogFrame::ShowRtfExecute()
 void TCatalogFrame::MakeCopyTreeExecute()
 {
     CatalogActionsUpdate();
-    if (!MakeCopyTree->isVisible() || !MakeCopyTree->isEnabled() || !SystemDM)
+    if (!MakeCopyTree->isVisible() || !MakeCopyTree->isEnabled() || !m_context.System)
         return;
-    SystemDM->CreateRecordCopy(SelectedDataSet());
+    m_context.System->CreateRecordCopy(SelectedDataSet());
 }
 
 void TCatalogFrame::MakeCopyGridExecute()
 {
     CatalogActionsUpdate();
-    if (!MakeCopyGrid->isVisible() || !MakeCopyGrid->isEnabled() || !SystemDM)
+    if (!MakeCopyGrid->isVisible() || !MakeCopyGrid->isEnabled() || !m_context.System)
         return;
-    SystemDM->CreateRecordCopy(m_currentDetails);
+    m_context.System->CreateRecordCopy(m_currentDetails);
 }
 
 void TCatalogFrame::QuickSearchExecute()
 {
-    if (!FAppDM || !FAppDM->IBConnect())
+    if (!m_context.AppDM || !m_context.AppDM->IBConnect())
         return;
     QVariant key;
-    if (!FAppDM->CallSearchDlg(u"Наименования"_s, u"Select * from CommodityDetails"_s, key,
-                               u"IDKey"_s,
-                               {{u"CodePrivate"_s, u"Код поставщика"_s},
-                                {u"CodeOwner"_s, u"Код товара"_s},
-                                {u"Text"_s, u"Название товара"_s},
-                                {u"PropertyText"_s, u"Х-ка товара"_s}}))
+    if (!m_context.AppDM->CallSearchDlg(u"Наименования"_s, u"Select * from CommodityDetails"_s, key,
+                                        u"IDKey"_s,
+                                        {{u"CodePrivate"_s, u"Код поставщика"_s},
+                                         {u"CodeOwner"_s, u"Код товара"_s},
+                                         {u"Text"_s, u"Название товара"_s},
+                                         {u"PropertyText"_s, u"Х-ка товара"_s}}))
         return;
     JumpInDetails(key.toInt());
 }
 
 void TCatalogFrame::JumpInDetails(int Key)
 {
-    if (!SystemDM)
+    if (!m_context.System)
         return;
     SearchByIDKey->setParam(u"IDKey"_s, Key);
-    if (SystemDM->OpenDataSet({SearchByIDKey}, true) != 0)
+    if (m_context.System->OpenDataSet({SearchByIDKey}, true) != 0)
         return;
-    auto close = qScopeGuard([this] { SystemDM->CloseDataSet({SearchByIDKey}); });
+    auto close = qScopeGuard([this] { m_context.System->CloseDataSet({SearchByIDKey}); });
     if (SearchByIDKey->isEmpty())
         return;
     const QList<AbstractDataSet*> levels = LevelDataSets();
@@ -1179,8 +1185,8 @@ void TCatalogFrame::MacroL1Execute()
     if (!vorta::ui::confirm(u"Пересчитать значения цен реализации для всех элементов?"_s, this))
         return;
     RecrusiveCall(u"CommodityL00"_s);
-    if (SystemDM)
-        SystemDM->RefreshDataSetCheck({m_currentDetails});
+    if (m_context.System)
+        m_context.System->RefreshDataSetCheck({m_currentDetails});
     vorta::ui::information(u"Перерасчет окончен!"_s, this);
 }
 
@@ -1196,8 +1202,8 @@ void TCatalogFrame::MacroL2Execute()
     static const QStringList scopes{u"CommodityL0"_s, u"CommodityL1"_s, u"CommodityL2"_s,
                                     u"Commodity"_s};
     RecrusiveCall(scopes.value(CatalogTree->currentLevel()));
-    if (SystemDM)
-        SystemDM->RefreshDataSetCheck({m_currentDetails});
+    if (m_context.System)
+        m_context.System->RefreshDataSetCheck({m_currentDetails});
     vorta::ui::information(u"Перерасчет окончен!"_s, this);
 }
 

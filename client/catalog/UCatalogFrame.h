@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/shell/UModuleContext.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,7 +40,9 @@ class TCatalogFrame : public QWidget
     Q_OBJECT
 public:
     // The panel keeps its shortcuts and tree width in the host's chosen settings section.
-    explicit TCatalogFrame(QWidget* Owner, const QString& SettingsSection);
+    // Context: the modules the panel works with (its host's).
+    TCatalogFrame(QWidget* Owner, const QString& SettingsSection,
+                  const TModuleContext& Context = TModuleContext::Current());
     ~TCatalogFrame() override;
 
     // Makes the mode's data set and grid current, hides the maintenance commands outside mode 0.
@@ -155,6 +159,7 @@ private:
     bool DetailsBrowsing() const;
     void RunGuarded(const std::function<void()>& Body);
 
+    TModuleContext m_context;
     int m_mode = 0;
     int m_pendingKey = -1;
     bool m_gridEditing = false;
