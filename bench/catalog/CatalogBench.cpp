@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         qputenv("FIREBIRD_LOCK", VORTA_CLIENT_FBROOT "/lock");
     QApplication app(argc, argv);
+    // Figures print with a decimal point whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
     QTemporaryDir dir;
     const QString copy = dir.filePath(u"catalog.fdb"_s);
     if (!QFile::copy(baseDatabase(), copy)) {

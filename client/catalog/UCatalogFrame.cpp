@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -886,11 +887,14 @@ void TCatalogFrame::CatalogTreeNodeSelected(int Level)
         return;
     if (Level != 3) {
         m_context.System->CloseDataSet({m_currentDetails, SupplyCategory, DiscountCategory});
+        // An empty grid until a header is chosen, without titles of fields not yet read.
+        m_currentGrid->horizontalHeader()->setVisible(false);
         CatalogActionsUpdate();
         return;
     }
     // The lookups first, so that the items' lookup columns find their texts at once.
     m_context.System->OpenDataSet({SupplyCategory, DiscountCategory, m_currentDetails}, true);
+    m_currentGrid->horizontalHeader()->setVisible(true);
     if (m_pendingKey != -1) {
         const int key = std::exchange(m_pendingKey, -1);
         if (!m_currentDetails->isOpen() || !m_currentDetails->locate(u"IDKEY"_s, key))

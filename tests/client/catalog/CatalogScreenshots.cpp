@@ -1,5 +1,6 @@
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -111,6 +112,34 @@ TEST_F(CatalogScreenshots, DocumentModes)
         frame->CatalogTree->expandAll();
         Save(host, u"catalog-mode-%1"_s.arg(mode));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue is reached from the main window's first page, second entry, as the registry
+// row MasterP1 1, and opens there with its commands on the main tool bar.
+TEST_F(CatalogFixture, MainWindowOpensTheCatalogueFromItsFirstPage)
+{
+    form.reset();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
+    master.resize(1366, 768);
+    master.show();
+    master.OpenModule(u"MasterP1"_s, 1);
+    auto* opened = qobject_cast<TCatalogForm*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->HelpContext(), 180);
+    EXPECT_EQ(master.WindowCaptions(), QStringList{u"Каталог товаров"_s});
+    EXPECT_TRUE(
+        master.MasterToolBar->actions().contains(opened->CatalogFrame1->NewCommodityDetails));
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
+    master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
+                                 u"/catalog-main-window.png"_s);
+    master.CloseAllWindowsExecute();
+    TMasterForm::RegisterUnit(u"MasterP1"_s, 1, nullptr, {});
 }
 
 } // namespace
