@@ -1,6 +1,6 @@
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
 #include "client/catalog/UCatalogForm.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
@@ -18,7 +18,9 @@ namespace {
 void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
+    TCatalogForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
 }
 

@@ -1,10 +1,10 @@
 // Selecting a commodity header of 100,000 items in the catalogue window until the grid shows its
 // first screen, against a bare DataSet open and fetch of the same statement on the same
 // connection, measured in one run on one copy of the database.
-#include "client/catalog/UAppManagerDlg.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
 #include "database/tool/DatabaseBuilder.h"
 #include "platform/db/DataSet.h"
@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     appDM->FIBAppDB->setDatabaseName(copy);
     appDM->FIBAppDB->setParams(connectionLines());
     appDM->FIBAppDB->open();
+    TCatalogForm::RegisterRecordPages();
     TAppManagerDlg::InstallRecordDialog(appDM.get());
 
     auto form = std::make_unique<TCatalogForm>();

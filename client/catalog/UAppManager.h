@@ -37,6 +37,10 @@ public:
                          const TModuleContext& Context = TModuleContext::Current());
     ~TAppManager() override;
 
+    // Registers the record-dialog pages of this module (depots, customer groups, customers with
+    // their discounts, categories, exchange rates, goods sections); called at start-up.
+    static void RegisterRecordPages();
+
     // The current list, 0 to 4, or -1 before any was chosen.
     int CurrentList() const { return m_currentList; }
     // Moves ConstList to the list with this key, which switches the module to it.

@@ -27,6 +27,9 @@ public:
                           const TModuleContext& Context = TModuleContext::Current());
     ~TCatalogForm() override;
 
+    // Registers the catalogue's record-dialog pages (group, subgroup, header, item).
+    static void RegisterRecordPages();
+
     // Re-reads the items and the two category lists, each if open.
     void ActivateHook() override;
 

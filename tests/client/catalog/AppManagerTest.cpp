@@ -1,6 +1,8 @@
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
+#include "client/catalog/UCustomerDiscountPage.h"
+#include "client/catalog/USectionCategoryPage.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -93,6 +95,7 @@ protected:
     static void SetUpTestSuite()
     {
         vorta::test::widgetApp();
+        TAppManager::RegisterRecordPages();
         database = new vorta::test::TestDatabase(vorta::test::TestDatabase::Content::Schema);
         Exec(
             *database,
@@ -550,10 +553,12 @@ TEST_F(AppManagerDlgTest, CustomerPageWritesDiscountsAfterTheCustomerAndCancelDr
     // Moves to the section in the tree's data set, then to the category under it.
     auto setDiscount = [](TAppManagerDlg& dlg, int section, const QString& category,
                           const QString& value) {
-        ASSERT_TRUE(dlg.CommodityL0SQL->locate(u"IDKEY"_s, section));
-        ASSERT_TRUE(dlg.DiscountCustomer->locate(u"TEXT"_s, category));
-        dlg.DiscountEdit->setText(value);
-        emit dlg.DiscountEdit->textEdited(value);
+        ASSERT_TRUE(
+            dlg.PageHooks<TCustomerDiscountPage>()->CommodityL0SQL->locate(u"IDKEY"_s, section));
+        ASSERT_TRUE(
+            dlg.PageHooks<TCustomerDiscountPage>()->DiscountCustomer->locate(u"TEXT"_s, category));
+        dlg.PageHooks<TCustomerDiscountPage>()->DiscountEdit->setText(value);
+        emit dlg.PageHooks<TCustomerDiscountPage>()->DiscountEdit->textEdited(value);
         dlg.findChild<QToolButton*>(u"DiscountNavPost"_s)->click();
     };
     for (bool save : {false, true}) {
@@ -625,11 +630,11 @@ TEST_F(AppManagerDlgTest, SectionCategoriesAreWrittenOnSaveOnlyAndGetTheNewSecti
         section.append();
         section.setValue(u"TEXT"_s, save ? u"Плитка"_s : u"Брошено"_s);
         TAppManagerDlg dlg(16, &section);
-        ASSERT_NE(dlg.DiscountCategory, nullptr);
-        ASSERT_TRUE(dlg.DiscountCategory->isOpen());
+        ASSERT_NE(dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory, nullptr);
+        ASSERT_TRUE(dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory->isOpen());
         for (const QString& text : {u"Керамика"_s, u"Гранит"_s}) {
             dlg.findChild<QToolButton*>(u"CategoryNavInsert"_s)->click();
-            dlg.DiscountCategory->setValue(u"TEXT"_s, text);
+            dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory->setValue(u"TEXT"_s, text);
             dlg.findChild<QToolButton*>(u"CategoryNavPost"_s)->click();
         }
         // Nothing reaches the database before the dialog is saved.

@@ -1,9 +1,10 @@
 #include "tests/client/catalog/CatalogFixture.h"
 
-#include "client/catalog/UAppManagerDlg.h"
+#include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -26,6 +27,8 @@ CatalogFixture::~CatalogFixture() = default;
 void CatalogFixture::SetUpTestSuite()
 {
     widgetApp();
+    TAppManager::RegisterRecordPages();
+    TCatalogForm::RegisterRecordPages();
     database = new TestDatabase(TestDatabase::Content::Demo);
 }
 

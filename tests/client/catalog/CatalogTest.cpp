@@ -1,7 +1,8 @@
-#include "client/catalog/UAppManagerDlg.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
+#include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -235,6 +236,24 @@ TEST_F(CatalogTest, ViewPricesFollowTheLatestRateUpToTheDate)
     EXPECT_TRUE(items->value(u"PRICESALE"_s).isNull());
     EXPECT_EQ(form->property("ViewCurrency").toString(), u"EUR"_s);
     Exec({u"delete from Exchange where IDDate < '2002-01-01'"_s});
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue's own registration brings its four pages, as the record protocol numbers them.
+TEST(CatalogPages, TheCatalogueRegistersGroupSubgroupHeaderAndItemPages)
+{
+    TCatalogForm::RegisterRecordPages();
+    const QList<QPair<int, QString>> pages{{11, u"Группа товаров"_s},
+                                           {12, u"Подгруппа товаров"_s},
+                                           {13, u"Заголовок товаров"_s},
+                                           {14, u"Товар"_s}};
+    for (const auto& [page, caption] : pages) {
+        ASSERT_NE(RecordPage(page), nullptr) << page;
+        EXPECT_EQ(QString::fromUtf16(RecordPage(page)->Caption), caption);
+    }
 }
 
 } // namespace
