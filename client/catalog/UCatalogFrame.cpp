@@ -44,9 +44,6 @@ namespace {
 
 const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 const QString kNotFound = u"Указанный фрагмент не найден!"_s;
-const QStringList kUnits{u"Штука"_s, u"Метр"_s,     u"Метр пог."_s, u"Метр кв."_s,
-                         u"Рулон"_s, u"Упаковка"_s, u"Литр"_s};
-const QStringList kCurrencies{u"UAH"_s, u"USD"_s, u"EUR"_s, u"RUR"_s};
 
 // The rate of an item's currency into the view currency, as it enters a price: an item priced in
 // the view currency needs no exchange row.
@@ -504,6 +501,9 @@ void TCatalogFrame::CreateGrids()
         c.editor = vorta::grid::EditorKind::PickList;
         return c;
     };
+    // The currency codes are the pick list and the stored values.
+    GridColumn currency = pick(u"IDCURRENCY"_s, u"Валюта закупки"_s, TSystemDM::ComboItems(1));
+    currency.keyList = currency.pickList;
     GridColumn factor(u"FACTOR"_s, u"Количество кратно"_s);
     factor.editor = vorta::grid::EditorKind::UpDown;
     factor.decimals = 2;
@@ -524,8 +524,8 @@ void TCatalogFrame::CreateGrids()
         col(u"TEXTADD"_s, u"Название Язык 2"_s),
         col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s),
         col(u"PROPERTYTEXTADD"_s, u"Характеристика товара Язык 2"_s),
-        pick(u"IDMEASURE"_s, u"Единица измерения"_s, kUnits),
-        pick(u"IDCURRENCY"_s, u"Валюта закупки"_s, kCurrencies),
+        pick(u"IDMEASURE"_s, u"Единица измерения"_s, TSystemDM::ComboItems(0)),
+        currency,
         factor,
         col(u"PRICEPRIVATE"_s, u"Цена|Закупки"_s),
         readOnlyPrivate,
