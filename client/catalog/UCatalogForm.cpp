@@ -246,6 +246,11 @@ void TCatalogForm::ViewTypeComboChange()
     }
 }
 
+void TCatalogForm::UpdateActions()
+{
+    CatalogFrame1->CatalogActionsUpdate();
+}
+
 void TCatalogForm::ActivateHook()
 {
     if (Context().System) {

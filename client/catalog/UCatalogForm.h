@@ -30,6 +30,8 @@ public:
     // Registers the catalogue's record-dialog pages (group, subgroup, header, item).
     static void RegisterRecordPages();
 
+    // The panel's enabling rules, run by the shell's action dispatcher.
+    void UpdateActions() override;
     // Re-reads the items and the two category lists, each if open.
     void ActivateHook() override;
 

@@ -1,6 +1,7 @@
 #include "client/catalog/UCatalogFrame.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
@@ -373,18 +374,9 @@ void TCatalogFrame::CreateActions()
         auto h = handler;
         connect(action, &QAction::triggered, this, [this, h] { (this->*h)(); });
     }
-    // The enabling rules follow every change of the data sets and of the tree.
-    for (AbstractDataSet* ds :
-         {static_cast<AbstractDataSet*>(CommodityL0), static_cast<AbstractDataSet*>(CommodityL1),
-          static_cast<AbstractDataSet*>(CommodityL2), static_cast<AbstractDataSet*>(Commodity),
-          static_cast<AbstractDataSet*>(CommodityDetails),
-          static_cast<AbstractDataSet*>(CommodityDetailsOrderList),
-          static_cast<AbstractDataSet*>(CommodityDetailsRemainder),
-          static_cast<AbstractDataSet*>(CommodityDetailsSale)}) {
-        connect(ds, &AbstractDataSet::stateChanged, this, [this] { CatalogActionsUpdate(); });
-        connect(ds, &AbstractDataSet::currentRowChanged, this, [this] { CatalogActionsUpdate(); });
-        connect(ds, &AbstractDataSet::layoutReset, this, [this] { CatalogActionsUpdate(); });
-    }
+    // The enabling rules are evaluated again after every change of the data sets.
+    for (AbstractDataSet* ds : findChildren<AbstractDataSet*>())
+        TActionDispatcher::Instance()->Watch(ds);
 }
 
 void TCatalogFrame::CreateSettings()

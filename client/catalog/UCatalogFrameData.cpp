@@ -7,6 +7,7 @@
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/PlainStatements.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Ui.h"
@@ -157,21 +158,17 @@ DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const Q
     return ds;
 }
 
-// The plain statements by key of a catalogue table: insert of the key and all columns, update
-// of the columns, delete by the old key, and a refresh of the row.
+// The plain statements by key of a catalogue table: insert of the key and the columns, update
+// of the columns, delete by the old key.
 void SetPlainStatements(DataSet* ds, const QString& table, const QStringList& columns)
 {
-    const QStringList all = QStringList{u"IDKEY"_s} + columns;
-    QStringList params, sets;
-    for (const QString& c : all)
-        params << u"?"_s + c;
-    for (const QString& c : columns)
-        sets << c + u" = ?"_s + c;
-    ds->setInsertSql(u"insert into "_s + table + u" ("_s + all.join(u", "_s) + u") values ("_s +
-                     params.join(u", "_s) + u")"_s);
-    ds->setUpdateSql(u"update "_s + table + u" set "_s + sets.join(u", "_s) +
-                     u" where IDKEY = ?OLD_IDKEY"_s);
-    ds->setDeleteSql(u"delete from "_s + table + u" where IDKEY = ?OLD_IDKEY"_s);
+    const vorta::db::PlainStatements plain =
+        vorta::db::plainStatements(table, {u"IDKEY"_s}, columns);
+    ds->setInsertSql(plain.insertSql);
+    ds->setUpdateSql(plain.updateSql);
+    ds->setDeleteSql(plain.deleteSql);
+    if (ds->refreshSql().isEmpty())
+        ds->setRefreshSql(plain.refreshSql);
 }
 
 void Format(AbstractDataSet& ds, const QStringList& fields, const QString& format)
@@ -221,7 +218,6 @@ void TCatalogFrame::CreateDataSets()
                                                      {Commodity, u"COMMODITYGEN"_s}};
     for (const auto& [ds, gen] : generators) {
         ds->setGenerator(gen, u"IDKEY"_s, DataSet::GeneratorMode::OnNewRecord);
-        ds->setRefreshSql(u"select * from "_s + ds->name() + u" where IDKEY = ?IDKEY"_s);
         ds->setContainer(CatalogContainer);
     }
     CommodityL1->setMaster(CommodityL0);
@@ -258,9 +254,9 @@ void TCatalogFrame::CreateDetails()
 {
     CommodityDetails = NewDataSet(m_context.AppDM, this, u"CommodityDetails"_s,
                                   DetailsSelect(u"A.IDCommodity=?IDKey order by A.text"_s));
-    SetPlainStatements(CommodityDetails, u"COMMODITYDETAILS"_s, kDetailsColumns);
     // The posted row is read again with its prices in the view currency.
     CommodityDetails->setRefreshSql(DetailsSelect(u"A.IDKey=?IDKEY"_s));
+    SetPlainStatements(CommodityDetails, u"COMMODITYDETAILS"_s, kDetailsColumns);
     CommodityDetails->setGenerator(u"COMMODITYDETAILSGEN"_s, u"IDKEY"_s,
                                    DataSet::GeneratorMode::OnNewRecord);
     CommodityDetails->setParam(u"IDCurrencyDlg"_s, u"UAH"_s);

@@ -1,6 +1,7 @@
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
@@ -153,6 +154,9 @@ TEST_F(CatalogTest, GridEditingCommitsKeepsARefusedRowAndCancelReReads)
     const int column = items->fieldIndex(u"PRICEPRIVATE"_s);
     ASSERT_TRUE(model->setData(model->index(items->currentRow(), column), u"123,45"_s));
     vorta::ui::Script script;
+    // The shell's dispatcher runs the window's rules: the edited row can be saved.
+    TActionDispatcher::Instance()->UpdateNow();
+    EXPECT_TRUE(f->Save->isEnabled());
     f->Save->trigger();
     EXPECT_EQ(Select(u"select PricePrivate from CommodityDetails where IDKey = "_s +
                      QString::number(key)),
@@ -162,6 +166,7 @@ TEST_F(CatalogTest, GridEditingCommitsKeepsARefusedRowAndCancelReReads)
     // A category the server does not know: the message, and the row keeps the user's value.
     items->edit();
     items->setValue(u"IDDISCOUNTCATEGORY"_s, 987654);
+    form->UpdateActions();
     f->Save->trigger();
     ASSERT_EQ(script.messages().size(), 1);
     EXPECT_TRUE(script.messages()[0].text.startsWith(u"Ошибка! Сообщение сервера:\r"_s));
@@ -171,6 +176,7 @@ TEST_F(CatalogTest, GridEditingCommitsKeepsARefusedRowAndCancelReReads)
 
     // Cancel rolls back and reads the row again.
     items->setValue(u"PRICEPRIVATE"_s, 1);
+    form->UpdateActions();
     f->Cancel->trigger();
     QApplication::processEvents();
     EXPECT_EQ(items->state(), vorta::db::DataSetState::Browse);
@@ -189,6 +195,7 @@ TEST_F(CatalogTest, GridEditingCommitsKeepsARefusedRowAndCancelReReads)
             static_cast<TAppManagerDlg&>(d).CancelBtn->click();
         },
         1);
+    form->UpdateActions();
     f->EditGrid->trigger();
     EXPECT_EQ(page, 14);
 }
