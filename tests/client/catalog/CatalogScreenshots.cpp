@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -83,6 +84,13 @@ TEST_F(CatalogScreenshots, ViewTypesAndGridEditing)
     grid->setCurrentIndex(cell);
     grid->edit(cell);
     Save(*window, u"catalog-grid-editing"_s);
+    // The lookup's drop-down list with its title.
+    if (auto* combo = grid->viewport()->findChild<QComboBox*>()) {
+        combo->showPopup();
+        QApplication::processEvents();
+        Save(*combo->view()->window(), u"catalog-grid-lookup-list"_s);
+        combo->hidePopup();
+    }
     const QModelIndex price = grid->model()->index(
         2, form->CatalogFrame1->CommodityDetails->fieldIndex(u"PRICEPRIVATE"_s));
     grid->setCurrentIndex(price);
