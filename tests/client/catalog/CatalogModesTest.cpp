@@ -1,6 +1,7 @@
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/USearchDlg.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
@@ -326,6 +327,37 @@ TEST_F(CatalogModesTest, SaleViewShowsThreeColumnsAndTheUsersLayoutComesBack)
     f->SetPanelLeftWidth(500);
     EXPECT_EQ(f->PanelLeftWidth(), 300);
     form->ToolButton18->setChecked(true);
+}
+
+} // namespace
+
+namespace {
+
+// "Найти..." searches the items by supplier code and jumps to the one chosen.
+TEST_F(CatalogModesTest, QuickSearchJumpsToTheChosenItem)
+{
+    TCatalogFrame* f = form->CatalogFrame1;
+    SelectDemoHeader();
+    vorta::ui::Script script;
+    QString title;
+    script.onDialog(u"SearchDlg"_s, [&title](QDialog& dialog) {
+        auto& dlg = static_cast<TSearchDlg&>(dialog);
+        title = dlg.windowTitle();
+        dlg.FragmentEdit->setText(u"S00100"_s);
+        dlg.SearchExecute();
+        dlg.SelectBtn->click();
+        if (dlg.result() != QDialog::Accepted)
+            dlg.reject();
+    });
+    f->QuickSearch->trigger();
+    EXPECT_EQ(title, u"Поиск [Наименования]"_s);
+    const QVariantList path =
+        Select(u"select d.Text from CommodityDetails e join Commodity d on d.IDKey = "
+               u"e.IDCommodity where e.CodePrivate = 'S00100'"_s);
+    ASSERT_EQ(path.size(), 1);
+    EXPECT_EQ(f->CatalogPath->text().section(u'\\', 3), path[0].toString());
+    ASSERT_TRUE(f->CommodityDetails->isOpen());
+    EXPECT_EQ(f->CommodityDetails->value(u"CODEPRIVATE"_s).toString(), u"S00100"_s);
 }
 
 } // namespace
