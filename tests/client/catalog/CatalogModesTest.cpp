@@ -361,3 +361,24 @@ TEST_F(CatalogModesTest, QuickSearchJumpsToTheChosenItem)
 }
 
 } // namespace
+
+namespace {
+
+// A document window lists ordinary sections only: a jump to an item of a deleted section stops
+// with the warning and leaves the tree where it was.
+TEST_F(CatalogModesTest, JumpThatCannotLocateALevelLeavesTheTree)
+{
+    const QList<int> archived = MakeHeader(u"Снято"_s, {{u"UAH"_s, 1, 1}});
+    Exec({u"update CommodityL0 set IsDel = 1 where Text = 'Снято'"_s});
+    Open(1);
+    const QString before = frame->CatalogPath->text();
+    vorta::ui::Script script;
+    frame->JumpInDetails(archived[0]);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Указанный фрагмент не найден!"_s);
+    EXPECT_EQ(frame->CatalogPath->text(), before);
+    EXPECT_EQ(frame->CommodityL0->value(u"TEXT"_s).toString(), u"Склад"_s);
+    EXPECT_EQ(frame->PendingKey(), -1);
+}
+
+} // namespace
