@@ -264,3 +264,22 @@ TEST(CatalogPages, TheCatalogueRegistersGroupSubgroupHeaderAndItemPages)
 }
 
 } // namespace
+
+namespace {
+
+// "Обновить данные" (the window's activation hook) re-reads the items another user changed.
+TEST_F(CatalogTest, ActivationReReadsTheItems)
+{
+    SelectDemoHeader();
+    vorta::db::DataSet* items = form->CatalogFrame1->CommodityDetails;
+    ASSERT_TRUE(items->isOpen());
+    const QString key = items->value(u"IDKEY"_s).toString();
+    const QString before = items->value(u"PRICEOWNER"_s).toString();
+    Exec({u"update CommodityDetails set PriceOwner = 777 where IDKey = "_s + key});
+    form->ActivateHook();
+    ASSERT_TRUE(items->locate(u"IDKEY"_s, key.toInt()));
+    EXPECT_EQ(items->value(u"PRICEOWNER"_s).toString(), u"777.00"_s);
+    Exec({u"update CommodityDetails set PriceOwner = "_s + before + u" where IDKey = "_s + key});
+}
+
+} // namespace
