@@ -37,7 +37,7 @@ void TCatalogForm::RegisterRecordPages()
     RegisterRecordPage(
         13,
         {u"Заголовок товаров",
-         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+         {{u"Основные сведения", u"", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
           {u"",
            u"Принадлежность",
            {L(u"IDCOMMODITYL2", u"Подгруппа товаров", u"CommodityL2Dlg", u"Подгруппа товаров",
@@ -62,8 +62,8 @@ void TCatalogForm::RegisterRecordPages()
             E(u"SaleDiscount", u"Скидка при закупке"), E(u"TaxDuties", u"НДС")}}}});
     RegisterRecordPage(
         14, {u"Товар",
-             {{u"",
-               u"Основные сведения",
+             {{u"Основные сведения",
+               u"",
                {E(u"CODEPRIVATE", u"Код товара"), E(u"CODEOWNER", u"Код пост."),
                 E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2"),
                 E(u"PROPERTYTEXT", u"Х-ка товара"), E(u"PROPERTYTEXTADD", u"Х-ка товара Язык 2")}},

@@ -1,5 +1,6 @@
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -7,15 +8,17 @@
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/tree/DBTreeView.h"
+#include "platform/ui/Script.h"
 #include "tests/client/catalog/CatalogFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -96,6 +99,27 @@ TEST_F(CatalogScreenshots, ViewTypesAndGridEditing)
     grid->setCurrentIndex(price);
     grid->edit(price);
     Save(*window, u"catalog-grid-editing-price"_s);
+}
+
+TEST_F(CatalogScreenshots, ItemAndHeaderPagesOfTheRecordDialog)
+{
+    SelectPath({u"Лакокрасочные материалы"_s, u"Краски"_s, u"Эконом"_s, u"Товар 1.1.1.1"_s});
+    form->ToolButton18->setChecked(false);
+    vorta::ui::Script script;
+    QSize size;
+    script.onDialog(u"AppManagerDlg"_s, [this, &size](QDialog& d) {
+        QApplication::processEvents();
+        size = d.frameGeometry().size();
+        Save(d, u"catalog-dialog-page-%1"_s.arg(static_cast<TAppManagerDlg&>(d).Page()));
+        static_cast<TAppManagerDlg&>(d).CancelBtn->click();
+    });
+    form->UpdateActions();
+    form->CatalogFrame1->EditGrid->trigger();
+    EXPECT_LE(size.width(), 1366);
+    EXPECT_LE(size.height(), 768);
+    form->CatalogFrame1->EditNode->trigger();
+    EXPECT_LE(size.height(), 768);
+    form->ToolButton18->setChecked(true);
 }
 
 TEST_F(CatalogScreenshots, DocumentModes)
