@@ -148,18 +148,21 @@ int main(int argc, char** argv)
     const QString statement = frame->CommodityDetails->selectSql();
     const int shown = frame->CommodityDetails->recordCount();
 
-    // The peer: the same statement, parameters, connection and transaction, opened and fetched.
+    // The peer: the same statement, parameters, connection and transaction, opened and fetched
+    // by a data set of its own that is reopened for each run, as the window's is.
+    vorta::db::DataSet peer;
+    peer.setDatabase(appDM->FIBAppDB);
+    peer.setTransaction(appDM->TrRead);
+    peer.setSelectSql(statement);
+    peer.setParam(u"IDKey"_s, headerKey);
+    peer.setParam(u"IDCurrencyDlg"_s, u"UAH"_s);
+    peer.setParam(u"IDDate"_s, QDate::currentDate());
+    // Freeing the rows of the run before is not counted, as the window frees its rows when the
+    // other header is selected.
     auto bare = [&] {
-        vorta::db::DataSet ds;
-        ds.setDatabase(appDM->FIBAppDB);
-        ds.setTransaction(appDM->TrRead);
-        ds.setSelectSql(statement);
-        ds.setParam(u"IDKey"_s, headerKey);
-        ds.setParam(u"IDCurrencyDlg"_s, u"UAH"_s);
-        ds.setParam(u"IDDate"_s, QDate::currentDate());
-        ds.open();
-        if (ds.recordCount() != shown)
-            std::fprintf(stderr, "row counts differ: %d and %d\n", ds.recordCount(), shown);
+        peer.open();
+        if (peer.recordCount() != shown)
+            std::fprintf(stderr, "row counts differ: %d and %d\n", peer.recordCount(), shown);
     };
     // The window: the header selected until the grid has painted its first screen.
     auto window = [&] {
@@ -169,13 +172,25 @@ int main(int argc, char** argv)
     };
 
     std::printf("header of %d items (editing mode, view currency UAH)\n", shown);
+    // Runs alternate which of the two goes first, so that neither gains from the other's reads.
     double bestBare = 1e100, bestWindow = 1e100;
-    for (int run = 0; run < 3; ++run) {
-        bestBare = std::min(bestBare, seconds(bare));
+    auto timeWindow = [&] {
         tree->setCurrentIndex(other);
         QApplication::processEvents();
         bestWindow = std::min(bestWindow, seconds(window));
-        std::printf("  run %d: DataSet %.3f s, window %.3f s\n", run + 1, bestBare, bestWindow);
+    };
+    for (int run = 0; run < 4; ++run) {
+        if (run % 2 == 0) {
+            bestBare = std::min(bestBare, seconds(bare));
+            peer.close();
+            timeWindow();
+        } else {
+            timeWindow();
+            bestBare = std::min(bestBare, seconds(bare));
+            peer.close();
+        }
+        std::printf("  run %d: DataSet %.3f s, window %.3f s (best so far)\n", run + 1, bestBare,
+                    bestWindow);
         std::fflush(stdout);
     }
     std::printf("bare DataSet open and fetch: %.3f s\n", bestBare);
@@ -191,6 +206,7 @@ int main(int argc, char** argv)
         tr.commit();
     }
     const double withoutIndex = seconds(bare);
+    peer.close();
     std::printf("bare DataSet without the EXCHANGE index: %.3f s (%.1f times the indexed open)\n",
                 withoutIndex, withoutIndex / bestBare);
     form.reset();
