@@ -26,10 +26,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -119,7 +121,13 @@ TAppManagerDlg::TAppManagerDlg(int Page, DataSet* DataSet, QWidget* Parent)
     LoadEditors();
     if (m_hooks)
         m_hooks->Opened();
-    resize(sizeHint().expandedTo(QSize(520, 360)));
+    // Wide enough for every inner tab's caption, so that none hides behind scroll arrows.
+    int width = 520;
+    for (const QTabBar* bar : PageControl->findChildren<QTabBar*>()) {
+        if (bar->parentWidget() != PageControl)
+            width = std::max(width, bar->sizeHint().width() + 60);
+    }
+    resize(sizeHint().expandedTo(QSize(width, 360)));
 }
 
 TAppManagerDlg::~TAppManagerDlg()
