@@ -83,14 +83,14 @@ private:
     std::exception_ptr FError;
 };
 
-// What an argument is made from: its field of the input message and its position.
+// What an argument is made from: its field of the input message and a text buffer of its own.
 struct TSource
 {
     Status* status;
     TContextHandles& handles;
     unsigned char* in;
     const TField& field;
-    unsigned position;
+    std::string& text;
 
     bool IsNull() const { return *reinterpret_cast<const short*>(in + field.NullOffset) != 0; }
     unsigned char* Data() const { return in + field.Offset; }
@@ -144,12 +144,13 @@ private:
     ISC_TIMESTAMP FValue{};
 };
 
-// A VARCHAR field copied, zero-terminated, into a per-thread buffer of its position: after the
-// first calls no allocation is made.
+// A VARCHAR field copied, zero-terminated, into its position's buffer of the routine: after
+// the first calls no allocation is made. (Not a thread_local: a thread-local object with a
+// destructor would keep the module loaded as long as any thread that called it lives.)
 template <> class TArgument<char*>
 {
 public:
-    explicit TArgument(const TSource& source) : FText(Buffer(source.position))
+    explicit TArgument(const TSource& source) : FText(source.text)
     {
         FText.clear();
         if (!source.IsNull()) {
@@ -162,11 +163,6 @@ public:
     void Finish() {}
 
 private:
-    static std::string& Buffer(unsigned position)
-    {
-        thread_local std::string buffers[8];
-        return buffers[position % 8];
-    }
     std::string& FText;
 };
 
@@ -237,7 +233,9 @@ template <class R, class... Args, R (*Entry)(Args...)> struct TSignature<Entry>
     }
 };
 
-// The routine for one declared function: its message layout, read once per attachment.
+// The routine for one declared function: its message layout, read once per attachment, and the
+// argument buffers. The engine makes one per attachment and never calls it on two threads at
+// once, since an attachment runs one request at a time.
 template <auto Entry>
 class TFunction : public ::Firebird::IExternalFunctionImpl<TFunction<Entry>, Status>
 {
@@ -252,6 +250,7 @@ public:
         ::Firebird::IMessageMetadata* out = metadata->getOutputMetadata(status);
         FOut = Fields(status, out);
         out->release();
+        FTexts.resize(FIn.size());
     }
 
     void dispose() { delete this; }
@@ -275,7 +274,7 @@ private:
         } else {
             // Each argument is made in its place: a blob argument cannot be moved.
             std::tuple<TArgument<std::tuple_element_t<I, Arguments>>...> arguments{
-                TSource{status, handles, in, FIn[I], static_cast<unsigned>(I)}...};
+                TSource{status, handles, in, FIn[I], FTexts[I]}...};
             if constexpr (Signature::BlobResult) {
                 TBlobRecord result(status, handles, reinterpret_cast<ISC_QUAD*>(out + FOut[0].Offset),
                                    false, true);
@@ -301,6 +300,7 @@ private:
 
     std::vector<TField> FIn;
     std::vector<TField> FOut;
+    std::vector<std::string> FTexts;
 };
 
 // The factory the module registers under the entry point's name. The routine's declaration is
