@@ -22,7 +22,10 @@ const std::vector<TRow>& Rows()
 {
     using namespace UdfTable;
 #define VORTA_UDF_HEADING(heading) {heading, nullptr, Int, {}},
-#define VORTA_UDF_ARGS(...) {__VA_ARGS__}
+#define VORTA_UDF_ARGS(...)                                                                        \
+    {                                                                                              \
+        __VA_ARGS__                                                                                \
+    }
 #define VORTA_UDF_ROW(name, result, arguments) {nullptr, #name, result, VORTA_UDF_ARGS arguments},
     static const std::vector<TRow> rows = {VORTA_UDF_FUNCTIONS(VORTA_UDF_HEADING, VORTA_UDF_ROW)};
 #undef VORTA_UDF_ROW
@@ -104,21 +107,26 @@ std::string LegacyDeclarations()
 {
     return Declarations(
         "-- The entry points of the server library VortaUDFLib, declared as external functions.\n"
-        "-- Each function is named f_ and its entry point. String and date results live in buffers\n"
+        "-- Each function is named f_ and its entry point. String and date results live in "
+        "buffers\n"
         "-- the library owns (no FREE_IT); integers and doubles come back by value.\n"
-        "-- Made from udf/FunctionTable.h: rebuild with `cmake --build build --target vorta_udf_sql`.\n",
+        "-- Made from udf/FunctionTable.h: rebuild with `cmake --build build --target "
+        "vorta_udf_sql`.\n",
         LegacyFunction);
 }
 
 std::string UdrDeclarations()
 {
     return Declarations(
-        "-- The same functions as database/udf.sql, as UDR routines of the module VortaUDR.so, for\n"
-        "-- servers that run no legacy external functions. The engine looks for the module, by this\n"
+        "-- The same functions as database/udf.sql, as UDR routines of the module VortaUDR.so, "
+        "for\n"
+        "-- servers that run no legacy external functions. The engine looks for the module, by "
+        "this\n"
         "-- exact file name, in the UDR folder that its plugins.conf names. Names, arguments and\n"
         "-- results are those of udf.sql; a NULL argument reaches the function as the legacy\n"
         "-- engine passes it (0, an empty string, the zero date), so both forms answer alike.\n"
-        "-- Made from udf/FunctionTable.h: rebuild with `cmake --build build --target vorta_udf_sql`.\n",
+        "-- Made from udf/FunctionTable.h: rebuild with `cmake --build build --target "
+        "vorta_udf_sql`.\n",
         UdrFunction);
 }
 

@@ -10,6 +10,7 @@
 
 #include <ibase.h>
 
+// The status wrapper the UDR header's templates use: engine errors arrive as exceptions.
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 #include <firebird/UdrCppEngine.h>
 
@@ -276,8 +277,8 @@ private:
             std::tuple<TArgument<std::tuple_element_t<I, Arguments>>...> arguments{
                 TSource{status, handles, in, FIn[I], FTexts[I]}...};
             if constexpr (Signature::BlobResult) {
-                TBlobRecord result(status, handles, reinterpret_cast<ISC_QUAD*>(out + FOut[0].Offset),
-                                   false, true);
+                TBlobRecord result(status, handles,
+                                   reinterpret_cast<ISC_QUAD*>(out + FOut[0].Offset), false, true);
                 Entry(std::get<I>(arguments).Get()..., result.Record());
                 (std::get<I>(arguments).Finish(), ...);
                 result.Finish();
@@ -292,7 +293,10 @@ private:
 
     void Store(Status*, unsigned char* out, int value) { StoreInteger(out, FOut[0], value); }
     void Store(Status*, unsigned char* out, double value) { StoreDouble(out, FOut[0], value); }
-    void Store(Status*, unsigned char* out, ISC_TIMESTAMP* value) { StoreDate(out, FOut[0], value); }
+    void Store(Status*, unsigned char* out, ISC_TIMESTAMP* value)
+    {
+        StoreDate(out, FOut[0], value);
+    }
     void Store(Status* status, unsigned char* out, char* value)
     {
         StoreString(status, out, FOut[0], value);
@@ -320,8 +324,9 @@ public:
     // The factories are static: the engine never owns them.
     void dispose() {}
 
-    void setup(Status* status, ::Firebird::IExternalContext*, ::Firebird::IRoutineMetadata* metadata,
-               ::Firebird::IMetadataBuilder*, ::Firebird::IMetadataBuilder*)
+    void setup(Status* status, ::Firebird::IExternalContext*,
+               ::Firebird::IRoutineMetadata* metadata, ::Firebird::IMetadataBuilder*,
+               ::Firebird::IMetadataBuilder*)
     {
         ::Firebird::IMessageMetadata* in = metadata->getInputMetadata(status);
         ::Firebird::IMessageMetadata* out = metadata->getOutputMetadata(status);

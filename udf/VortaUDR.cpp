@@ -103,7 +103,8 @@ void TBlobRecord::ReadInfo()
     FBlob->getInfo(FStatus, sizeof BlobInfoItems, BlobInfoItems, sizeof info, info);
     for (unsigned pos = 0; pos + 3 <= sizeof info && info[pos] != isc_info_end;) {
         const unsigned char item = info[pos];
-        const short length = static_cast<short>(isc_vax_integer(reinterpret_cast<char*>(info + pos + 1), 2));
+        const short length =
+            static_cast<short>(isc_vax_integer(reinterpret_cast<char*>(info + pos + 1), 2));
         if (length < 0 || pos + 3 + length > sizeof info)
             break;
         const ISC_LONG value = isc_vax_integer(reinterpret_cast<char*>(info + pos + 3), length);
@@ -189,10 +190,12 @@ void StoreString(Status* status, unsigned char* out, const TField& f, const char
     const std::size_t room = f.Length;
     if (length > room) {
         // What the legacy engine reports for a result longer than its declaration.
-        const ISC_STATUS vector[] = {isc_arg_gds, isc_arith_except, isc_arg_gds,
-                                     isc_string_truncation, isc_arg_gds, isc_trunc_limits,
+        const ISC_STATUS vector[] = {isc_arg_gds,    isc_arith_except,
+                                     isc_arg_gds,    isc_string_truncation,
+                                     isc_arg_gds,    isc_trunc_limits,
                                      isc_arg_number, static_cast<ISC_STATUS>(room),
-                                     isc_arg_number, static_cast<ISC_STATUS>(length), isc_arg_end};
+                                     isc_arg_number, static_cast<ISC_STATUS>(length),
+                                     isc_arg_end};
         status->setErrors(vector);
         return;
     }
@@ -210,10 +213,13 @@ using namespace UdfTable;
 
 // One static factory per row, checked at compile time against the entry point's C++ type.
 #define VORTA_UDR_HEADING(heading)
-#define VORTA_UDR_ARGS(...) {__VA_ARGS__}
-#define VORTA_UDR_ROW(name, result, arguments)                                                   \
-    static_assert(UdrFunction::TSignature<&::name>::Matches(result, VORTA_UDR_ARGS arguments),   \
-                  #name " differs from its row in udf/FunctionTable.h");                          \
+#define VORTA_UDR_ARGS(...)                                                                        \
+    {                                                                                              \
+        __VA_ARGS__                                                                                \
+    }
+#define VORTA_UDR_ROW(name, result, arguments)                                                     \
+    static_assert(UdrFunction::TSignature<&::name>::Matches(result, VORTA_UDR_ARGS arguments),     \
+                  #name " differs from its row in udf/FunctionTable.h");                           \
     UdrFunction::TFactory<&::name> name##Factory(#name, result, VORTA_UDR_ARGS arguments);
 VORTA_UDF_FUNCTIONS(VORTA_UDR_HEADING, VORTA_UDR_ROW)
 #undef VORTA_UDR_ROW

@@ -1,8 +1,8 @@
 // What the engine's trap around legacy external functions buys when a function faults. With the
-// stock configuration the engine sets signal handlers around every call (system calls that cost
-// several microseconds a call); with BugcheckAbort = 1 it sets none. The private roots use the
-// second: this test shows that a faulting function ends the engine either way, so nothing but a
-// log line is lost.
+// stock configuration (the stock root) the engine sets signal handlers around every call, system
+// calls that cost several microseconds a call; with BugcheckAbort = 1 (the client's root) it sets
+// none. This test shows that a faulting function ends the engine either way, so the setting
+// loses nothing but a log line.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,30 +29,19 @@ struct TEnding
     std::string Output;
 };
 
-// A copy of the client's root whose configuration says BugcheckAbort = value.
-void MakeRoot(const fs::path& root, int value)
-{
-    fs::copy(VORTA_CLIENT_FBROOT, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::remove_all(root / "lock");
-    fs::create_directories(root / "lock");
-    std::ifstream in(root / "firebird.conf");
-    std::string conf, line;
-    while (std::getline(in, line))
-        if (line.rfind("BugcheckAbort", 0) != 0)
-            conf += line + '\n';
-    in.close();
-    std::ofstream(root / "firebird.conf") << conf << "BugcheckAbort = " << value << '\n';
-}
-
 // Runs isql (the embedded engine inside it) over the script with the root given.
 TEnding RunIsql(const fs::path& root, const fs::path& script, const fs::path& output)
 {
     const std::string rootEnv = "FIREBIRD=" + root.string();
     const std::string lockEnv = "FIREBIRD_LOCK=" + (root / "lock").string();
     const std::string scriptPath = script.string();
-    char* const argv[] = {const_cast<char*>(VORTA_ISQL), const_cast<char*>("-q"),
-                          const_cast<char*>("-user"), const_cast<char*>("SYSDBA"),
-                          const_cast<char*>("-i"), const_cast<char*>(scriptPath.c_str()), nullptr};
+    char* const argv[] = {const_cast<char*>(VORTA_ISQL),
+                          const_cast<char*>("-q"),
+                          const_cast<char*>("-user"),
+                          const_cast<char*>("SYSDBA"),
+                          const_cast<char*>("-i"),
+                          const_cast<char*>(scriptPath.c_str()),
+                          nullptr};
     char* const envp[] = {const_cast<char*>(rootEnv.c_str()), const_cast<char*>(lockEnv.c_str()),
                           const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
     posix_spawn_file_actions_t files;
@@ -77,7 +66,8 @@ TEnding RunIsql(const fs::path& root, const fs::path& script, const fs::path& ou
 // Left declared, wrongly, to take SQL NULL as a null pointer: the library dereferences it.
 std::string Script(const fs::path& database)
 {
-    return "create database '" + database.string() + "' default character set win1251;\n"
+    return "create database '" + database.string() +
+           "' default character set win1251;\n"
            "declare external function f_LeftNull cstring(100) null, integer returns cstring(100) "
            "entry_point 'Left' module_name 'VortaUDFLib';\n"
            "commit;\n"
@@ -94,10 +84,15 @@ TEST(UdfFault, AFaultingFunctionEndsTheEngineWithOrWithoutTheTrap)
     // The engines about to die leave no core files behind.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    const fs::path roots[2] = {VORTA_STOCK_FBROOT, VORTA_CLIENT_FBROOT};
     TEnding endings[2];
     for (int value = 0; value < 2; ++value) {
-        const fs::path root = dir / ("root" + std::to_string(value));
-        MakeRoot(root, value);
+        const fs::path& root = roots[value];
+        std::ifstream conf(root / "firebird.conf");
+        const std::string text((std::istreambuf_iterator<char>(conf)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_NE(text.find("\nBugcheckAbort = " + std::to_string(value) + "\n"), std::string::npos)
+            << root;
         const fs::path script = dir / ("fault" + std::to_string(value) + ".sql");
         std::ofstream(script) << Script(dir / ("fault" + std::to_string(value) + ".fdb"));
         endings[value] = RunIsql(root, script, dir / ("out" + std::to_string(value) + ".txt"));

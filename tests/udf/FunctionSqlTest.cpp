@@ -32,7 +32,8 @@ TEST(FunctionSql, TheScriptsAreMadeFromTheTable)
     EXPECT_EQ(Count(udr, "CREATE FUNCTION f_\\w+ \\("), 75u);
     EXPECT_EQ(Count(udr, "EXTERNAL NAME 'VortaUDR\\.so!\\w+' ENGINE UDR;"), 75u);
     // The result blob of StrBlob: the legacy form passes it as a last argument.
-    EXPECT_NE(legacy.find("f_StrBlob CSTRING(32765), BLOB\n  RETURNS PARAMETER 2"), std::string::npos);
+    EXPECT_NE(legacy.find("f_StrBlob CSTRING(32765), BLOB\n  RETURNS PARAMETER 2"),
+              std::string::npos);
     EXPECT_NE(udr.find("f_StrBlob (P1 VARCHAR(32765))\n  RETURNS BLOB"), std::string::npos);
     EXPECT_EQ(ReadFile(VORTA_SOURCE_DATABASE_DIR "/udf.sql"), legacy)
         << "database/udf.sql is out of date: cmake --build build --target vorta_udf_sql";

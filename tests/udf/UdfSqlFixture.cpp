@@ -52,8 +52,9 @@ void UdfSqlFixture::SetUp()
     const bool made = !open.Database;
     if (made) {
         const vorta::test::TestServer* server = Server();
-        open.Database = server ? std::make_unique<TestDatabase>(*server, TestDatabase::Content::Udf, s_set)
-                               : std::make_unique<TestDatabase>(TestDatabase::Content::Udf, s_set);
+        open.Database =
+            server ? std::make_unique<TestDatabase>(*server, TestDatabase::Content::Udf, s_set)
+                   : std::make_unique<TestDatabase>(TestDatabase::Content::Udf, s_set);
         open.Connection = open.Database->connect();
     }
     s_database = open.Database.get();
@@ -90,6 +91,7 @@ QVariant UdfSqlFixture::FirstValue(const QString& sql, const std::function<void(
 QString UdfSqlFixture::OwnFunctionsCondition()
 {
     return s_set == FunctionSet::Udr
-               ? QStringLiteral("RDB$ENGINE_NAME = 'UDR' AND RDB$ENTRYPOINT STARTING WITH 'VortaUDR.so!'")
+               ? QStringLiteral(
+                     "RDB$ENGINE_NAME = 'UDR' AND RDB$ENTRYPOINT STARTING WITH 'VortaUDR.so!'")
                : QStringLiteral("TRIM(RDB$MODULE_NAME) = 'VortaUDFLib'");
 }

@@ -68,7 +68,6 @@ private:
 std::string FunctionSetName(const ::testing::TestParamInfo<FunctionSet>& info);
 
 // Runs every case of the fixture once per declaration set: Sets/Fixture.Case/Legacy and .../Udr.
-#define VORTA_UDF_SQL_SETS(Fixture)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Sets, Fixture,                                                      \
-                             ::testing::Values(FunctionSet::Legacy, FunctionSet::Udr),           \
-                             FunctionSetName)
+#define VORTA_UDF_SQL_SETS(Fixture)                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Sets, Fixture, ::testing::Values(FunctionSet::Legacy, FunctionSet::Udr), FunctionSetName)

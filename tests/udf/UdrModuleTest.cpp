@@ -65,15 +65,17 @@ TEST(UdrModule, LoadsOnFirstCallChecksDeclarationsAndUnloadsWithTheEngine)
         TestDatabase database(TestDatabase::Content::Udf, TestDatabase::Functions::Udr);
         EXPECT_TRUE(ModuleLoaded());
         auto db = database.connect();
-        EXPECT_EQ(Scalar(*db, u"SELECT f_Left('abcdef', 3) FROM RDB$DATABASE"_s).toString(), u"abc"_s);
+        EXPECT_EQ(Scalar(*db, u"SELECT f_Left('abcdef', 3) FROM RDB$DATABASE"_s).toString(),
+                  u"abc"_s);
 
         // A routine the module does not have, and one declared with other types than the
         // function table's, are refused with a message instead of being called.
         EXPECT_FALSE(Failure(*db, u"CREATE FUNCTION f_Missing (P1 INTEGER) RETURNS INTEGER "
                                   u"EXTERNAL NAME 'VortaUDR.so!NoSuchEntry' ENGINE UDR"_s)
                          .isEmpty());
-        QString bad = Failure(*db, u"CREATE FUNCTION f_BadLeft (P1 INTEGER, P2 INTEGER) "
-                                   u"RETURNS VARCHAR(10) EXTERNAL NAME 'VortaUDR.so!Left' ENGINE UDR"_s);
+        QString bad =
+            Failure(*db, u"CREATE FUNCTION f_BadLeft (P1 INTEGER, P2 INTEGER) "
+                         u"RETURNS VARCHAR(10) EXTERNAL NAME 'VortaUDR.so!Left' ENGINE UDR"_s);
         if (bad.isEmpty())
             bad = Failure(*db, u"SELECT f_BadLeft(1, 2) FROM RDB$DATABASE"_s);
         EXPECT_TRUE(bad.contains(u"VortaUDR: Left is declared with other arguments"_s))
