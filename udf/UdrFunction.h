@@ -41,18 +41,24 @@ void Fail(Status* status, const std::string& text);
 bool FieldMatches(Status* status, ::Firebird::IMessageMetadata* metadata, unsigned index,
                   UdfTable::TKind kind);
 
-// The calling context's attachment and transaction, held for the time of one call.
+// The calling context's attachment and transaction, asked for when a blob needs them and held
+// for the time of one call (the other functions never pay for them).
 class TContextHandles
 {
 public:
-    TContextHandles(Status* status, ::Firebird::IExternalContext* context);
+    TContextHandles(Status* status, ::Firebird::IExternalContext* context)
+        : FStatus(status), FContext(context)
+    {
+    }
     ~TContextHandles();
     TContextHandles(const TContextHandles&) = delete;
     TContextHandles& operator=(const TContextHandles&) = delete;
-    ::Firebird::IAttachment* Attachment() const { return FAttachment; }
-    ::Firebird::ITransaction* Transaction() const { return FTransaction; }
+    ::Firebird::IAttachment* Attachment();
+    ::Firebird::ITransaction* Transaction();
 
 private:
+    Status* FStatus;
+    ::Firebird::IExternalContext* FContext;
     ::Firebird::IAttachment* FAttachment = nullptr;
     ::Firebird::ITransaction* FTransaction = nullptr;
 };

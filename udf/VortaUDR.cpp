@@ -61,10 +61,18 @@ bool FieldMatches(Status* status, ::Firebird::IMessageMetadata* metadata, unsign
     return false;
 }
 
-TContextHandles::TContextHandles(Status* status, ::Firebird::IExternalContext* context)
+::Firebird::IAttachment* TContextHandles::Attachment()
 {
-    FAttachment = context->getAttachment(status);
-    FTransaction = context->getTransaction(status);
+    if (FAttachment == nullptr)
+        FAttachment = FContext->getAttachment(FStatus);
+    return FAttachment;
+}
+
+::Firebird::ITransaction* TContextHandles::Transaction()
+{
+    if (FTransaction == nullptr)
+        FTransaction = FContext->getTransaction(FStatus);
+    return FTransaction;
 }
 
 TContextHandles::~TContextHandles()
