@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstring>
-#include <exception>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -10,11 +9,11 @@
 
 #include <ibase.h>
 
-// The status wrapper the UDR header's templates use: engine errors arrive as exceptions.
-#define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
-#include <firebird/UdrCppEngine.h>
-
 #include "udf/FunctionTable.h"
+#include "udf/UdrArgument.h"
+#include "udf/UdrBlobRecord.h"
+#include "udf/UdrContextHandles.h"
+#include "udf/UdrMessage.h"
 
 // One entry point of the library as a UDR function: the engine's messages are turned into the
 // arguments the legacy engine would pass (pointers to values, zero-terminated strings, the
@@ -22,177 +21,6 @@
 // message. A NULL argument arrives as the legacy engine passes it, 0, an empty string or the
 // zero date, so both declaration sets answer alike; a null string result is SQL NULL.
 namespace UdrFunction {
-
-using Status = ::Firebird::ThrowStatusWrapper;
-
-// Where one field of a message lies.
-struct TField
-{
-    unsigned Offset = 0;
-    unsigned NullOffset = 0;
-    unsigned Length = 0;
-};
-
-// The fields of a message, read from the engine's metadata.
-std::vector<TField> Fields(Status* status, ::Firebird::IMessageMetadata* metadata);
-// Puts an error with this text into the status (the engine raises it as an SQL error).
-void Fail(Status* status, const std::string& text);
-// The SQL kind a message field must have for the table's kind, and whether it has it.
-bool FieldMatches(Status* status, ::Firebird::IMessageMetadata* metadata, unsigned index,
-                  UdfTable::TKind kind);
-
-// The calling context's attachment and transaction, asked for when a blob needs them and held
-// for the time of one call (the other functions never pay for them).
-class TContextHandles
-{
-public:
-    TContextHandles(Status* status, ::Firebird::IExternalContext* context)
-        : FStatus(status), FContext(context)
-    {
-    }
-    ~TContextHandles();
-    TContextHandles(const TContextHandles&) = delete;
-    TContextHandles& operator=(const TContextHandles&) = delete;
-    ::Firebird::IAttachment* Attachment();
-    ::Firebird::ITransaction* Transaction();
-
-private:
-    Status* FStatus;
-    ::Firebird::IExternalContext* FContext;
-    ::Firebird::IAttachment* FAttachment = nullptr;
-    ::Firebird::ITransaction* FTransaction = nullptr;
-};
-
-// A blob of the call as the legacy library sees it: the callback record over the engine's blob.
-// An argument blob is opened for reading (a NULL one gives a record without a handle); a result
-// blob is created for writing. The engine's errors inside a callback are kept and raised when
-// the entry point has returned, since they cannot cross the library's C calls.
-class TBlobRecord
-{
-public:
-    TBlobRecord(Status* status, TContextHandles& handles, ISC_QUAD* id, bool isNull, bool create);
-    ~TBlobRecord();
-    TBlobRecord(const TBlobRecord&) = delete;
-    TBlobRecord& operator=(const TBlobRecord&) = delete;
-
-    BLOBCALLBACK Record() { return &FRecord; }
-    // Closes the blob; rethrows an engine error met inside a callback.
-    void Finish();
-
-private:
-    static short GetSegment(void* handle, ISC_UCHAR* buffer, ISC_USHORT size, ISC_USHORT* got);
-    static void PutSegment(void* handle, const ISC_UCHAR* buffer, ISC_USHORT size);
-    void ReadInfo();
-
-    Status* FStatus;
-    ::Firebird::IBlob* FBlob = nullptr;
-    blobcallback FRecord{};
-    std::exception_ptr FError;
-};
-
-// What an argument is made from: its field of the input message and a text buffer of its own.
-struct TSource
-{
-    Status* status;
-    TContextHandles& handles;
-    unsigned char* in;
-    const TField& field;
-    std::string& text;
-
-    bool IsNull() const { return *reinterpret_cast<const short*>(in + field.NullOffset) != 0; }
-    unsigned char* Data() const { return in + field.Offset; }
-};
-
-// One argument of the entry point, made in place from its source.
-template <class T> class TArgument;
-
-template <> class TArgument<int*>
-{
-public:
-    explicit TArgument(const TSource& source)
-    {
-        if (!source.IsNull())
-            std::memcpy(&FValue, source.Data(), sizeof FValue);
-    }
-    int* Get() { return &FValue; }
-    void Finish() {}
-
-private:
-    int FValue = 0;
-};
-
-template <> class TArgument<double*>
-{
-public:
-    explicit TArgument(const TSource& source)
-    {
-        if (!source.IsNull())
-            std::memcpy(&FValue, source.Data(), sizeof FValue);
-    }
-    double* Get() { return &FValue; }
-    void Finish() {}
-
-private:
-    double FValue = 0;
-};
-
-template <> class TArgument<ISC_TIMESTAMP*>
-{
-public:
-    explicit TArgument(const TSource& source)
-    {
-        if (!source.IsNull())
-            std::memcpy(&FValue, source.Data(), sizeof FValue);
-    }
-    ISC_TIMESTAMP* Get() { return &FValue; }
-    void Finish() {}
-
-private:
-    ISC_TIMESTAMP FValue{};
-};
-
-// A VARCHAR field copied, zero-terminated, into its position's buffer of the routine: after
-// the first calls no allocation is made. (Not a thread_local: a thread-local object with a
-// destructor would keep the module loaded as long as any thread that called it lives.)
-template <> class TArgument<char*>
-{
-public:
-    explicit TArgument(const TSource& source) : FText(source.text)
-    {
-        FText.clear();
-        if (!source.IsNull()) {
-            ISC_USHORT length = 0;
-            std::memcpy(&length, source.Data(), sizeof length);
-            FText.assign(reinterpret_cast<const char*>(source.Data() + sizeof length), length);
-        }
-    }
-    char* Get() { return &FText[0]; }
-    void Finish() {}
-
-private:
-    std::string& FText;
-};
-
-template <> class TArgument<BLOBCALLBACK>
-{
-public:
-    explicit TArgument(const TSource& source)
-        : FBlob(source.status, source.handles, reinterpret_cast<ISC_QUAD*>(source.Data()),
-                source.IsNull(), false)
-    {
-    }
-    BLOBCALLBACK Get() { return FBlob.Record(); }
-    void Finish() { FBlob.Finish(); }
-
-private:
-    TBlobRecord FBlob;
-};
-
-// Stores an entry point's result into the output message.
-void StoreInteger(unsigned char* out, const TField& f, int value);
-void StoreDouble(unsigned char* out, const TField& f, double value);
-void StoreDate(unsigned char* out, const TField& f, const ISC_TIMESTAMP* value);
-void StoreString(Status* status, unsigned char* out, const TField& f, const char* value);
 
 template <class T> constexpr UdfTable::TKind KindOf()
 {
