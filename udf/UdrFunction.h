@@ -141,6 +141,19 @@ private:
     std::vector<std::string> FTexts;
 };
 
+// One factory in the module's list of them, which the plugin's entry point hands to the engine.
+// The list lives in the factories themselves: nothing is allocated for it, so nothing is left
+// behind when the module is unloaded.
+struct TRegistration
+{
+    const char* Name;
+    ::Firebird::IUdrFunctionFactory* Factory;
+    TRegistration* Next;
+};
+
+// The head of the list (the factory made last).
+TRegistration*& Registered();
+
 // The factory the module registers under the entry point's name. The routine's declaration is
 // checked against the table's kinds once, when the engine first prepares it.
 template <auto Entry>
@@ -149,10 +162,9 @@ class TFactory : public ::Firebird::IUdrFunctionFactoryImpl<TFactory<Entry>, Sta
 public:
     TFactory(const char* name, UdfTable::TType result,
              std::initializer_list<UdfTable::TType> arguments)
-        : FName(name), FResult(result), FArguments(arguments)
+        : FName(name), FResult(result), FArguments(arguments), FRegistration{name, this, Registered()}
     {
-        ::Firebird::Udr::FactoryRegistration::schedule<::Firebird::IUdrFunctionFactory>(
-            name, this, &::Firebird::Udr::regFunctions);
+        Registered() = &FRegistration;
     }
 
     // The factories are static: the engine never owns them.
@@ -185,6 +197,7 @@ private:
     const char* FName;
     UdfTable::TType FResult;
     std::vector<UdfTable::TType> FArguments;
+    TRegistration FRegistration;
 };
 
 } // namespace UdrFunction

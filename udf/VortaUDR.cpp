@@ -13,7 +13,50 @@
 #include "udf/TimeFncs.h"
 #include "udf/User.h"
 
-FB_UDR_IMPLEMENT_ENTRY_POINT
+UdrFunction::TRegistration*& UdrFunction::Registered()
+{
+    static TRegistration* head = nullptr;
+    return head;
+}
+
+namespace {
+
+// Tells the engine, through the flag it handed over, that the module has been unloaded (the
+// static object's destructor runs when the module goes), unless the engine itself unloaded it.
+class TUnloadDetector
+{
+public:
+    explicit TUnloadDetector(FB_BOOLEAN* theirFlag) : FTheirFlag(theirFlag) {}
+    ~TUnloadDetector()
+    {
+        if (!FMine)
+            *FTheirFlag = FB_TRUE;
+    }
+    TUnloadDetector(const TUnloadDetector&) = delete;
+    TUnloadDetector& operator=(const TUnloadDetector&) = delete;
+    FB_BOOLEAN* Mine() { return &FMine; }
+
+private:
+    FB_BOOLEAN FMine = FB_FALSE;
+    FB_BOOLEAN* FTheirFlag;
+};
+
+} // namespace
+
+// The plugin's entry point: registers every factory, then hands back the module's unload flag.
+extern "C" FB_DLL_EXPORT FB_BOOLEAN* FB_UDR_PLUGIN_ENTRY_POINT(::Firebird::IStatus* status,
+                                                              FB_BOOLEAN* theirUnloadFlag,
+                                                              ::Firebird::IUdrPlugin* udrPlugin)
+{
+    ::Firebird::CheckStatusWrapper checked(status);
+    for (UdrFunction::TRegistration* r = UdrFunction::Registered(); r != nullptr; r = r->Next) {
+        udrPlugin->registerFunction(&checked, r->Name, r->Factory);
+        if (checked.getState() & ::Firebird::IStatus::STATE_ERRORS)
+            break;
+    }
+    static TUnloadDetector detector(theirUnloadFlag);
+    return detector.Mine();
+}
 
 namespace {
 
