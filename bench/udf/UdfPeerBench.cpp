@@ -29,7 +29,8 @@ enum TSide { BuiltIn, Psql, Legacy, Peer, Udr, Sides };
 const char* const SideNames[Sides] = {"built-in", "PSQL", "VortaUDFLib", "ib_udf", "VortaUDR"};
 
 // One function: the query's aggregate over a bare column (the baseline) and the expression of
-// each side. VortaUDR's routines are declared under the prefix u_ beside the legacy f_ ones.
+// each side. VortaUDR's routines are declared under the prefix u_ beside the legacy f_ ones;
+// v_ and w_ are ours (legacy, UDR) declared with ib_udf's string lengths.
 struct TCase
 {
     const char* name;
@@ -62,9 +63,20 @@ const TCase Cases[] = {
      "MAX(S)",
      {"MAX(TRIM(TRAILING FROM S))", "MAX(p_rtrim(S))", "MAX(f_rTrim(S))", "MAX(ib_rtrim(S))",
       "MAX(u_rTrim(S))"}},
+    // The same two with every side's strings declared 255 long, as ib_udf declares them: what
+    // the declared length costs the engine, whoever's function it calls.
+    {"substr 255",
+     "MAX(S)",
+     {"MAX(SUBSTRING(S FROM 5 FOR 6))", "MAX(p_substr255(S))", "MAX(v_Mid(S, 4, 6))",
+      "MAX(ib_substr(S, 5, 10))", "MAX(w_Mid(S, 4, 6))"}},
+    {"rtrim 255",
+     "MAX(S)",
+     {"MAX(TRIM(TRAILING FROM S))", "MAX(p_rtrim255(S))", "MAX(v_rTrim(S))", "MAX(ib_rtrim(S))",
+      "MAX(w_rTrim(S))"}},
 };
 
-// The distribution's own declarations (as its ib_udf.sql has them) and the PSQL functions.
+// The distribution's own declarations (as its ib_udf.sql has them), the PSQL functions and ours
+// with the distribution's string lengths.
 const char* const ExtraDeclarations[] = {
     "DECLARE EXTERNAL FUNCTION ib_abs DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
     "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'",
@@ -88,6 +100,18 @@ const char* const ExtraDeclarations[] = {
     "RETURN SUBSTRING(S FROM 5 FOR 6); END",
     "CREATE FUNCTION p_rtrim (S VARCHAR(8190)) RETURNS VARCHAR(8190) AS BEGIN "
     "RETURN TRIM(TRAILING FROM S); END",
+    "CREATE FUNCTION p_substr255 (S VARCHAR(255)) RETURNS VARCHAR(255) AS BEGIN "
+    "RETURN SUBSTRING(S FROM 5 FOR 6); END",
+    "CREATE FUNCTION p_rtrim255 (S VARCHAR(255)) RETURNS VARCHAR(255) AS BEGIN "
+    "RETURN TRIM(TRAILING FROM S); END",
+    "DECLARE EXTERNAL FUNCTION v_Mid CSTRING(255), INTEGER, INTEGER RETURNS CSTRING(255) "
+    "ENTRY_POINT 'Mid' MODULE_NAME 'VortaUDFLib'",
+    "DECLARE EXTERNAL FUNCTION v_rTrim CSTRING(255) RETURNS CSTRING(255) "
+    "ENTRY_POINT 'rTrim' MODULE_NAME 'VortaUDFLib'",
+    "CREATE FUNCTION w_Mid (P1 VARCHAR(255), P2 INTEGER, P3 INTEGER) RETURNS VARCHAR(255) "
+    "EXTERNAL NAME 'VortaUDR.so!Mid' ENGINE UDR",
+    "CREATE FUNCTION w_rTrim (P1 VARCHAR(255)) RETURNS VARCHAR(255) "
+    "EXTERNAL NAME 'VortaUDR.so!rTrim' ENGINE UDR",
 };
 
 // The statements of a script whose statements end with ';' at the end of a line.
