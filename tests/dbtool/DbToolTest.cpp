@@ -174,6 +174,10 @@ TEST(VortaDb, UdrFunctionsAnswerAsTheLegacyOnes)
                        "f_BlobRight(NULL, 2), f_PadLeft(NULL, '*', 3) FROM RDB$DATABASE"),
         QStringLiteral("SELECT f_BlobAsPChar(f_StrBlob(f_CRLF() || 'x')), f_CMonthLong(CURRENT_DATE), "
                        "f_EvaluateExpression('1 + 1 = 2', ''), f_IBPassword('masterkey') FROM RDB$DATABASE"),
+        // Arguments the engine converts first: padded CHARs, rounded numbers, texts as numbers.
+        QStringLiteral("SELECT f_StringLength(CAST('ab' AS CHAR(5))), f_IntegerAbs(-2.7), f_DoubleAbs('3.5'), "
+                       "f_Left('abcdef', 2.5), f_rTrim(CAST('x' AS CHAR(4))) || '|', f_Character(0), "
+                       "f_FixedPoint(NULL, 2), f_WOY(NULL), f_PadRight('', '', 3) || '|' FROM RDB$DATABASE"),
     };
     for (const QString& sql : queries) {
         const QStringList expected = firstRow(legacy, sql);
