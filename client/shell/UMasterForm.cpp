@@ -200,6 +200,9 @@ TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(u"MasterForm"_s);
     if (SystemDM)
         SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
+    // Documents the data module has just created open through the dispatcher.
+    if (FAppDM)
+        connect(FAppDM, &TFAppDM::OpenDocumentRequested, this, &TMasterForm::OpenDocumentWindow);
     resize(1000, 700);
     CreateActions();
     CreateMenus();
