@@ -94,6 +94,9 @@ void TAutoSaleDlg::SetHeader(const TInvoiceHeader& Header)
     NumberEdit->setText(Header.Number);
     BackLogCheck->setChecked(Header.BackLog);
     BackLogCheck->setVisible(Header.OfferBackLog);
+    // The depot that will be taken is marked from the start.
+    if (m_depots && m_depots->isOpen() && !m_depots->isEmpty())
+        DepotGrid->setCurrentIndex(m_model->index(qMax(0, m_depots->currentRow()), 0));
 }
 
 void TAutoSaleDlg::GetHeader(TInvoiceHeader& Header) const

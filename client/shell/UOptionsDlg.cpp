@@ -108,6 +108,7 @@ TOptionsDlg::TOptionsDlg(QWidget* Owner) : QDialog(Owner)
     connect(SaveBtn, &QPushButton::clicked, this, &TOptionsDlg::SaveClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TOptionsDlg::reject);
 
+    m_storage = TSystemDM::KeepDialogSize(this, u"TOptionsDlg"_s, sizeHint(), QSize(560, 360));
     ReadCounters();
     LoadValues();
     try {
@@ -120,6 +121,8 @@ TOptionsDlg::TOptionsDlg(QWidget* Owner) : QDialog(Owner)
 
 TOptionsDlg::~TOptionsDlg()
 {
+    if (m_storage && m_storage->iniFile())
+        m_storage->save();
     if (FAppDM && SystemDM) {
         if (FAppDM->Options->isEditing())
             FAppDM->SaveDataSet(FAppDM->Options, 1);

@@ -15,6 +15,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace vorta::settings {
+class PropStorage;
+}
+
 // "Параметры": the company-wide switches, details, logo and system currency of the one OPTIONS
 // row, the six document counters and the user's character set for second-language texts.
 // Opening connects and reads; a row that cannot be read raises "Ошибка при иницилизации
@@ -63,6 +67,7 @@ private:
     bool CurrencyChanged() const;
 
     QButtonGroup* m_charSetGroup = nullptr;
+    vorta::settings::PropStorage* m_storage = nullptr;
     // What each counter showed when the dialog opened; empty when it could not be read.
     std::array<std::optional<qint64>, 6> m_counters{};
     QString m_currency;

@@ -273,8 +273,17 @@ TEST_F(DocumentServices, ACancelledDialogOrNoDepotCallsNothing)
 {
     const int key = order({{items[0], 2}});
     {
+        // Cancelled after typing a number longer than the 20 characters a document number has.
         Script script;
-        script.rejectDialog(u"AutoSaleDlg"_s, 1);
+        script.onDialog(
+            u"AutoSaleDlg"_s,
+            [](QDialog& dialog) {
+                auto& invoice = static_cast<TAutoSaleDlg&>(dialog);
+                QTest::keyClicks(invoice.NumberEdit, u"2024/000000000000000000001"_s);
+                EXPECT_EQ(invoice.NumberEdit->text(), u"2024/000000000000000"_s);
+                invoice.CancelBtn->click();
+            },
+            1);
         run->appDM()->CreateSaleInvoice(key, customer, u"USD"_s, today);
         EXPECT_TRUE(script.messages().isEmpty()) << problems(script);
         EXPECT_EQ(script.dialogs().size(), 1);

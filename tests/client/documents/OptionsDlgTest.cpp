@@ -3,6 +3,7 @@
 #include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/USystemDM.h"
+#include "client/shell/editors/SysRTFDlg.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -12,11 +13,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -379,4 +383,43 @@ TEST(OptionsDlg, TheSystemCurrencyCannotChangeOnceStockHasMoved)
         EXPECT_TRUE(script.messages().isEmpty()) << problems(script);
         EXPECT_EQ(run.scalar(u"Select IDCurrency from Options"_s).toString(), u"EUR"_s);
     }
+}
+
+TEST(OptionsDlg, TheLogoAndTheDescriptionBecomePartOfTheSavedRow)
+{
+    ClientRun run(TestDatabase::Content::Schema);
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(u"logo.bmp"_s);
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(logo, "BMP"));
+    Script script;
+    script.onDialog(
+        u"PictureDlg"_s,
+        [&](QDialog& dialog) {
+            script.answerFile(logo);
+            dialog.findChild<QPushButton*>(u"LoadBtn"_s)->click();
+            dialog.findChild<QPushButton*>(u"OkBtn"_s)->click();
+        },
+        1);
+    script.onDialog(
+        u"RTFDlg"_s,
+        [&](QDialog& dialog) {
+            auto& rtf = static_cast<TRTFDlg&>(dialog);
+            rtf.Editor()->insertPlainText(u"Шапка документа"_s);
+            rtf.Command(u"Запомнить"_s)->trigger();
+        },
+        1);
+    ASSERT_TRUE(openOptions(run, script, [&](TOptionsDlg& dialog) {
+        dialog.LogoBtn->click();
+        dialog.DescriptionBtn->click();
+        dialog.SaveBtn->click();
+    }));
+    EXPECT_TRUE(script.messages().isEmpty()) << problems(script);
+    EXPECT_EQ(run.scalar(u"Select LogoImageExt from Options"_s).toString(), u".bmp"_s);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(run.scalar(u"Select LogoImage from Options"_s).toByteArray()));
+    EXPECT_EQ(stored.size(), QSize(24, 16));
+    const QByteArray text = run.scalar(u"Select LogoText from Options"_s).toByteArray();
+    EXPECT_TRUE(text.startsWith("{\\rtf")) << text.left(40).toStdString();
 }
