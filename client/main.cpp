@@ -1,8 +1,8 @@
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
-#include "client/data/UNetParams.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
+#include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
@@ -19,6 +19,7 @@ namespace {
 void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }

@@ -1,8 +1,8 @@
 // The company options and the document services of TFAppDM: the options row and the number
 // generators, documents created from orders by their stored procedures inside LockTrans, the
 // rate in force and the cost price of a receipt line.
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
-#include "client/shell/USystemDM.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -172,11 +172,9 @@ bool TFAppDM::CanChangeCurrency()
 bool TFAppDM::AskInvoiceHeader(TInvoiceHeader& Header)
 {
     // A depot list that cannot be read has been reported; the dialog still opens, empty.
-    if (SystemDM)
-        SystemDM->OpenDataSet({DepotDlg}, true);
+    OpenDataSet({DepotDlg}, true);
     const bool confirmed = InvoiceDialog && InvoiceDialog(Header);
-    if (SystemDM)
-        SystemDM->CloseDataSet({DepotDlg});
+    CloseDataSet({DepotDlg});
     if (!confirmed)
         return false;
     if (Header.DepotKey.isNull()) {
@@ -292,11 +290,9 @@ QVariant TFAppDM::GetCurs(const QString& From, const QString& To, const QDate& D
     OneAmountExchange->setParam(u"IDCurrency1"_s, From);
     OneAmountExchange->setParam(u"IDCurrency2"_s, To);
     OneAmountExchange->setParam(u"IDDate"_s, Date);
-    if (SystemDM && SystemDM->OpenDataSet({OneAmountExchange}, true) == 0 &&
-        !OneAmountExchange->isEmpty())
+    if (OpenDataSet({OneAmountExchange}, true) == 0 && !OneAmountExchange->isEmpty())
         result = OneAmountExchange->value(u"AMOUNT"_s);
-    if (SystemDM)
-        SystemDM->CloseDataSet({OneAmountExchange});
+    CloseDataSet({OneAmountExchange});
     if (result.isValid() && !result.isNull())
         return result.toDouble();
     return QVariant();

@@ -73,16 +73,17 @@ const TCounterRow kCounterRows[6] = {
 
 } // namespace
 
-TOptionsDlg::TOptionsDlg(QWidget* Owner) : QDialog(Owner)
+TOptionsDlg::TOptionsDlg(QWidget* Owner, const TModuleContext& Context)
+    : QDialog(Owner), m_appDM(Context.AppDM), m_system(Context.System)
 {
     setObjectName(u"OptionsDlg"_s);
     setWindowTitle(u"Параметры"_s);
     // The row is read (connecting first) before anything is built: an empty dialog's
     // "Запись" would overwrite every switch and counter.
-    if (!FAppDM || !SystemDM)
+    if (!m_appDM || !m_system)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
-    if (SystemDM->OpenDataSet({FAppDM->Options}, true) != 0 || FAppDM->Options->isEmpty()) {
-        SystemDM->CloseDataSet({FAppDM->Options});
+    if (m_system->OpenDataSet({m_appDM->Options}, true) != 0 || m_appDM->Options->isEmpty()) {
+        m_system->CloseDataSet({m_appDM->Options});
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     }
 
@@ -112,9 +113,9 @@ TOptionsDlg::TOptionsDlg(QWidget* Owner) : QDialog(Owner)
     ReadCounters();
     LoadValues();
     try {
-        FAppDM->Options->edit();
+        m_appDM->Options->edit();
     } catch (const std::exception&) {
-        SystemDM->CloseDataSet({FAppDM->Options});
+        m_system->CloseDataSet({m_appDM->Options});
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     }
 }
@@ -123,10 +124,10 @@ TOptionsDlg::~TOptionsDlg()
 {
     if (m_storage && m_storage->iniFile())
         m_storage->save();
-    if (FAppDM && SystemDM) {
-        if (FAppDM->Options->isEditing())
-            FAppDM->SaveDataSet(FAppDM->Options, 1);
-        SystemDM->CloseDataSet({FAppDM->Options});
+    if (m_appDM && m_system) {
+        if (m_appDM->Options->isEditing())
+            m_appDM->SaveDataSet(m_appDM->Options, 1);
+        m_system->CloseDataSet({m_appDM->Options});
     }
 }
 
@@ -167,7 +168,7 @@ QWidget* TOptionsDlg::CreateDataPage()
         {u"CODE1", u"ОКПО"},  {u"CODE2", u"№ свид. плат. НДС"}, {u"CODE3", u"Инд. налог. №"},
         {u"ADRES", u"Адрес"}, {u"PHONE", u"Телефон"},           {u"TEXT", u"Название"},
     };
-    vorta::db::DataSet* options = FAppDM->Options;
+    vorta::db::DataSet* options = m_appDM->Options;
     for (const auto& [column, caption] : rows) {
         auto* edit = new QLineEdit(details);
         edit->setObjectName(QString::fromUtf16(column) + u"Edit"_s);
@@ -263,7 +264,7 @@ void TOptionsDlg::ReadCounters()
     const QStringList& names = TFAppDM::NumberGenerators();
     for (int i = 0; i < names.size(); ++i) {
         QString message;
-        const std::optional<qint64> value = FAppDM->GetGeneratorValue(names[i], &message);
+        const std::optional<qint64> value = m_appDM->GetGeneratorValue(names[i], &message);
         m_counters[static_cast<size_t>(i)] = value;
         QLineEdit* edit = CounterEdits[static_cast<size_t>(i)];
         // A counter that cannot be read stays empty and is never written: a guessed value
@@ -276,21 +277,21 @@ void TOptionsDlg::ReadCounters()
 
 void TOptionsDlg::LoadValues()
 {
-    vorta::db::DataSet* options = FAppDM->Options;
+    vorta::db::DataSet* options = m_appDM->Options;
     for (const auto& [column, check] : std::as_const(Switches))
         check->setChecked(options->value(column).toInt() == 1);
     for (const auto& [column, edit] : std::as_const(TextEdits))
         edit->setText(options->value(column).toString());
     m_currency = options->value(u"IDCURRENCY"_s).toString().trimmed();
     CurrencyCombo->setCurrentIndex(CurrencyCombo->findData(m_currency));
-    const int charSet = SystemDM->GetFontCharSet();
+    const int charSet = m_system->GetFontCharSet();
     if (QAbstractButton* button = m_charSetGroup->button(charSet))
         button->setChecked(true);
 }
 
 void TOptionsDlg::StoreValues()
 {
-    vorta::db::DataSet* options = FAppDM->Options;
+    vorta::db::DataSet* options = m_appDM->Options;
     for (const auto& [column, check] : std::as_const(Switches))
         options->setValue(column, check->isChecked() ? 1 : 0);
     for (const auto& [column, edit] : std::as_const(TextEdits)) {
@@ -311,12 +312,12 @@ bool TOptionsDlg::CurrencyChanged() const
 void TOptionsDlg::SaveClick()
 {
     // Stored costs are in the system currency: with stock movements they would change meaning.
-    if (CurrencyChanged() && !FAppDM->CanChangeCurrency()) {
+    if (CurrencyChanged() && !m_appDM->CanChangeCurrency()) {
         vorta::ui::warning(u"Валюту нельзя менять при наличии складских операций!"_s, this);
         return;
     }
     StoreValues();
-    if (FAppDM->SaveDataSet(FAppDM->Options, 0) != 0)
+    if (m_appDM->SaveDataSet(m_appDM->Options, 0) != 0)
         return;
     m_saved = true;
     // A counter is set outside any transaction (a rollback does not undo it), so the row is
@@ -337,13 +338,13 @@ void TOptionsDlg::WriteCounters()
         // Only what the user changed is written: other clients keep taking numbers meanwhile.
         if (!shown || !ok || wanted < 0 || wanted == *shown)
             continue;
-        const std::optional<qint64> current = FAppDM->GetGeneratorValue(names[i]);
+        const std::optional<qint64> current = m_appDM->GetGeneratorValue(names[i]);
         if (current && wanted < *current &&
             !vorta::ui::confirm(u"Новое значение счетчика меньше текущего (%1): номера документов "
                                 "могут повториться. Продолжить?"_s.arg(*current),
                                 this))
             continue;
-        FAppDM->SetGeneratorValue(names[i], wanted);
+        m_appDM->SetGeneratorValue(names[i], wanted);
     }
 }
 
@@ -352,15 +353,15 @@ void TOptionsDlg::StoreCharSet()
     const int charSet = m_charSetGroup->checkedId();
     if (charSet != kCharSetSystem && charSet != kCharSetEastEurope)
         return;
-    vorta::settings::PropStorage* storage = SystemDM->SystemPropStorage;
+    vorta::settings::PropStorage* storage = m_system->SystemPropStorage;
     storage->setStoredValue(u"CharSet"_s, charSet);
     storage->save();
 }
 
 void TOptionsDlg::reject()
 {
-    if (!m_saved && FAppDM->Options->isEditing())
-        FAppDM->SaveDataSet(FAppDM->Options, 1);
+    if (!m_saved && m_appDM->Options->isEditing())
+        m_appDM->SaveDataSet(m_appDM->Options, 1);
     QDialog::reject();
 }
 
@@ -368,8 +369,8 @@ void TOptionsDlg::LogoClick()
 {
     // Whatever goes wrong in the editor leaves the row as it was.
     try {
-        CallPictureDlg(FAppDM->Options->findField(u"LOGOIMAGE"_s),
-                       FAppDM->Options->findField(u"LOGOIMAGEEXT"_s), this);
+        CallPictureDlg(m_appDM->Options->findField(u"LOGOIMAGE"_s),
+                       m_appDM->Options->findField(u"LOGOIMAGEEXT"_s), this);
     } catch (const std::exception&) {
     }
 }
@@ -377,7 +378,7 @@ void TOptionsDlg::LogoClick()
 void TOptionsDlg::DescriptionClick()
 {
     try {
-        CallRtfDlg(FAppDM->Options->findField(u"LOGOTEXT"_s), this);
+        CallRtfDlg(m_appDM->Options->findField(u"LOGOTEXT"_s), this);
     } catch (const std::exception&) {
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/shell/UModuleContext.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -27,7 +29,7 @@ class TOptionsDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TOptionsDlg(QWidget* Owner = nullptr);
+    TOptionsDlg(QWidget* Owner, const TModuleContext& Context);
     ~TOptionsDlg() override;
 
     // "Запись": saves the row, then each counter the user changed, then the character set;
@@ -66,6 +68,8 @@ private:
     void StoreCharSet();
     bool CurrencyChanged() const;
 
+    TFAppDM* m_appDM = nullptr;
+    TSystemDM* m_system = nullptr;
     QButtonGroup* m_charSetGroup = nullptr;
     vorta::settings::PropStorage* m_storage = nullptr;
     // What each counter showed when the dialog opened; empty when it could not be read.
