@@ -320,8 +320,8 @@ void TOptionsDlg::SaveClick()
     if (m_appDM->SaveDataSet(m_appDM->Options, 0) != 0)
         return;
     m_saved = true;
-    // A counter is set outside any transaction (a rollback does not undo it), so the row is
-    // saved first and each counter is a step of its own.
+    // The row is saved first and each counter is a step of its own, committed at once: a
+    // refused counter neither undoes the row nor keeps the other counters from being set.
     WriteCounters();
     StoreCharSet();
     accept();

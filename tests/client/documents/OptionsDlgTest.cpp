@@ -6,6 +6,7 @@
 #include "client/shell/editors/SysRTFDlg.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Script.h"
@@ -422,4 +423,33 @@ TEST(OptionsDlg, TheLogoAndTheDescriptionBecomePartOfTheSavedRow)
     EXPECT_EQ(stored.size(), QSize(24, 16));
     const QByteArray text = run.scalar(u"Select LogoText from Options"_s).toByteArray();
     EXPECT_TRUE(text.startsWith("{\\rtf")) << text.left(40).toStdString();
+}
+
+TEST(OptionsDlg, ACounterIsSetInAStepOfItsOwnThatCommitsAtOnce)
+{
+    // What the engine does with a counter set inside a transaction: it takes effect when the
+    // transaction commits and a rollback drops it. Each counter is therefore committed on its
+    // own, after the row, so that one refused counter neither undoes the row nor the others.
+    ClientRun run(TestDatabase::Content::Schema);
+    auto connection = run.connect();
+    vorta::db::Transaction tr(*connection);
+    vorta::db::Query query(*connection, tr);
+    query.setSql(u"SET GENERATOR InvoiceList02IDNoGen TO 77"_s);
+    query.exec();
+    tr.rollback();
+    EXPECT_EQ(run.generator(u"InvoiceList02IDNoGen"_s), 0);
+
+    // The data module's own step commits at once and refuses names outside the six.
+    Script script;
+    ASSERT_TRUE(run.appDM()->IBConnect());
+    EXPECT_EQ(run.appDM()->SetGeneratorValue(u"InvoiceList02IDNoGen"_s, 5), 0);
+    EXPECT_FALSE(run.appDM()->TrWrite->isActive());
+    EXPECT_EQ(run.generator(u"InvoiceList02IDNoGen"_s), 5);
+    EXPECT_EQ(run.appDM()->SetGeneratorValue(u"DepotGen"_s, 1), -1);
+    EXPECT_EQ(run.appDM()->SetGeneratorValue(u"InvoiceList02IDNoGen; drop table Depot"_s, 1), -1);
+    EXPECT_EQ(run.appDM()->SetGeneratorValue(u"InvoiceList02IDNoGen"_s, -1), -1);
+    EXPECT_EQ(run.generator(u"InvoiceList02IDNoGen"_s), 5);
+    EXPECT_FALSE(run.appDM()->GetGeneratorValue(u"DepotGen"_s).has_value());
+    EXPECT_EQ(run.appDM()->GetGeneratorValue(u"InvoiceList02IDNoGen"_s), 5);
+    EXPECT_TRUE(script.messages().isEmpty()) << problems(script);
 }
