@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
@@ -48,6 +50,7 @@ void Save(QWidget& widget, const QString& name)
 TEST(DocumentsScreenshots, OptionsPagesAndTheInvoiceDialog)
 {
     ClientRun run(TestDatabase::Content::Demo);
+    run.master()->showMaximized();
     vorta::ui::Script script;
     bool shown = false;
     script.onDialog(u"OptionsDlg"_s, [&](QDialog& dialog) {
@@ -57,6 +60,11 @@ TEST(DocumentsScreenshots, OptionsPagesAndTheInvoiceDialog)
             options.PageControl->setCurrentIndex(i);
             Save(options, u"options-page%1"_s.arg(i + 1));
         }
+        // The whole screen with the dialog over the main window (meaningful under a real X
+        // server, such as Xvfb at 1366 x 768).
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(QStringLiteral(VORTA_SCREENSHOT_DIR)).filePath(u"options-screen.png"_s));
         options.hide();
         options.reject();
     });
