@@ -328,6 +328,8 @@ TEST_F(DocumentServices, AReceiptFromASupplyOrderOpensKindOneAndAFullyReceivedOn
               u"Накл. прихода № ПН-7 от %1 [Склад А]"_s.arg(
                   QLocale().toString(today, QLocale::ShortFormat)));
 
+    // A closed connection (an idle time-out) is made again by the next creation.
+    run->appDM()->FIBAppDB->close();
     const int receipts = count(u"Invoice01"_s);
     Script again;
     fillInvoice(again, u"Склад А"_s);
@@ -458,6 +460,26 @@ TEST(CostPrice, GetCostPriceFillsTheLineAndNullsCountAsZero)
     const double kept = line.fieldByName(u"PRICECOST"_s)->asDouble();
     modules.appDM()->GetCostPrice(&line);
     EXPECT_DOUBLE_EQ(line.fieldByName(u"PRICECOST"_s)->asDouble(), kept);
+}
+
+TEST_F(DocumentServices, WithoutADocumentWindowYesSaysTheModuleIsNotReady)
+{
+    TDocumentKind& sale = TMasterForm::DocumentKinds()[4];
+    const TDocumentKind registered = sale;
+    sale.FormClass = nullptr;
+    sale.Create = {};
+    const int key = order({{items[0], 1}});
+    Script script;
+    fillInvoice(script, u"Склад Б"_s);
+    script.answer(Button::Yes).answer(Button::Ok);
+    run->appDM()->CreateSaleInvoice(key, customer, u"USD"_s, today);
+    sale = registered;
+    EXPECT_EQ(script.texts(),
+              QStringList({kQuestion, u"Извините, модуль находиться в стадии разработки и не готов "
+                                      "к использованию."_s}))
+        << problems(script);
+    EXPECT_TRUE(run->master()->Windows().isEmpty());
+    EXPECT_EQ(count(u"Invoice04"_s), 1);
 }
 
 } // namespace
