@@ -60,8 +60,8 @@ struct TInvoiceHeader
 enum class TSecurityProtocol { Local, TCP, SPX, NamedPipe };
 
 // The application data module: the one database connection and its transactions, login, the
-// version check and upgrade, the per-user settings in the database, the record-editing protocol
-// and the shared lookup data sets.
+// version check and upgrade, the per-user settings in the database, the record-editing protocol,
+// the shared lookup data sets, the company options and the services that create documents.
 class TFAppDM : public QObject
 {
     Q_OBJECT
