@@ -6,6 +6,7 @@
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
+#include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
     vorta::db::useBundledRoot(QCoreApplication::applicationDirPath());
     vorta::widgets::ImageList::setUpTheme();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own dialogs (files, colours, printing, the standard buttons) in the program's language.
+    vorta::ui::installQtTranslations(app, QLocale());
     registerModules();
 
     TStartClass start;

@@ -3,6 +3,7 @@
 // rate in force and the cost price of a receipt line.
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -21,7 +22,6 @@ using vorta::db::Query;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r"_s;
 const QString kSaleNotCreated =
     u"Накладная не была создана! Возможные причины:\r1. Заказ пустой\r2. Заказ расчетный\r"
     "3. По заказу полностью сформированы расходные накладные\r"
@@ -149,7 +149,7 @@ int TFAppDM::SetGeneratorValue(const QString& Name, qint64 Value)
                 // The message below tells the user what went wrong.
             }
         }
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         return -1;
     }
 }
@@ -164,7 +164,7 @@ bool TFAppDM::CanChangeCurrency()
         query.close();
         return !hasRows;
     } catch (const Error& e) {
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         return false;
     }
 }
@@ -212,7 +212,7 @@ QVariant TFAppDM::RunCreation(Query& Procedure, const QString& ResultName, bool&
             // Ending a broken transaction may fail as well; the first error is the one shown.
         }
         Failed = true;
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         return QVariant();
     }
 }

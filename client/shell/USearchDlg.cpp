@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/USystemDM.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
@@ -61,7 +62,7 @@ bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
             DataSet->prepare();
         return true;
     } catch (const vorta::db::Error& E) {
-        vorta::ui::error(u"Ошибка! Сообщение сервера:\r"_s + E.message() + DataSet->name());
+        vorta::ui::error(ServerErrorMessage(ServerErrorText(E) + DataSet->name()));
         return false;
     }
 }
