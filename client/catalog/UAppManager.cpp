@@ -384,6 +384,8 @@ void TAppManager::CreateActions()
     NewSupplyCategory = make(u"NewSupplyCategory"_s, u"Категория сроков поставки"_s,
                              u"Создать категорию сроков поставки"_s, 52);
     NewExchange = make(u"NewExchange"_s, u"Курс валют"_s, u"Создать курс валют"_s, 17);
+    // Picture 17 is the write-off's waste bin: a new rate gets the currency list's picture.
+    NewExchange->setIcon(QIcon::fromTheme(u"view-currency-list"_s, NewExchange->icon()));
     connect(Edit, &QAction::triggered, this, &TAppManager::EditExecute);
     connect(Delete, &QAction::triggered, this, &TAppManager::DeleteExecute);
     const QList<QAction*> news{NewDepot,          NewCustomerL1, NewCustomer, NewDiscountCategory,

@@ -69,6 +69,27 @@ qlonglong ColorValue(const QColor& c)
     return qlonglong(c.red()) | (qlonglong(c.green()) << 8) | (qlonglong(c.blue()) << 16);
 }
 
+// A value shown for reading only looks like it: no edit background, no tab stop.
+void MarkReadOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
+// Tab leaves the date for the next field, as in every other editor of the dialog, instead of
+// walking its day, month and year.
+class TDialogDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool Next) override { return QWidget::focusNextPrevChild(Next); }
+};
+
 void PaintColorButton(QPushButton* button, const QColor& c)
 {
     button->setProperty("colorValue", ColorValue(c));
@@ -270,7 +291,8 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
     case Edit:
     case ReadOnly: {
         auto* e = new QLineEdit(Parent);
-        e->setReadOnly(Def.Kind == ReadOnly);
+        if (Def.Kind == ReadOnly)
+            MarkReadOnly(e);
         w = e;
         break;
     }
@@ -332,7 +354,7 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
         break;
     }
     case Date: {
-        auto* d = new QDateEdit(Parent);
+        auto* d = new TDialogDateEdit(Parent);
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"dd.MM.yyyy"_s);
         w = d;
@@ -512,7 +534,7 @@ void TAppManagerDlg::LoadEditors()
         // A field the data set does not have leaves its editor disabled.
         b.Widget->setEnabled(f != nullptr);
         if (f && (f->isReadOnly() || f->isCalculated()) && b.Kind == Edit)
-            static_cast<QLineEdit*>(b.Widget.data())->setReadOnly(true);
+            MarkReadOnly(static_cast<QLineEdit*>(b.Widget.data()));
         SetEditorValue(b, f ? f->value() : QVariant());
     }
 }

@@ -451,7 +451,8 @@ void TMasterForm::CreateWorkArea(QSplitter* splitter)
     CaptionPanel->setFont(captionFont);
     CallUnitBtn = new QToolButton(strip);
     CallUnitBtn->setObjectName(u"CallUnitBtn"_s);
-    CallUnitBtn->setIcon(ImageList::icon(ImageList::Welcome));
+    // The launcher's button shows a grid of programs, not the help's life-buoy.
+    CallUnitBtn->setIcon(QIcon::fromTheme(u"applications-all"_s, ImageList::icon(ImageList::Welcome)));
     CallUnitBtn->setToolTip(u"Модули"_s);
     CallUnitBtn->setAutoRaise(true);
     connect(CallUnitBtn, &QToolButton::clicked, this,
