@@ -274,7 +274,8 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
     // A database of the previous structure: no VERDATA, and stock triggers that check nothing.
     shapeOptions(db, 28, false);
     execSql(db, {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s,
-                 u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s});
+                 u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s,
+                 u"DROP INDEX EXCHANGE_LATEST"_s});
     env.writeConnection(db.connectionString(), {u"user_name=SYSDBA"_s, u"lc_ctype=WIN1251"_s});
     vorta::ui::Script script;
     script.answer(Button::Yes).answer(Button::Ok);
@@ -286,6 +287,11 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
     }
     EXPECT_EQ(optionsColumns(db), 29);
     EXPECT_EQ(scalar(db, u"Select VerData from Options"_s).toString(), u"1.1"_s);
+    // The rate index the catalogue needs comes with the upgrade.
+    EXPECT_EQ(scalar(db, u"Select count(*) from RDB$INDICES where RDB$INDEX_NAME = "
+                         u"'EXCHANGE_LATEST'"_s)
+                  .toInt(),
+              1);
 
     // The installed trigger at work: stock 10 of an item whose quantities are multiples of 5.
     execSql(
