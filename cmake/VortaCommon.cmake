@@ -16,7 +16,6 @@ set_target_properties(Firebird::fbclient PROPERTIES
 set(VORTA_FB_HOME /usr/lib/x86_64-linux-gnu/firebird/3.0 CACHE PATH "Firebird 3 distribution folder")
 find_program(VORTA_FB_SERVER firebird PATHS /usr/sbin REQUIRED)
 find_program(VORTA_ISQL isql-fb REQUIRED)
-find_program(VORTA_GSEC gsec REQUIRED)
 
 # Warnings and strictness shared by all our C++ targets.
 add_library(vorta_common INTERFACE)

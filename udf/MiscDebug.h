@@ -1,6 +1,10 @@
 #pragma once
 
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "udf/udf_glob.h"
 
@@ -13,8 +17,10 @@ public:
     static TDebugOutput& Instance();
     ~TDebugOutput();
 
-    // "STDOUT" (any case) or a file name, which is created anew.
-    void SetTarget(const char* target);
+    // "STDOUT" (any case) or a file of the trace folder (its plain name or its path), created
+    // anew. 1 when the name is refused: outside the folder, or an existing file that no trace
+    // of this library made; 0 otherwise (a file that cannot be created leaves no target).
+    int SetTarget(const char* target);
     // 0 when the line was written, 1 when there is no output.
     int WriteLine(const char* text);
     void Close();
@@ -23,12 +29,23 @@ private:
     enum class TTarget { None, Console, File };
 
     TDebugOutput() = default;
+    // A file this library created, so that setting it again may empty it.
+    struct TOwnFile
+    {
+        std::string Name;
+        dev_t Device;
+        ino_t Inode;
+    };
+
     void CloseLocked();
+    int OpenTraceFile(int dir, const std::string& name, int* refused);
+    bool IsOwnFile(const std::string& name, const struct stat& info) const;
     static bool WriteAll(int fd, const char* data, std::size_t length);
 
     std::recursive_mutex FLock;
     TTarget FTarget = TTarget::None;
     int FFile = -1;
+    std::vector<TOwnFile> FOwnFiles;
 };
 
 UDF_EXPORT int SetDebuggerOutput(char* target);

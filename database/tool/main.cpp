@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -102,16 +103,33 @@ int create(const DatabaseBuilder& builder, const QStringList& args)
     return 0;
 }
 
+// The header page of a local file, read without the engine, so that a file which is no whole
+// Firebird 3 database (another program's file, a cut-off copy) is never attached and written to.
+bool checkDatabaseFile(const QString& path)
+{
+    if (isRemote(path))
+        return true;
+    const QString problem = vorta::dbtool::databaseFileProblem(path);
+    if (problem.isEmpty())
+        return true;
+    err() << "vorta-db: " << path << " " << problem << "\n";
+    return false;
+}
+
 int version(const QStringList& args)
 {
     if (args.size() != 1)
         return usage();
-    if (!checkExistingLocalFile(args[0]))
+    if (!checkExistingLocalFile(args[0]) || !checkDatabaseFile(args[0]))
         return 1;
     vorta::db::Database db;
     db.setDatabaseName(args[0]);
     db.setParams(connectionParams());
     db.open();
+    if (!vorta::dbtool::hasVortaSchema(db)) {
+        err() << "vorta-db: " << args[0] << " is a Firebird database but not a Vorta database\n";
+        return 1;
+    }
     out() << vorta::dbtool::describeVersion(db) << "\n";
     return 0;
 }
@@ -163,7 +181,22 @@ int restore(const QStringList& args)
     if (!checkNewLocalFile(args[1]))
         return 1;
     vorta::db::BackupService(connectionParams()).restore(args[0], args[1]);
-    out() << "restored " << args[0] << " to " << args[1] << "\n";
+    // The service may end well and still leave a database that does not open or lacks data:
+    // what came back is shown, and a result that does not open is not kept.
+    vorta::db::Database db;
+    db.setDatabaseName(args[1]);
+    db.setParams(connectionParams());
+    try {
+        db.open();
+    } catch (const vorta::db::Error& e) {
+        err() << "vorta-db: the restored database does not open; it is removed:\n" << e.message() << "\n";
+        if (!isRemote(args[1]))
+            QFile::remove(args[1]);
+        return 1;
+    }
+    out() << "restored " << args[0] << " to " << args[1] << "\n"
+          << vorta::dbtool::describeVersion(db) << "\n"
+          << vorta::dbtool::describeContents(db) << "\n";
     return 0;
 }
 

@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "database/tool/DatabaseBuilder.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -25,20 +29,22 @@ struct ToolRun
     QString err;
 };
 
-ToolRun vortaDb(const QStringList& args)
+ToolRun vortaDb(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(VORTA_DB_PROGRAM), args);
     p.waitForFinished(600000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-int count(const QString& path, const QString& table)
+int count(const QString& path, const QString& table,
+          const QStringList& params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")})
 {
     vorta::db::Database db;
     db.setDatabaseName(path);
-    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")});
+    db.setParams(params);
     db.open();
     vorta::db::Transaction tr(db);
     vorta::db::Query q(db, tr);
@@ -106,7 +112,7 @@ TEST(VortaDb, RefusalsLeaveFilesAloneWithAClearMessage)
         {{QStringLiteral("create"), existing}, QStringLiteral("already exists")},
         {{QStringLiteral("create"), dir.filePath(QStringLiteral("no/such/folder/x.fdb"))}, QStringLiteral("does not exist")},
         {{QStringLiteral("version"), dir.filePath(QStringLiteral("missing.fdb"))}, QStringLiteral("does not exist")},
-        {{QStringLiteral("version"), existing}, QStringLiteral("server error")},
+        {{QStringLiteral("version"), existing}, QStringLiteral("is not a Firebird database")},
         {{QStringLiteral("restore"), existing, dir.filePath(QStringLiteral("r.fdb"))}, QStringLiteral("server error")},
         {{QStringLiteral("demo-data"), existing, QStringLiteral("--scale"), QStringLiteral("-3")}, QStringLiteral("positive")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("usage")},
@@ -148,3 +154,122 @@ TEST(DatabaseBuilder, HalfMadeDatabaseIsRemoved)
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 }
+
+namespace {
+
+// Copies of a good backup as an administrator might meet them: cut off at several lengths and
+// with one byte flipped at several places.
+struct DamagedBackup
+{
+    QString name;
+    QByteArray bytes;
+    bool cut;
+};
+
+QList<DamagedBackup> damagedCopies(const QByteArray& good)
+{
+    QList<DamagedBackup> copies;
+    for (const int percent : {2, 25, 50, 90, 99})
+        copies.append({QStringLiteral("cut-%1").arg(percent), good.left(good.size() * percent / 100), true});
+    for (const int percent : {10, 30, 50, 70, 90}) {
+        QByteArray flipped = good;
+        const qsizetype at = good.size() * percent / 100 + 37;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xff);
+        copies.append({QStringLiteral("flip-%1").arg(percent), flipped, false});
+    }
+    return copies;
+}
+
+const QStringList kMainTables = {QStringLiteral("COMMODITYDETAILS"), QStringLiteral("REMAINDER"),
+                                 QStringLiteral("EXCHANGE"), QStringLiteral("CUSTOMER"),
+                                 QStringLiteral("ORDERLIST")};
+
+// A demo database and its backup, made once; restores of damaged copies, embedded or through a
+// private server, must either fail and leave nothing or bring every row back.
+class DamagedBackups : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        const QString db = s_dir->filePath(QStringLiteral("demo.fdb"));
+        const QString backup = s_dir->filePath(QStringLiteral("demo.fbk"));
+        ASSERT_EQ(vortaDb({QStringLiteral("create"), db, QStringLiteral("--demo")}).exitCode, 0);
+        const ToolRun r = vortaDb({QStringLiteral("backup"), db, backup});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        s_permissions = QFileInfo(backup).permissions();
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        s_backup = f.readAll();
+        for (const QString& table : kMainTables)
+            s_counts << count(db, table);
+    }
+    static void TearDownTestSuite() { delete s_dir; }
+
+    // Restores each damaged copy to `target(name)`, named for the tool by `connection(path)`.
+    void restoreAll(const QString& folder, const std::function<QString(const QString&)>& connection,
+                    const QProcessEnvironment& env, const QStringList& params)
+    {
+        int failedFlips = 0;
+        for (const DamagedBackup& copy : damagedCopies(s_backup)) {
+            const QString in = folder + u'/' + copy.name + QStringLiteral(".fbk");
+            const QString out = folder + u'/' + copy.name + QStringLiteral(".fdb");
+            {
+                QFile f(in);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(copy.bytes);
+            }
+            const ToolRun r = vortaDb({QStringLiteral("restore"), in, connection(out)}, env);
+            const std::string what = copy.name.toStdString() + ": " + r.err.toStdString() + r.out.toStdString();
+            if (copy.cut || r.exitCode != 0) {
+                EXPECT_EQ(r.exitCode, 1) << what;
+                EXPECT_TRUE(r.err.contains(QStringLiteral("restore failed"))) << what;
+                EXPECT_FALSE(r.out.contains(QStringLiteral("restored"))) << what;
+                EXPECT_FALSE(QFileInfo::exists(out)) << what;
+                failedFlips += copy.cut ? 0 : 1;
+                continue;
+            }
+            // A flip the backup's own checks cannot see (a value) still brings every row back.
+            for (int i = 0; i < kMainTables.size(); ++i)
+                EXPECT_EQ(count(connection(out), kMainTables[i], params), s_counts[i]) << what;
+            EXPECT_TRUE(r.out.contains(QStringLiteral("%1 items").arg(s_counts[0]))) << what;
+        }
+        EXPECT_GT(failedFlips, 0);
+    }
+
+    static QTemporaryDir* s_dir;
+    static QByteArray s_backup;
+    static QList<int> s_counts;
+    static QFileDevice::Permissions s_permissions;
+};
+
+QTemporaryDir* DamagedBackups::s_dir = nullptr;
+QByteArray DamagedBackups::s_backup;
+QList<int> DamagedBackups::s_counts;
+QFileDevice::Permissions DamagedBackups::s_permissions;
+
+TEST_F(DamagedBackups, BackupIsPrivateToItsOwner)
+{
+    EXPECT_EQ(s_permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                 QFileDevice::WriteUser);
+}
+
+TEST_F(DamagedBackups, EmbeddedRestoreFailsAndRemovesWhatItMade)
+{
+    QTemporaryDir dir;
+    restoreAll(dir.path(), [](const QString& path) { return path; },
+               QProcessEnvironment::systemEnvironment(),
+               {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")});
+}
+
+TEST_F(DamagedBackups, ServerRestoreFailsAndRemovesWhatItMade)
+{
+    vorta::test::TestServer server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), vorta::test::TestServer::sysdbaPassword());
+    restoreAll(server.dataDir(), [&server](const QString& path) { return server.url(path); }, env,
+               vorta::test::TestServer::sysdbaParams());
+}
+
+} // namespace
