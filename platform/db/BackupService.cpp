@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,7 @@ public:
             if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
                                   sizeof buffer, buffer)) {
                 Error error = serviceError(status);
+                waitUntilStopped();
                 if (!errors.isEmpty())
                     error = Error(errors.join(QLatin1Char('\n')) + QLatin1Char('\n') + error.message(),
                                   error.errorCode(), error.sqlCode());
@@ -99,6 +101,22 @@ public:
     }
 
 private:
+    // A failed service still cleans up after it has reported: detaching (and, for the embedded
+    // engine, the process ending) before it has done so can crash the engine.
+    void waitUntilStopped()
+    {
+        const char items[] = {isc_info_svc_running};
+        for (int attempt = 0; attempt < 600; ++attempt) {
+            char buffer[16] = {};
+            ISC_STATUS_ARRAY status{};
+            if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
+                                  sizeof buffer, buffer) ||
+                buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0)
+                return;
+            QThread::msleep(50);
+        }
+    }
+
     isc_svc_handle m_handle = 0;
 };
 
@@ -281,15 +299,38 @@ QStringList BackupService::loginParams() const
 
 void BackupService::removeDatabase(const QString& database, const QString& localPath) const
 {
+    // A restore that stops leaves its database shut down, which a server lets no one attach
+    // to: it is brought online first, then dropped.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Database db;
+            db.setDatabaseName(database);
+            db.setParams(loginParams());
+            db.open();
+            db.drop();
+            return;
+        } catch (const Error&) {
+        }
+        if (attempt == 0)
+            bringOnline(database);
+    }
+    if (!localPath.isEmpty())
+        QFile::remove(localPath);
+}
+
+void BackupService::bringOnline(const QString& database) const
+{
+    QString service, path;
+    splitName(database, &service, &path);
     try {
-        Database db;
-        db.setDatabaseName(database);
-        db.setParams(loginParams());
-        db.open();
-        db.drop();
+        ServiceHandle handle(service, m_user, m_password);
+        detail::ServiceRequest request(isc_action_svc_properties);
+        request.string(isc_spb_dbname, QFile::encodeName(path));
+        request.number(isc_spb_options, isc_spb_prp_db_online);
+        handle.start(request);
+        QStringList output;
+        handle.waitUntilDone(&output);
     } catch (const Error&) {
-        if (!localPath.isEmpty())
-            QFile::remove(localPath);
     }
 }
 

@@ -25,6 +25,7 @@ public:
 
 private:
     void removeDatabase(const QString& database, const QString& localPath) const;
+    void bringOnline(const QString& database) const;
     bool opens(const QString& database) const;
     QStringList loginParams() const;
 
