@@ -116,14 +116,15 @@ int TDebugOutput::OpenTraceFile(int dir, const std::string& name, int* refused)
         return -1;
     }
     if (created)
-        FOwnFiles.push_back({name, info.st_dev, info.st_ino});
+        FOwnFiles.push_back({name, info.st_dev, info.st_ino, info.st_mtim});
     return fd;
 }
 
 bool TDebugOutput::IsOwnFile(const std::string& name, const struct stat& info) const
 {
     for (const TOwnFile& own : FOwnFiles)
-        if (own.Name == name && own.Device == info.st_dev && own.Inode == info.st_ino)
+        if (own.Name == name && own.Device == info.st_dev && own.Inode == info.st_ino &&
+            own.Modified.tv_sec == info.st_mtim.tv_sec && own.Modified.tv_nsec == info.st_mtim.tv_nsec)
             return true;
     return false;
 }
@@ -160,8 +161,17 @@ void TDebugOutput::Close()
 void TDebugOutput::CloseLocked()
 {
     // The process's standard output is not ours to close.
-    if (FTarget == TTarget::File && FFile >= 0)
+    if (FTarget == TTarget::File && FFile >= 0) {
+        struct stat info
+        {
+        };
+        if (::fstat(FFile, &info) == 0) {
+            for (TOwnFile& own : FOwnFiles)
+                if (own.Device == info.st_dev && own.Inode == info.st_ino)
+                    own.Modified = info.st_mtim;
+        }
         ::close(FFile);
+    }
     FFile = -1;
     FTarget = TTarget::None;
 }

@@ -29,12 +29,15 @@ private:
     enum class TTarget { None, Console, File };
 
     TDebugOutput() = default;
-    // A file this library created, so that setting it again may empty it.
+    // A file this library created, so that setting it again may empty it: its name, its
+    // identity and when the trace last wrote it (a file made anew at the name, even with a
+    // reused inode number, differs there).
     struct TOwnFile
     {
         std::string Name;
         dev_t Device;
         ino_t Inode;
+        timespec Modified;
     };
 
     void CloseLocked();
