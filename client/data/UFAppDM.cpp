@@ -386,7 +386,8 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
                       code == 335544741 || (E.sqlCode() == -902 && code == 335544721) ||
                       vorta::db::Database::isConnectionLoss(E);
     const bool noPrivilege = E.sqlCode() == -551;
-    if (lost || noPrivilege)
+    // A lost connection is reported once, by the lost-connection handler that ends the program.
+    if (noPrivilege && !lost)
         vorta::ui::error(kServerError.arg(E.message()));
 }
 

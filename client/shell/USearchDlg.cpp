@@ -61,7 +61,7 @@ bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
             DataSet->prepare();
         return true;
     } catch (const vorta::db::Error& E) {
-        vorta::ui::error(u"Ошибка! Сообщение сервера:\r"_s + E.message() + DataSet->name());
+        vorta::ui::error(u"Ошибка! Сообщение сервера:\r"_s + E.message() + u'\r' + DataSet->name());
         return false;
     }
 }
