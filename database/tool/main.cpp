@@ -200,21 +200,8 @@ int restore(const QStringList& args)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(const DatabaseBuilder& builder, const QString& command, const QStringList& args)
 {
-    QCoreApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    vorta::db::useBundledRoot(programDir);
-
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-
-    DatabaseBuilder builder(DatabaseBuilder::defaultScriptDir(programDir));
-    builder.setProgress([](const QString& file) { err() << "  applying " << file << "\n"; err().flush(); });
     try {
         if (command == QStringLiteral("create"))
             return create(builder, args);
@@ -234,4 +221,25 @@ int main(int argc, char* argv[])
         err() << ":\n" << e.message() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    vorta::db::useBundledRoot(programDir);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+
+    DatabaseBuilder builder(DatabaseBuilder::defaultScriptDir(programDir));
+    builder.setProgress([](const QString& file) { err() << "  applying " << file << "\n"; err().flush(); });
+    const int status = run(builder, command, args);
+    out().flush();
+    err().flush();
+    vorta::db::exitWithoutUnloading(status);
 }

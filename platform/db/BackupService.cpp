@@ -96,13 +96,14 @@ public:
             output->append(line);
             errors += BackupService::errorLines(line);
         }
+        waitUntilStopped();
         if (!errors.isEmpty())
             throw Error(errors.join(QLatin1Char('\n')));
     }
 
 private:
-    // A failed service still cleans up after it has reported: detaching (and, for the embedded
-    // engine, the process ending) before it has done so can crash the engine.
+    // A service still cleans up after its last output: detaching (and, for the embedded engine,
+    // the process ending and unloading the engine) before it has done so can crash the engine.
     void waitUntilStopped()
     {
         const char items[] = {isc_info_svc_running};

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace vorta::db {
 
 namespace {
@@ -36,6 +39,17 @@ QString useBundledRoot(const QString& programDir)
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         qputenv("FIREBIRD_LOCK", QFile::encodeName(writableLockDir(root)));
     return root;
+}
+
+} // namespace vorta::db
+
+namespace vorta::db {
+
+void exitWithoutUnloading(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 } // namespace vorta::db

@@ -295,3 +295,51 @@ TEST(DatabaseBuilder, ExceptionMessagesReadOverAnyCharacterSet)
         tr.rollback();
     }
 }
+
+// version names what a file is: another program's Firebird database and a cut-off database are
+// refused with exit code 1, and the cut-off one is not opened, so not a byte of it changes.
+TEST(VortaDb, VersionRefusesDatabasesThatAreNotVortasAndOpensNoneForWriting)
+{
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(QStringLiteral("foreign.fdb"));
+    vorta::test::TestDatabase::builder().create(foreign, {QStringLiteral("user_name=SYSDBA")},
+                                                 vorta::dbtool::DatabaseBuilder::Content::Empty);
+    QByteArray whole;
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+    }
+    const QString cut = dir.filePath(QStringLiteral("cut.fdb"));
+    const QString oddSize = dir.filePath(QStringLiteral("odd.fdb"));
+    for (const auto& [path, bytes] : {std::pair{cut, whole.left(whole.size() / 2 / 8192 * 8192 / 4)},
+                                      std::pair{oddSize, whole.left(whole.size() - 100)}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    struct Case
+    {
+        QString path;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {foreign, QStringLiteral("is a Firebird database but not a Vorta database")},
+        {cut, QStringLiteral("is an incomplete Firebird database")},
+        {oddSize, QStringLiteral("is an incomplete Firebird database")},
+    };
+    for (const Case& c : cases) {
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const ToolRun r = vortaDb({QStringLiteral("version"), c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.path.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        if (c.path != foreign) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before) << c.path.toStdString();
+        }
+    }
+}
