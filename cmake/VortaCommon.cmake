@@ -24,6 +24,17 @@ target_compile_options(vorta_common INTERFACE -Wall -Wextra)
 # One include root: every include spells its path from the repository's top folder.
 target_include_directories(vorta_common INTERFACE ${PROJECT_SOURCE_DIR})
 
+# The sanitizer build of the whole program: everything that links vorta_common (the platform
+# libraries, the client, vorta-db and every test program) is instrumented. The server library
+# keeps its own VORTA_SANITIZE: the copy a test server loads must stay uninstrumented, since
+# the server itself is.
+set(VORTA_SANITIZE_CLIENT "" CACHE STRING "Sanitizers for the client, vorta-db and the tests, e.g. address,undefined")
+if(VORTA_SANITIZE_CLIENT)
+  target_compile_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT}
+    -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT})
+endif()
+
 # Qt's strict string and connect rules for the Qt-based code.
 add_library(vorta_qt_strict INTERFACE)
 target_compile_definitions(vorta_qt_strict INTERFACE
