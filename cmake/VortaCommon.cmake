@@ -32,7 +32,10 @@ set(VORTA_SANITIZE_CLIENT "" CACHE STRING "Sanitizers for the client, vorta-db a
 if(VORTA_SANITIZE_CLIENT)
   target_compile_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT}
     -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  target_link_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT})
+  # The sanitizer's interceptor of crypt_r finds the real one only in a library loaded at start:
+  # the embedded engine loads the server library (and with it libcrypt) too late for that.
+  target_link_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT}
+    "LINKER:--push-state,--no-as-needed,-lcrypt,--pop-state")
 endif()
 
 # Qt's strict string and connect rules for the Qt-based code.

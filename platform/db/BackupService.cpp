@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +79,6 @@ public:
             if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
                                   sizeof buffer, buffer)) {
                 Error error = serviceError(status);
-                waitUntilStopped();
                 if (!errors.isEmpty())
                     error = Error(errors.join(QLatin1Char('\n')) + QLatin1Char('\n') + error.message(),
                                   error.errorCode(), error.sqlCode());
@@ -96,28 +94,11 @@ public:
             output->append(line);
             errors += BackupService::errorLines(line);
         }
-        waitUntilStopped();
         if (!errors.isEmpty())
             throw Error(errors.join(QLatin1Char('\n')));
     }
 
 private:
-    // A service still cleans up after its last output: detaching (and, for the embedded engine,
-    // the process ending and unloading the engine) before it has done so can crash the engine.
-    void waitUntilStopped()
-    {
-        const char items[] = {isc_info_svc_running};
-        for (int attempt = 0; attempt < 600; ++attempt) {
-            char buffer[16] = {};
-            ISC_STATUS_ARRAY status{};
-            if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
-                                  sizeof buffer, buffer) ||
-                buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0)
-                return;
-            QThread::msleep(50);
-        }
-    }
-
     isc_svc_handle m_handle = 0;
 };
 
