@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,7 @@ public:
             if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
                                   sizeof buffer, buffer)) {
                 Error error = serviceError(status);
+                waitUntilStopped();
                 if (!errors.isEmpty())
                     error = Error(errors.join(QLatin1Char('\n')) + QLatin1Char('\n') + error.message(),
                                   error.errorCode(), error.sqlCode());
@@ -99,6 +101,22 @@ public:
     }
 
 private:
+    // A failed service still closes what it opened after it has reported: the database a
+    // restore made stays attached (and cannot be removed) until then.
+    void waitUntilStopped()
+    {
+        const char items[] = {isc_info_svc_running};
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            char buffer[16] = {};
+            ISC_STATUS_ARRAY status{};
+            if (isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
+                                  sizeof buffer, buffer) ||
+                buffer[0] != isc_info_svc_running || isc_vax_integer(buffer + 1, 4) == 0)
+                return;
+            QThread::msleep(50);
+        }
+    }
+
     isc_svc_handle m_handle = 0;
 };
 
@@ -282,8 +300,8 @@ QStringList BackupService::loginParams() const
 void BackupService::removeDatabase(const QString& database, const QString& localPath) const
 {
     // A restore that stops leaves its database shut down, which a server lets no one attach
-    // to: it is brought online first, then dropped.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // to: it is brought online first, then dropped. The server may still be closing it.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         try {
             Database db;
             db.setDatabaseName(database);
@@ -293,8 +311,8 @@ void BackupService::removeDatabase(const QString& database, const QString& local
             return;
         } catch (const Error&) {
         }
-        if (attempt == 0)
-            bringOnline(database);
+        bringOnline(database);
+        QThread::msleep(100 * attempt);
     }
     if (!localPath.isEmpty())
         QFile::remove(localPath);
