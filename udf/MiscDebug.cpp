@@ -1,19 +1,18 @@
 #include "udf/MiscDebug.h"
 
+#include "udf/Common.h"
+#include "udf/LibrarySettings.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
 #include <fcntl.h>
+#include <string>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "udf/Common.h"
-#include "udf/LibrarySettings.h"
 
 TDebugOutput& TDebugOutput::Instance()
 {
@@ -124,7 +123,8 @@ bool TDebugOutput::IsOwnFile(const std::string& name, const struct stat& info) c
 {
     for (const TOwnFile& own : FOwnFiles)
         if (own.Name == name && own.Device == info.st_dev && own.Inode == info.st_ino &&
-            own.Modified.tv_sec == info.st_mtim.tv_sec && own.Modified.tv_nsec == info.st_mtim.tv_nsec)
+            own.Modified.tv_sec == info.st_mtim.tv_sec &&
+            own.Modified.tv_nsec == info.st_mtim.tv_nsec)
             return true;
     return false;
 }
@@ -192,9 +192,7 @@ bool TDebugOutput::WriteAll(int fd, const char* data, std::size_t length)
 
 int SetDebuggerOutput(char* target)
 {
-    return UdfGuard(0, [&] {
-        return TDebugOutput::Instance().SetTarget(target);
-    });
+    return UdfGuard(0, [&] { return TDebugOutput::Instance().SetTarget(target); });
 }
 
 int Debug(char* text)

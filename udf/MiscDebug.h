@@ -1,12 +1,11 @@
 #pragma once
 
+#include "udf/udf_glob.h"
+
 #include <mutex>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
-
-#include "udf/udf_glob.h"
+#include <vector>
 
 // The library's one trace target for procedures and triggers: nothing, the process's standard
 // output, or a file. Every operation holds one re-entrant lock, so lines never interleave and

@@ -1,13 +1,12 @@
 #include "udf/User.h"
 
+#include "udf/Common.h"
+#include "udf/LibrarySettings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-
 #include <ibase.h>
-
-#include "udf/Common.h"
-#include "udf/LibrarySettings.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ public:
     TServiceAttachment(const std::string& name, const std::string& block)
     {
         ISC_STATUS_ARRAY status{};
-        isc_service_attach(status, static_cast<unsigned short>(name.size()), name.c_str(),
-                           &FHandle, static_cast<unsigned short>(block.size()), block.data());
+        isc_service_attach(status, static_cast<unsigned short>(name.size()), name.c_str(), &FHandle,
+                           static_cast<unsigned short>(block.size()), block.data());
         if (status[0] == 1 && status[1] != 0)
             FHandle = 0;
     }
@@ -149,8 +148,7 @@ std::string TUserMaintenance::Request(const std::string& user, const std::string
     return block;
 }
 
-std::string TUserMaintenance::Attachment(const std::string& admin,
-                                         const std::string& adminPassword)
+std::string TUserMaintenance::Attachment(const std::string& admin, const std::string& adminPassword)
 {
     std::string block;
     block += static_cast<char>(isc_spb_version);
@@ -188,7 +186,8 @@ int UserMaintenance(char* userName, char* userPassword, char* adminName, char* a
             if (attachment.empty())
                 result = admin.size() > 255 ? umAdminNameNotPassed : umAdminPasswordNotPassed;
             else
-                result = TUserMaintenance::Run(TUserMaintenance::ServiceName(), attachment, request);
+                result =
+                    TUserMaintenance::Run(TUserMaintenance::ServiceName(), attachment, request);
             Wipe(attachment);
             Wipe(request);
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "udf/udf_glob.h"
+
+#include <string>
 
 // Result codes of UserMaintenance beside the server's own answer (0 done, 1 refused or failed).
 enum TUserMaintenanceCode {

@@ -97,8 +97,8 @@ void RollbackUpdates(AbstractDataSet* dataSet)
 }
 
 // Runs one step of a group operation. A database failure is shown with the common message
-// (the data set's name on a line after it when asked) and reported as false; a handler that stopped the
-// operation on purpose (Abort) is a failure without a message.
+// (the data set's name on a line after it when asked) and reported as false; a handler that stopped
+// the operation on purpose (Abort) is a failure without a message.
 template <typename Step>
 bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, Step&& step)
 {

@@ -62,7 +62,9 @@ QStringList DatabaseBuilder::scriptParams(const QStringList& params)
 {
     QStringList lines;
     for (const QString& line : params) {
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("lc_ctype"), Qt::CaseInsensitive) != 0)
+        if (line.section(QLatin1Char('='), 0, 0)
+                .trimmed()
+                .compare(QLatin1String("lc_ctype"), Qt::CaseInsensitive) != 0)
             lines << line;
     }
     lines << QStringLiteral("lc_ctype=UTF8");

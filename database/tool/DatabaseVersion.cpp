@@ -1,12 +1,12 @@
 #include "database/tool/DatabaseVersion.h"
 
-#include <QFile>
-#include <QStringList>
-
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QStringList>
 
 namespace vorta::dbtool {
 
@@ -38,12 +38,14 @@ QString databaseFileProblem(const QString& path)
     // structure (12, with the flag bit of Firebird's own numbering).
     const QByteArray header = file.read(20);
     auto word = [&header](int at) {
-        return static_cast<quint16>(static_cast<quint8>(header[at]) | (static_cast<quint8>(header[at + 1]) << 8));
+        return static_cast<quint16>(static_cast<quint8>(header[at]) |
+                                    (static_cast<quint8>(header[at + 1]) << 8));
     };
     if (header.size() < 20 || header[0] != 1)
         return QStringLiteral("is not a Firebird database");
     if (word(18) != 0x800C)
-        return QStringLiteral("is not a Firebird 3 database (on-disk structure %1)").arg(word(18) & 0x7FFF);
+        return QStringLiteral("is not a Firebird 3 database (on-disk structure %1)")
+            .arg(word(18) & 0x7FFF);
     const quint16 pageSize = word(16);
     if (pageSize < 1024 || (pageSize & (pageSize - 1)) != 0 || file.size() % pageSize != 0 ||
         file.size() < 4 * qint64(pageSize))
@@ -56,9 +58,11 @@ QString databaseFileProblem(const QString& path)
 bool hasVortaSchema(db::Database& db)
 {
     db::Transaction tr(db, readOnly());
-    const int tables = scalar(db, tr,
-        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'OPTIONS'"))
-                           .toInt();
+    const int tables =
+        scalar(db, tr,
+               QStringLiteral(
+                   "select count(*) from rdb$relations where rdb$relation_name = 'OPTIONS'"))
+            .toInt();
     tr.commit();
     return tables > 0;
 }
@@ -72,17 +76,18 @@ QString describeContents(db::Database& db)
         const char* what;
     };
     static const Table tables[] = {
-        {"COMMODITYDETAILS", "items"},   {"REMAINDER", "stock rows"}, {"EXCHANGE", "rates"},
-        {"CUSTOMER", "customers"},       {"ORDERLIST", "orders"},     {"INVOICE01", "receipts"},
-        {"INVOICE04", "sales"},          {"REPORT", "reports"},
+        {"COMMODITYDETAILS", "items"}, {"REMAINDER", "stock rows"}, {"EXCHANGE", "rates"},
+        {"CUSTOMER", "customers"},     {"ORDERLIST", "orders"},     {"INVOICE01", "receipts"},
+        {"INVOICE04", "sales"},        {"REPORT", "reports"},
     };
     db::Transaction tr(db, readOnly());
     QStringList parts;
     for (const Table& table : tables)
         parts << QStringLiteral("%1 %2")
-                     .arg(scalar(db, tr, QStringLiteral("select count(*) from ") +
-                                             QLatin1String(table.name))
-                              .toLongLong())
+                     .arg(
+                         scalar(db, tr,
+                                QStringLiteral("select count(*) from ") + QLatin1String(table.name))
+                             .toLongLong())
                      .arg(QLatin1String(table.what));
     tr.commit();
     return parts.join(QStringLiteral(", "));

@@ -1,20 +1,19 @@
 // vorta-db: creates, checks, fills, backs up and restores Vorta databases beside the client.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "database/tool/DatabaseBuilder.h"
 #include "database/tool/DatabaseVersion.h"
 #include "platform/db/BackupService.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 
 using vorta::dbtool::DatabaseBuilder;
 
@@ -189,7 +188,8 @@ int restore(const QStringList& args)
     try {
         db.open();
     } catch (const vorta::db::Error& e) {
-        err() << "vorta-db: the restored database does not open; it is removed:\n" << e.message() << "\n";
+        err() << "vorta-db: the restored database does not open; it is removed:\n"
+              << e.message() << "\n";
         if (!isRemote(args[1]))
             QFile::remove(args[1]);
         return 1;
@@ -237,7 +237,10 @@ int main(int argc, char* argv[])
     const QString command = args.takeFirst();
 
     DatabaseBuilder builder(DatabaseBuilder::defaultScriptDir(programDir));
-    builder.setProgress([](const QString& file) { err() << "  applying " << file << "\n"; err().flush(); });
+    builder.setProgress([](const QString& file) {
+        err() << "  applying " << file << "\n";
+        err().flush();
+    });
     const int status = run(builder, command, args);
     out().flush();
     err().flush();

@@ -1,26 +1,23 @@
 #include "platform/db/BackupService.h"
 
-#include <ibase.h>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QThread>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/db/Charset.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/ParamBlock.h"
 #include "platform/db/Status.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorta::db {
 
@@ -82,8 +79,9 @@ public:
                 Error error = serviceError(status);
                 waitUntilStopped();
                 if (!errors.isEmpty())
-                    error = Error(errors.join(QLatin1Char('\n')) + QLatin1Char('\n') + error.message(),
-                                  error.errorCode(), error.sqlCode());
+                    error =
+                        Error(errors.join(QLatin1Char('\n')) + QLatin1Char('\n') + error.message(),
+                              error.errorCode(), error.sqlCode());
                 throw error;
             }
             if (buffer[0] != isc_info_svc_line)
@@ -220,7 +218,8 @@ void BackupService::backup(const QString& database, const QString& backupFile) c
         const int fd = ::open(QFile::encodeName(backupFile).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
-            throw Error(QStringLiteral("Cannot create %1: %2").arg(backupFile, QString::fromLocal8Bit(std::strerror(errno))));
+            throw Error(QStringLiteral("Cannot create %1: %2")
+                            .arg(backupFile, QString::fromLocal8Bit(std::strerror(errno))));
         ::close(fd);
     }
     QStringList output;
@@ -265,9 +264,13 @@ void BackupService::restore(const QString& backupFile, const QString& database) 
         if (!std::any_of(output.cbegin(), output.cend(), [](const QString& line) {
                 return line.contains(QLatin1String("finishing, closing, and going home"));
             }))
-            throw Error(QStringLiteral("The restore stopped before its end: %1 is cut off or damaged "
-                                       "(last step: %2)")
-                            .arg(backupFile, output.isEmpty() ? QString() : output.back().remove(QStringLiteral("gbak:")).trimmed()));
+            throw Error(
+                QStringLiteral("The restore stopped before its end: %1 is cut off or damaged "
+                               "(last step: %2)")
+                    .arg(backupFile,
+                         output.isEmpty()
+                             ? QString()
+                             : output.back().remove(QStringLiteral("gbak:")).trimmed()));
     } catch (const Error& e) {
         // Only a database this run made is removed; one that was there is never touched.
         if (!existed && e.errorCode() != isc_gbak_db_exists)

@@ -1,7 +1,13 @@
 // vorta-db as an administrator uses it: create, version, scale data, backup and restore, and
 // the refusals that must leave existing files alone and remove half-made databases.
 
-#include <gtest/gtest.h>
+#include "database/tool/DatabaseBuilder.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,16 +15,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-
 #include <functional>
-
-#include "database/tool/DatabaseBuilder.h"
-#include "tests/support/TestDatabase.h"
-#include "tests/support/TestServer.h"
-#include "platform/db/Database.h"
-#include "platform/db/Error.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -29,7 +27,8 @@ struct ToolRun
     QString err;
 };
 
-ToolRun vortaDb(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+ToolRun vortaDb(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -40,7 +39,8 @@ ToolRun vortaDb(const QStringList& args, const QProcessEnvironment& env = QProce
 }
 
 int count(const QString& path, const QString& table,
-          const QStringList& params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")})
+          const QStringList& params = {QStringLiteral("user_name=SYSDBA"),
+                                       QStringLiteral("lc_ctype=WIN1251")})
 {
     vorta::db::Database db;
     db.setDatabaseName(path);
@@ -110,11 +110,15 @@ TEST(VortaDb, RefusalsLeaveFilesAloneWithAClearMessage)
     };
     const QList<Case> cases = {
         {{QStringLiteral("create"), existing}, QStringLiteral("already exists")},
-        {{QStringLiteral("create"), dir.filePath(QStringLiteral("no/such/folder/x.fdb"))}, QStringLiteral("does not exist")},
-        {{QStringLiteral("version"), dir.filePath(QStringLiteral("missing.fdb"))}, QStringLiteral("does not exist")},
+        {{QStringLiteral("create"), dir.filePath(QStringLiteral("no/such/folder/x.fdb"))},
+         QStringLiteral("does not exist")},
+        {{QStringLiteral("version"), dir.filePath(QStringLiteral("missing.fdb"))},
+         QStringLiteral("does not exist")},
         {{QStringLiteral("version"), existing}, QStringLiteral("is not a Firebird database")},
-        {{QStringLiteral("restore"), existing, dir.filePath(QStringLiteral("r.fdb"))}, QStringLiteral("server error")},
-        {{QStringLiteral("demo-data"), existing, QStringLiteral("--scale"), QStringLiteral("-3")}, QStringLiteral("positive")},
+        {{QStringLiteral("restore"), existing, dir.filePath(QStringLiteral("r.fdb"))},
+         QStringLiteral("server error")},
+        {{QStringLiteral("demo-data"), existing, QStringLiteral("--scale"), QStringLiteral("-3")},
+         QStringLiteral("positive")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("usage")},
     };
     for (const Case& c : cases) {
@@ -170,7 +174,8 @@ QList<DamagedBackup> damagedCopies(const QByteArray& good)
 {
     QList<DamagedBackup> copies;
     for (const int percent : {2, 25, 50, 90, 99})
-        copies.append({QStringLiteral("cut-%1").arg(percent), good.left(good.size() * percent / 100), true});
+        copies.append(
+            {QStringLiteral("cut-%1").arg(percent), good.left(good.size() * percent / 100), true});
     for (const int percent : {10, 30, 50, 70, 90}) {
         QByteArray flipped = good;
         const qsizetype at = good.size() * percent / 100 + 37;
@@ -220,7 +225,8 @@ protected:
                 f.write(copy.bytes);
             }
             const ToolRun r = vortaDb({QStringLiteral("restore"), in, connection(out)}, env);
-            const std::string what = copy.name.toStdString() + ": " + r.err.toStdString() + r.out.toStdString();
+            const std::string what =
+                copy.name.toStdString() + ": " + r.err.toStdString() + r.out.toStdString();
             if (copy.cut || r.exitCode != 0) {
                 EXPECT_EQ(r.exitCode, 1) << what;
                 EXPECT_TRUE(r.err.contains(QStringLiteral("restore failed"))) << what;
@@ -250,8 +256,8 @@ QFileDevice::Permissions DamagedBackups::s_permissions;
 
 TEST_F(DamagedBackups, BackupIsPrivateToItsOwner)
 {
-    EXPECT_EQ(s_permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                 QFileDevice::WriteUser);
+    EXPECT_EQ(s_permissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 TEST_F(DamagedBackups, EmbeddedRestoreFailsAndRemovesWhatItMade)
@@ -268,8 +274,9 @@ TEST_F(DamagedBackups, ServerRestoreFailsAndRemovesWhatItMade)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), vorta::test::TestServer::sysdbaPassword());
-    restoreAll(server.dataDir(), [&server](const QString& path) { return server.url(path); }, env,
-               vorta::test::TestServer::sysdbaParams());
+    restoreAll(
+        server.dataDir(), [&server](const QString& path) { return server.url(path); }, env,
+        vorta::test::TestServer::sysdbaParams());
 }
 
 } // namespace
@@ -280,7 +287,8 @@ TEST(DatabaseBuilder, ExceptionMessagesReadOverAnyCharacterSet)
 {
     const vorta::test::TestDatabase database(vorta::test::TestDatabase::Content::Schema);
     for (const QString charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
-        const auto db = database.connect({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset});
+        const auto db = database.connect(
+            {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset});
         vorta::db::Transaction tr(*db);
         vorta::db::Query q(*db, tr);
         q.setSql(QStringLiteral("execute block as begin exception Error_Remainder1; end"));
@@ -288,8 +296,8 @@ TEST(DatabaseBuilder, ExceptionMessagesReadOverAnyCharacterSet)
             q.exec();
             ADD_FAILURE() << "the exception was not raised";
         } catch (const vorta::db::Error& e) {
-            EXPECT_TRUE(e.message().contains(
-                QStringLiteral("Недостаточно товара на складе: остаток не может стать отрицательным!")))
+            EXPECT_TRUE(e.message().contains(QStringLiteral(
+                "Недостаточно товара на складе: остаток не может стать отрицательным!")))
                 << charset.toStdString() << ": " << e.message().toStdString();
         }
         tr.rollback();
@@ -303,7 +311,7 @@ TEST(VortaDb, VersionRefusesDatabasesThatAreNotVortasAndOpensNoneForWriting)
     QTemporaryDir dir;
     const QString foreign = dir.filePath(QStringLiteral("foreign.fdb"));
     vorta::test::TestDatabase::builder().create(foreign, {QStringLiteral("user_name=SYSDBA")},
-                                                 vorta::dbtool::DatabaseBuilder::Content::Empty);
+                                                vorta::dbtool::DatabaseBuilder::Content::Empty);
     QByteArray whole;
     {
         QFile f(foreign);
@@ -312,8 +320,9 @@ TEST(VortaDb, VersionRefusesDatabasesThatAreNotVortasAndOpensNoneForWriting)
     }
     const QString cut = dir.filePath(QStringLiteral("cut.fdb"));
     const QString oddSize = dir.filePath(QStringLiteral("odd.fdb"));
-    for (const auto& [path, bytes] : {std::pair{cut, whole.left(whole.size() / 2 / 8192 * 8192 / 4)},
-                                      std::pair{oddSize, whole.left(whole.size() - 100)}}) {
+    for (const auto& [path, bytes] :
+         {std::pair{cut, whole.left(whole.size() / 2 / 8192 * 8192 / 4)},
+          std::pair{oddSize, whole.left(whole.size() - 100)}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -1,11 +1,10 @@
 // libFuzzer target: every date entry point on timestamps and counts taken from the input, the
 // day numbers far outside the calendar included (the server hands over whatever a column holds).
+#include "udf/TimeFncs.h"
+
 #include <climits>
 #include <cstdint>
-
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include "udf/TimeFncs.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     ISC_TIMESTAMP a = Timestamp(in), b = Timestamp(in);
     int n = Count(in), min = Count(in), max = Count(in);
-    int useMin = in.ConsumeIntegralInRange<int>(0, 1), useMax = in.ConsumeIntegralInRange<int>(0, 1);
+    int useMin = in.ConsumeIntegralInRange<int>(0, 1),
+        useMax = in.ConsumeIntegralInRange<int>(0, 1);
     ISC_TIMESTAMP copy = a;
     AddMonth(&copy, &n);
     copy = a;

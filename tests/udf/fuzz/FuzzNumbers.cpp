@@ -1,13 +1,12 @@
 // libFuzzer target: every numeric entry point on values taken from the input, infinities, NaN,
 // the integer limits and the largest doubles included.
+#include "udf/MathFncs.h"
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include "udf/MathFncs.h"
 
 namespace {
 
@@ -15,16 +14,16 @@ double Value(FuzzedDataProvider& in)
 {
     return in.ConsumeBool()
                ? in.PickValueInArray({0.0, -0.0, 0.5, -0.5, 2147483647.5, -2147483648.5, 1e300,
-                                      -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, HUGE_VAL, -HUGE_VAL,
-                                      NAN, 1e15 + 0.5, 123456789.125})
+                                      -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, HUGE_VAL, -HUGE_VAL, NAN,
+                                      1e15 + 0.5, 123456789.125})
                : in.ConsumeFloatingPoint<double>();
 }
 
 int Integer(FuzzedDataProvider& in)
 {
-    return in.ConsumeBool() ? in.PickValueInArray({INT_MIN, INT_MIN + 1, -1, 0, 1, 2, 15, 16, 400,
-                                                   INT_MAX})
-                            : in.ConsumeIntegral<int>();
+    return in.ConsumeBool()
+               ? in.PickValueInArray({INT_MIN, INT_MIN + 1, -1, 0, 1, 2, 15, 16, 400, INT_MAX})
+               : in.ConsumeIntegral<int>();
 }
 
 } // namespace

@@ -1,18 +1,17 @@
 // The debug trace and the temporary folder, called in-process as the server calls them.
+#include "udf/MiscDebug.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-
-#include "udf/MiscDebug.h"
+#include <vector>
 
 namespace {
 

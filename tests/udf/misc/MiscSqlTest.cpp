@@ -1,5 +1,10 @@
 // The evaluator, the cycle conditions, the trace, the temporary folder and the security helpers
 // called through SQL inside the embedded engine, where the server passes the arguments.
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/udf/UdfSqlFixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,14 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "tests/udf/UdfSqlFixture.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
@@ -92,7 +91,8 @@ TEST_F(MiscSql, TraceFileAndTemporaryFolder)
     EXPECT_TRUE(QDir(temp).exists());
 
     // The trace folder is the temporary folder, as no settings file names another.
-    const QString path = temp + u"vorta-misc-trace-%1.txt"_s.arg(QCoreApplication::applicationPid());
+    const QString path =
+        temp + u"vorta-misc-trace-%1.txt"_s.arg(QCoreApplication::applicationPid());
     QFile::remove(path);
     Scalar(u"SELECT f_CloseDebuggerOutput() FROM RDB$DATABASE"_s);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('nothing') FROM RDB$DATABASE"_s).toInt(), 1);

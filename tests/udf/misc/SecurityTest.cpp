@@ -1,13 +1,13 @@
 // The password hash and the refusals and request blocks of the user maintenance, in-process.
 // Its run against a real server's service manager is in ServerSqlTest.cpp.
-#include <string>
-
-#include <crypt.h>
-#include <gtest/gtest.h>
-
 #include "udf/Encrypt.h"
 #include "udf/LibrarySettings.h"
 #include "udf/User.h"
+
+#include <crypt.h>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -108,28 +108,39 @@ TEST(UserMaintenance, RefusesBeforeAskingTheServer)
     EXPECT_EQ(TUserMaintenance::Refusal("BOB", "pw", "SYSDBA", "key", "Add"), 0);
 }
 
+// A parameter block from its parts: tags and lengths, then the values they announce.
+std::string Block(std::initializer_list<std::string> parts)
+{
+    std::string block;
+    for (const std::string& part : parts)
+        block += part;
+    return block;
+}
+
 TEST(UserMaintenance, LoginsTravelInParameterBlocksOnly)
 {
     using namespace std::string_literals;
     // action, then each value with its tag and two-byte length; the name in capitals
     EXPECT_EQ(TUserMaintenance::Request("bob", "a b c", "A"),
-              "\x04\x07\x03\x00"s "BOB" "\x08\x05\x00"s "a b c");
-    EXPECT_EQ(TUserMaintenance::Request("Bob", "x", "M"), "\x06\x07\x03\x00"s "BOB" "\x08\x01\x00"s "x");
-    EXPECT_EQ(TUserMaintenance::Request("BOB", "x", "Delete"), "\x05\x07\x03\x00"s "BOB");
+              Block({"\x04\x07\x03\x00"s, "BOB", "\x08\x05\x00"s, "a b c"}));
+    EXPECT_EQ(TUserMaintenance::Request("Bob", "x", "M"),
+              Block({"\x06\x07\x03\x00"s, "BOB", "\x08\x01\x00"s, "x"}));
+    EXPECT_EQ(TUserMaintenance::Request("BOB", "x", "Delete"), Block({"\x05\x07\x03\x00"s, "BOB"}));
     EXPECT_EQ(TUserMaintenance::Request("BOB", "x", "d"), "");
     const std::string longPassword(300, 'p');
     EXPECT_EQ(TUserMaintenance::Request("BOB", longPassword, "A").size(), 1u + 6 + 3 + 300);
 
     // version, then user name and password with one-byte lengths
     EXPECT_EQ(TUserMaintenance::Attachment("SYSDBA", "key"),
-              "\x02\x02\x1c\x06"s "SYSDBA" "\x1d\x03"s "key");
+              Block({"\x02\x02\x1c\x06"s, "SYSDBA", "\x1d\x03"s, "key"}));
     EXPECT_EQ(TUserMaintenance::Attachment("SYSDBA", longPassword), "");
     std::string user = "BOB", password = "pw", admin = "SYSDBA", tooLong = longPassword,
                 action = "A";
-    EXPECT_EQ(UserMaintenance(user.data(), password.data(), admin.data(), tooLong.data(),
-                              action.data()),
-              umAdminPasswordNotPassed);
-    EXPECT_EQ(TUserMaintenance::ServiceName(), TLibrarySettings::Instance().UserServer + ":service_mgr");
+    EXPECT_EQ(
+        UserMaintenance(user.data(), password.data(), admin.data(), tooLong.data(), action.data()),
+        umAdminPasswordNotPassed);
+    EXPECT_EQ(TUserMaintenance::ServiceName(),
+              TLibrarySettings::Instance().UserServer + ":service_mgr");
 }
 
 } // namespace

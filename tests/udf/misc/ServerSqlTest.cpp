@@ -2,20 +2,19 @@
 // VortaUDFLib and calls the entry points on its own threads. UserMaintenance asks the server's
 // own service manager over loopback (the root names the server's port), so the server checks the
 // administrator's password for real.
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "tests/support/TestServer.h"
+#include "tests/udf/UdfSqlFixture.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "tests/support/TestServer.h"
-#include "tests/udf/UdfSqlFixture.h"
-#include "platform/db/Database.h"
-#include "platform/db/Error.h"
-#include "platform/db/Query.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
