@@ -13,9 +13,9 @@ namespace {
 double Value(FuzzedDataProvider& in)
 {
     return in.ConsumeBool()
-               ? in.PickValueInArray({0.0, -0.0, 0.5, -0.5, 2147483647.5, -2147483648.5, 1e300,
-                                      -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, HUGE_VAL, -HUGE_VAL, NAN,
-                                      1e15 + 0.5, 123456789.125})
+               ? in.PickValueInArray<double>({0.0, -0.0, 0.5, -0.5, 2147483647.5, -2147483648.5,
+                                              1e300, -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, HUGE_VAL,
+                                              -HUGE_VAL, NAN, 1e15 + 0.5, 123456789.125})
                : in.ConsumeFloatingPoint<double>();
 }
 
