@@ -2,6 +2,7 @@
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
@@ -53,7 +54,6 @@ const std::array<TEditDialogRow, 32> EditDialogTable = {{
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r"_s;
 
 bool SameName(const QString& a, const QString& b)
 {
@@ -148,7 +148,7 @@ bool TFAppDM::DeleteRecordDlg(vorta::db::DataSet* DataSet)
         // A handler refused the delete and has said why.
         return false;
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         if (vorta::db::Transaction* tr = ActiveUpdateTransaction(DataSet))
             tr->rollback();
         return false;
@@ -174,7 +174,7 @@ int TFAppDM::SaveDataSet(vorta::db::DataSet* DataSet, int Mode)
         } catch (const vorta::db::Error& e) {
             // The row stays in edit mode with the user's values and the transaction stays open,
             // so that the user can correct the row and post again.
-            vorta::ui::error(kServerError + e.message());
+            vorta::ui::error(ServerErrorMessage(e));
             return -1;
         }
         QApplication::beep();
@@ -191,12 +191,60 @@ int TFAppDM::SaveDataSet(vorta::db::DataSet* DataSet, int Mode)
 void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
                               TDataAction& Action)
 {
-    vorta::ui::error(kServerError + E.message());
+    vorta::ui::error(ServerErrorMessage(E));
     Action = TDataAction::Abort;
     if (DataSet) {
         if (vorta::db::Transaction* tr = ActiveUpdateTransaction(DataSet))
             tr->rollback();
     }
+}
+
+void TFAppDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
+{
+    // Nothing to copy from: a closed data set, or no row before a copy was asked for.
+    if (!DataSet || !DataSet->isOpen())
+        return;
+    const bool reuseNew =
+        DataSet->state() == vorta::db::DataSetState::Insert && !DataSet->isModified();
+    vorta::db::DataSetsContainer* container = DataSet->container();
+    const bool wasActive = container && container->isActive();
+    if (container)
+        container->setActive(false);
+    // The container is switched on again however the copy ends.
+    auto resume = qScopeGuard([container, wasActive] {
+        if (container)
+            container->setActive(wasActive);
+    });
+
+    const bool hasPictureExt = DataSet->findField(u"PICTUREEXT"_s) != nullptr;
+    QList<QPair<QString, QVariant>> values;
+    try {
+        // The unmodified new row is given up for a fresh one before the row it stood on, so
+        // that the values come from the row the user chose to copy.
+        if (reuseNew)
+            DataSet->cancel();
+        if (DataSet->isEmpty())
+            return;
+        for (vorta::db::Field* field : DataSet->fields()) {
+            if (field->kind() != vorta::db::FieldKind::Data || field->isBlob())
+                continue;
+            if (field->name().compare(u"IDKEY"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            if (hasPictureExt && field->name().compare(u"PICTUREEXT"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            values.append({field->name(), field->value()});
+        }
+        DataSet->insert();
+        for (const auto& [name, value] : values)
+            DataSet->setValue(name, value);
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(ServerErrorMessage(e));
+        if (DataSet->isEditing())
+            DataSet->cancel();
+        return;
+    }
+    if (SaveDataSet(DataSet, 0) != 0)
+        SaveDataSet(DataSet, 1);
 }
 
 vorta::db::DataSet* TFAppDM::FindDataSet(const QString& Name) const
