@@ -86,8 +86,8 @@ void RollbackUpdates(AbstractDataSet* dataSet)
 }
 
 // Runs one step of a group operation. A database failure is shown with the common message
-// (the data set's name appended when asked) and reported as false; a handler that stopped the
-// operation on purpose (Abort) is a failure without a message.
+// (the data set's name on a line after it when asked) and reported as false; a handler that
+// stopped the operation on purpose (Abort) is a failure without a message.
 template <typename Step>
 bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, Step&& step)
 {
@@ -102,8 +102,9 @@ bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, St
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     }
+    // On a line of its own: glued on, the name reads as part of the server's last word.
     if (appendName)
-        text += dataSet->name();
+        text += u'\r' + dataSet->name();
     pointer.restore();
     vorta::ui::error(ServerErrorMessage(text));
     pointer.set();

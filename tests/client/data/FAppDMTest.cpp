@@ -376,7 +376,8 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
               u"Приход"_s);
 }
 
-TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesOnly)
+// A lost connection has one dialog, the lost-connection handler's; the hook stays silent on it.
+TEST(FAppDMErrors, TheServerErrorHookReportsMissingPrivilegesOnly)
 {
     ClientEnv env;
     TestDatabase db;
@@ -389,15 +390,15 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
         bool shown;
     };
     const Case cases[] = {
-        {335544528, -901, true},  {335544722, -902, true},  {335544726, -902, true},
-        {335544727, -902, true},  {335544741, -902, true},  {335544721, -902, true},
+        {335544528, -901, false}, {335544722, -902, false}, {335544726, -902, false},
+        {335544727, -902, false}, {335544741, -902, false}, {335544721, -902, false},
         {335544721, -901, false}, {335544472, -902, false}, {335544352, -551, true},
         {335544665, -803, false},
     };
     {
         // Closed connection: the hook stays silent.
         vorta::ui::Script script;
-        modules.appDM()->pFibErrorHandler1FIBErrorEvent(vorta::db::Error(u"x"_s, 335544528, -901));
+        modules.appDM()->pFibErrorHandler1FIBErrorEvent(vorta::db::Error(u"x"_s, 335544352, -551));
         EXPECT_TRUE(script.messages().isEmpty());
     }
     ASSERT_TRUE(modules.appDM()->IBConnect());

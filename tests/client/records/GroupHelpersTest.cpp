@@ -66,9 +66,8 @@ TEST_F(RecordsTest, GroupWhoseSecondMemberFailsOpensTheOthersAndShowsOneMessage)
     EXPECT_EQ(message.buttons, vorta::ui::Buttons::Ok);
     EXPECT_TRUE(message.text.startsWith(kServerError)) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(u"NOSUCHTABLE"_s)) << message.text.toStdString();
-    // The name follows the server's text directly.
-    EXPECT_TRUE(message.text.endsWith(u"Second"_s)) << message.text.toStdString();
-    EXPECT_FALSE(message.text.endsWith(u" Second"_s));
+    // The name follows the server's text on a line of its own, never glued to its last word.
+    EXPECT_TRUE(message.text.endsWith(u"\rSecond"_s)) << message.text.toStdString();
     EXPECT_TRUE(first->isOpen());
     EXPECT_FALSE(second->isOpen());
     EXPECT_TRUE(third->isOpen());
@@ -101,7 +100,7 @@ TEST_F(RecordsTest, PrepareChecksStatementsWithoutOpening)
     script.answer(vorta::ui::Button::Ok);
     EXPECT_EQ(SystemDM->PrepareDataSet({good.get(), bad.get()}), -1);
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_TRUE(script.messages().first().text.endsWith(u"Bad"_s));
+    EXPECT_TRUE(script.messages().first().text.endsWith(u"\rBad"_s));
     EXPECT_FALSE(good->isOpen());
     EXPECT_FALSE(bad->isOpen());
     EXPECT_EQ(SystemDM->PrepareDataSet({good.get()}), 0);
