@@ -19,6 +19,7 @@ namespace vorta::dbtest {
 namespace {
 
 constexpr long kLockConflict = 335544345; // isc_lock_conflict
+constexpr long kUserException = 335544517; // isc_except
 
 const QStringList kLockTrans{QStringLiteral("consistency"), QStringLiteral("lock_write=REMAINDER"),
                              QStringLiteral("exclusive")};
@@ -103,8 +104,9 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
         }
         write.rollback();
     }
-    // Booking a document line needs REMAINDER and fails at once with a lock conflict, while the
-    // line's own document table is free.
+    // Booking a document line needs REMAINDER and is refused at once, while the line's own
+    // document table is free: the lock conflict reaches the user as the stock conflict message
+    // naming the item and depot, never as the server's English text.
     {
         db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
                                        QStringLiteral("rec_version"), QStringLiteral("read_committed")});
@@ -123,7 +125,10 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
             q.exec();
             ADD_FAILURE() << "a stock booking went through while the stock table was reserved";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.errorCode(), kLockConflict) << e.what();
+            EXPECT_EQ(e.errorCode(), kUserException) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию. "
+                                                            "Товар: (K-1) Наименование; склад: Склад.")))
+                << e.what();
         }
         write.rollback();
     }
