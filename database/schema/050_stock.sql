@@ -91,26 +91,28 @@ BEGIN
 END^
 
 /* Takes the stock lock of an item at a depot until the transaction ends. The row is made by
-   the first booking there; when two transactions make it at once, the second one meets the
-   first one's key, and once the first has committed the row can simply be taken. Any lock or
-   update conflict refuses the booking with Error_RemainderLock. */
+   the first booking there. A transaction that waited for another one holding the row (or making
+   it at the same moment) meets an update conflict or the other's key once that one has
+   committed; the row is then free and is taken on the next try, and the stock counted next
+   includes what the other booked. A transaction that does not wait meets the conflict at
+   once and again on every try, and so does a snapshot transaction whose snapshot is older than
+   the other's commit: the booking is refused with Error_RemainderLock. */
 CREATE PROCEDURE SP_STOCKLOCK (FIDDEPOT INTEGER, FIDCOMMODITYDETAILS INTEGER)
 AS
 DECLARE VARIABLE LTry INTEGER = 0;
 BEGIN
-  WHILE (LTry < 2) DO
+  WHILE (LTry < 3) DO
   BEGIN
     LTry = LTry + 1;
     BEGIN
       UPDATE OR INSERT INTO REMAINDERLOCK (IDDEPOT, IDCOMMODITYDETAILS)
       VALUES (:FIDDEPOT, :FIDCOMMODITYDETAILS) MATCHING (IDDEPOT, IDCOMMODITYDETAILS);
       EXIT;
-    WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+    WHEN GDSCODE unique_key_violation, GDSCODE no_dup, GDSCODE lock_conflict, GDSCODE update_conflict,
+         GDSCODE deadlock DO
       BEGIN
-        /* Made meanwhile by another transaction: try once more to take it. */
+        /* Held or made by another transaction: try again. */
       END
-    WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
-      LTry = 3;
     END
   END
   EXECUTE PROCEDURE SP_REFUSE 'Error_RemainderLock', FIDDEPOT, FIDCOMMODITYDETAILS;

@@ -2,22 +2,23 @@
 // private server: the second waits for the first, both succeed in turn, stock never goes
 // negative; and what an ordinary third client meets meanwhile.
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/database/Ledger.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "tests/database/Ledger.h"
-#include "tests/support/TestDatabase.h"
-#include "tests/support/TestServer.h"
-
-#include <atomic>
-#include <gtest/gtest.h>
-#include <thread>
 
 namespace vorta::dbtest {
 namespace {
 
-constexpr long kLockConflict = 335544345;  // isc_lock_conflict
+constexpr long kLockConflict = 335544345; // isc_lock_conflict
 constexpr long kUserException = 335544517; // isc_except
 
 const QStringList kLockTrans{QStringLiteral("consistency"), QStringLiteral("lock_write=REMAINDER"),
@@ -26,9 +27,8 @@ const QStringList kLockTrans{QStringLiteral("consistency"), QStringLiteral("lock
 int createSale(db::Database& db, db::Transaction& tr, int order, int customer, int depot)
 {
     db::Query q(db, tr);
-    q.setSql(QStringLiteral(
-        "execute procedure SP_CreateSaleInvoice ?FIDOrderList, ?FIDCustomer, ?FIDDepot, "
-        "?FIDDate, ?FIDCurrency, ?FIDNo, ?FBackLog"));
+    q.setSql(QStringLiteral("execute procedure SP_CreateSaleInvoice ?FIDOrderList, ?FIDCustomer, ?FIDDepot, "
+                            "?FIDDate, ?FIDCurrency, ?FIDNo, ?FBackLog"));
     q.setParam(QStringLiteral("FIDOrderList"), order);
     q.setParam(QStringLiteral("FIDCustomer"), customer);
     q.setParam(QStringLiteral("FIDDepot"), depot);
@@ -54,11 +54,9 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     l.receipt(depot, item, QDate::currentDate(), 10);
     int orders[2];
     for (int& o : orders) {
-        o = l.key(QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) VALUES "
-                                 "(CURRENT_DATE, ?C, 'USD') RETURNING IDKEY"),
+        o = l.key(QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) VALUES (CURRENT_DATE, ?C, 'USD') RETURNING IDKEY"),
                   {{QStringLiteral("C"), customer}});
-        l.exec(QStringLiteral("INSERT INTO ORDERCONTENT (IDORDERLIST, IDCOMMODITYDETAILS, IDCOLOR, "
-                              "PRICESALE, QUANTITY) "
+        l.exec(QStringLiteral("INSERT INTO ORDERCONTENT (IDORDERLIST, IDCOMMODITYDETAILS, IDCOLOR, PRICESALE, QUANTITY) "
                               "VALUES (?O, ?I, 0, 15, 6)"),
                {{QStringLiteral("O"), o}, {QStringLiteral("I"), item}});
     }
@@ -82,17 +80,16 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     const Probe probes[] = {
         {"SELECT COUNT(*) FROM REMAINDER", false},
         {"SELECT COUNT(*) FROM INVOICE04", false},
-        {"UPDATE ORDERLIST SET ISMONEYPAY = ISMONEYPAY", true},  // the order it issued
-        {"UPDATE OPTIONS SET TEXT = TEXT", true},                // the switches it read
-        {"UPDATE COMMODITYDETAILS SET TEXT = TEXT", true},       // factors, journal texts
-        {"INSERT INTO DEPOT (TEXT) VALUES ('Новый')", true},     // journal texts
-        {"UPDATE CUSTOMER SET CITY = CITY", false},              // not read with OP13 off
-        {"INSERT INTO SUPPLIER (TEXT) VALUES ('Новый')", false}, // not touched at all
+        {"UPDATE ORDERLIST SET ISMONEYPAY = ISMONEYPAY", true},          // the order it issued
+        {"UPDATE OPTIONS SET TEXT = TEXT", true},                        // the switches it read
+        {"UPDATE COMMODITYDETAILS SET TEXT = TEXT", true},               // factors, journal texts
+        {"INSERT INTO DEPOT (TEXT) VALUES ('Новый')", true},             // journal texts
+        {"UPDATE CUSTOMER SET CITY = CITY", false},                      // not read with OP13 off
+        {"INSERT INTO SUPPLIER (TEXT) VALUES ('Новый')", false},         // not touched at all
     };
     for (const Probe& p : probes) {
-        db::Transaction write(*third,
-                              {QStringLiteral("write"), QStringLiteral("nowait"),
-                               QStringLiteral("rec_version"), QStringLiteral("read_committed")});
+        db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
+                                       QStringLiteral("rec_version"), QStringLiteral("read_committed")});
         db::Query q(*third, write);
         q.setSql(QString::fromUtf8(p.sql));
         try {
@@ -111,19 +108,16 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     // document table is free: the lock conflict reaches the user as the stock conflict message
     // naming the item and depot, never as the server's English text.
     {
-        db::Transaction write(*third,
-                              {QStringLiteral("write"), QStringLiteral("nowait"),
-                               QStringLiteral("rec_version"), QStringLiteral("read_committed")});
+        db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
+                                       QStringLiteral("rec_version"), QStringLiteral("read_committed")});
         db::Query q(*third, write);
-        q.setSql(QStringLiteral(
-            "INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (CURRENT_DATE, ?D) RETURNING IDKEY"));
+        q.setSql(QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (CURRENT_DATE, ?D) RETURNING IDKEY"));
         q.setParam(QStringLiteral("D"), depot);
         q.exec();
         ASSERT_TRUE(q.next());
         const int writeOff = q.value(0).toInt();
         q.close();
-        q.setSql(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, "
-                                "IDCOLOR, PRICEOWNER, QUANTITY) "
+        q.setSql(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, QUANTITY) "
                                 "VALUES (?W, ?I, 0, 10, 1)"));
         q.setParam(QStringLiteral("W"), writeOff);
         q.setParam(QStringLiteral("I"), item);
@@ -132,9 +126,8 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
             ADD_FAILURE() << "a stock booking went through while the stock table was reserved";
         } catch (const db::Error& e) {
             EXPECT_EQ(e.errorCode(), kUserException) << e.what();
-            EXPECT_TRUE(e.message().contains(
-                QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию. "
-                               "Товар: (K-1) Наименование; склад: Склад.")))
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию. "
+                                                            "Товар: (K-1) Наименование; склад: Склад.")))
                 << e.what();
         }
         write.rollback();
@@ -168,16 +161,11 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     ASSERT_GT(invoice2, 0);
     EXPECT_NE(invoice1, invoice2);
     const QVariantMap key{{QStringLiteral("K"), invoice2}};
-    EXPECT_DOUBLE_EQ(
-        l.number(QStringLiteral("SELECT SUM(QUANTITY) FROM DEALERSHIP04 WHERE IDINVOICE04 = ?K"),
-                 key),
-        4);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("SELECT SUM(QUANTITY) FROM DEALERSHIP04 WHERE IDINVOICE04 = ?K"), key), 4);
     EXPECT_DOUBLE_EQ(l.stock(depot, item, QDate::currentDate()), 0);
-    EXPECT_EQ(
-        l.key(QStringLiteral(
-                  "SELECT COUNT(*) FROM REMAINDER WHERE QUANTITY < 0 AND IDCOMMODITYDETAILS = ?I"),
-              {{QStringLiteral("I"), item}}),
-        2);
+    EXPECT_EQ(l.key(QStringLiteral("SELECT COUNT(*) FROM REMAINDER WHERE QUANTITY < 0 AND IDCOMMODITYDETAILS = ?I"),
+                    {{QStringLiteral("I"), item}}),
+              2);
 }
 
 } // namespace
