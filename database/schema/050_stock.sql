@@ -118,14 +118,37 @@ BEGIN
   EXECUTE PROCEDURE SP_REFUSE 'Error_RemainderLock', FIDDEPOT, FIDCOMMODITYDETAILS;
 END^
 
-/* The stock rule for one lot on a date, counted under the lock of its item and depot. */
+/* What can still be taken from one lot on a date. Every withdrawal counts whatever its date, so
+   a new one lowers the stock of every date, also of an earlier withdrawal's: the stock on the
+   lot's earliest withdrawal date must stay covered too. Stock only grows with the date, so the
+   lower of the two dates binds. */
+CREATE PROCEDURE SP_STOCKFREE (
+  FIDDATE DATE, FIDDEPOT INTEGER, FIDCOMMODITYDETAILS INTEGER, FPRICEOWNER NUMERIC(15,2),
+  FIDCOLOR SMALLINT)
+RETURNS (QUANTITY NUMERIC(18,2))
+AS
+DECLARE VARIABLE LFirst DATE;
+BEGIN
+  SELECT MIN(IDDATE) FROM REMAINDER
+   WHERE IDDEPOT = :FIDDEPOT AND IDCOMMODITYDETAILS = :FIDCOMMODITYDETAILS
+     AND PRICEOWNER = :FPRICEOWNER AND IDCOLOR = :FIDCOLOR AND QUANTITY < 0
+    INTO :LFirst;
+  IF (LFirst < FIDDATE) THEN FIDDATE = LFirst;
+  EXECUTE PROCEDURE SP_STOCK FIDDATE, FIDDEPOT, FIDCOMMODITYDETAILS, FPRICEOWNER, FIDCOLOR
+    RETURNING_VALUES :QUANTITY;
+END^
+
+/* The stock rule for one lot after a change that lowered it, counted under the lock of its
+   item and depot: every withdrawal must still find its stock on its own date, which holds when
+   the stock on the earliest withdrawal date (or on the given date, when earlier) is not below
+   zero. */
 CREATE PROCEDURE SP_STOCKCHECK (
   FIDDATE DATE, FIDDEPOT INTEGER, FIDCOMMODITYDETAILS INTEGER, FPRICEOWNER NUMERIC(15,2),
   FIDCOLOR SMALLINT)
 AS
 DECLARE VARIABLE LQuantity NUMERIC(18,2);
 BEGIN
-  EXECUTE PROCEDURE SP_STOCK FIDDATE, FIDDEPOT, FIDCOMMODITYDETAILS, FPRICEOWNER, FIDCOLOR
+  EXECUTE PROCEDURE SP_STOCKFREE FIDDATE, FIDDEPOT, FIDCOMMODITYDETAILS, FPRICEOWNER, FIDCOLOR
     RETURNING_VALUES :LQuantity;
   IF (LQuantity < 0) THEN
     EXECUTE PROCEDURE SP_REFUSE 'Error_Remainder1', FIDDEPOT, FIDCOMMODITYDETAILS;

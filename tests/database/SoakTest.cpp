@@ -1,0 +1,457 @@
+// Eight users booking at random on the private server: receipts, write-offs, movements and sales
+// through the document window's statements (no wait), changed and deleted lines, and sales made
+// from orders by SP_CreateSaleInvoice in the stock-locking transaction; each transaction is then
+// committed or rolled back at random. Whatever happened, the stock, the lines' stock rows and the
+// totals must agree afterwards, and every refusal must be one the users can understand.
+
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/database/Client.h"
+#include "tests/database/Ledger.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
+
+#include <QDate>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace vorta::dbtest {
+namespace {
+
+constexpr int kUsers = 8;
+constexpr int kRounds = 50;               // per user: every kind of conflict, in a few seconds
+constexpr long kLockConflict = 335544345; // isc_lock_conflict
+
+const QStringList kLockTrans{QStringLiteral("consistency"), QStringLiteral("lock_write=REMAINDER"),
+                             QStringLiteral("exclusive")};
+
+// The refusals a user may meet, by the text that reaches the common message.
+enum class Refusal { Conflict, NoStock, Document, ReservedTable, Other };
+
+Refusal classify(const db::Error& e)
+{
+    if (e.message().contains(
+            QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию.")))
+        return Refusal::Conflict;
+    if (e.message().contains(QStringLiteral("Недостаточно товара на складе")))
+        return Refusal::NoStock;
+    if (e.message().contains(
+            QStringLiteral("Документ изменен другим пользователем. Повторите операцию.")))
+        return Refusal::Document;
+    // A document header or order written while a sale is being created from an order: the
+    // stock-locking transaction holds the tables it has written or read until it ends.
+    if (e.errorCode() == kLockConflict)
+        return Refusal::ReservedTable;
+    return Refusal::Other;
+}
+
+struct World
+{
+    std::array<int, 2> depots;
+    std::array<int, 4> items;
+    int customer;
+};
+
+struct Counts
+{
+    std::mutex mutex;
+    std::map<QString, int> attempts;
+    int committed = 0;
+    int rolledBack = 0;
+    std::map<Refusal, int> refused;
+    QStringList others;
+};
+
+// One user's random session.
+class User
+{
+public:
+    User(const test::TestDatabase& database, const World& world, Counts& counts, unsigned seed)
+        : m_client(database, false), m_world(world), m_counts(counts), m_random(seed)
+    {
+    }
+
+    void run()
+    {
+        for (int round = 0; round < kRounds; ++round) {
+            const int action = pick(0, 9);
+            if (action == 9) {
+                saleFromOrder();
+                continue;
+            }
+            static const char* const kNames[] = {"receipt",   "receipt",      "write-off",
+                                                 "write-off", "movement",     "sale",
+                                                 "sale",      "line changed", "receipt deleted"};
+            count(kNames[action]);
+            try {
+                switch (action) {
+                case 0:
+                case 1:
+                    receipt();
+                    break;
+                case 2:
+                case 3:
+                    writeOff();
+                    break;
+                case 4:
+                    movement();
+                    break;
+                case 5:
+                case 6:
+                    sale();
+                    break;
+                case 7:
+                    changeLine();
+                    break;
+                default:
+                    deleteReceiptLine();
+                    break;
+                }
+            } catch (const db::Error& e) {
+                refused(e);
+            }
+            end(m_client);
+        }
+    }
+
+private:
+    int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_random); }
+    int depot() { return m_world.depots[pick(0, 1)]; }
+    int item() { return m_world.items[pick(0, 3)]; }
+    int price() { return pick(0, 1) == 0 ? 10 : 12; }
+    QDate date() { return QDate::currentDate().addDays(-pick(0, 3)); }
+
+    void count(const char* what)
+    {
+        std::lock_guard lock(m_counts.mutex);
+        ++m_counts.attempts[QString::fromUtf8(what)];
+    }
+
+    void refused(const db::Error& e)
+    {
+        std::lock_guard lock(m_counts.mutex);
+        const Refusal r = classify(e);
+        ++m_counts.refused[r];
+        if (r == Refusal::Other)
+            m_counts.others << e.message();
+    }
+
+    // Commits or rolls back at random, as users save or cancel.
+    void end(Client& c)
+    {
+        const bool commit = pick(0, 9) < 7;
+        try {
+            if (commit)
+                c.commit();
+            else
+                c.rollback();
+        } catch (const db::Error& e) {
+            refused(e);
+            c.rollback();
+            return;
+        }
+        std::lock_guard lock(m_counts.mutex);
+        ++(commit ? m_counts.committed : m_counts.rolledBack);
+    }
+
+    void receipt()
+    {
+        const int doc =
+            m_client.key(QStringLiteral("INSERT INTO INVOICE01 (IDDATE, IDNO, IDCURRENCY, IDDEPOT) "
+                                        "VALUES (?DT, 'П', 'USD', ?D) RETURNING IDKEY"),
+                         {{QStringLiteral("DT"), date()}, {QStringLiteral("D"), depot()}});
+        const int p = price();
+        m_client.value(QStringLiteral("INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, "
+                                      "IDCOLOR, PRICEORIGINAL, "
+                                      "PRICEOWNER, QUANTITY) VALUES (?H, ?I, 0, ?P, ?P, ?Q)"),
+                       {{QStringLiteral("H"), doc},
+                        {QStringLiteral("I"), item()},
+                        {QStringLiteral("P"), p},
+                        {QStringLiteral("Q"), pick(1, 6)}});
+    }
+
+    void writeOff()
+    {
+        const int doc = m_client.key(
+            QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDNO, IDDEPOT) VALUES (?DT, 'С', ?D) "
+                           "RETURNING IDKEY"),
+            {{QStringLiteral("DT"), date()}, {QStringLiteral("D"), depot()}});
+        m_client.value(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, "
+                                      "IDCOLOR, PRICEOWNER, QUANTITY) "
+                                      "VALUES (?H, ?I, 0, ?P, ?Q)"),
+                       {{QStringLiteral("H"), doc},
+                        {QStringLiteral("I"), item()},
+                        {QStringLiteral("P"), price()},
+                        {QStringLiteral("Q"), pick(1, 5)}});
+    }
+
+    void movement()
+    {
+        const int from = pick(0, 1);
+        const int doc = m_client.key(
+            QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDNO, IDDEPOTOUT, IDDEPOTIN) "
+                           "VALUES (?DT, 'М', ?F, ?T) RETURNING IDKEY"),
+            {{QStringLiteral("DT"), date()},
+             {QStringLiteral("F"), m_world.depots[from]},
+             {QStringLiteral("T"), m_world.depots[1 - from]}});
+        m_client.value(
+            QStringLiteral(
+                "INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, IDCOLOROUT, IDCOLORIN, "
+                "PRICEOWNER, QUANTITY) VALUES (?H, ?I, 0, 0, ?P, ?Q)"),
+            {{QStringLiteral("H"), doc},
+             {QStringLiteral("I"), item()},
+             {QStringLiteral("P"), price()},
+             {QStringLiteral("Q"), pick(1, 4)}});
+    }
+
+    void sale()
+    {
+        const int doc = m_client.key(
+            QStringLiteral("INSERT INTO INVOICE04 (IDDATE, IDNO, IDCURRENCY, IDCUSTOMER, IDDEPOT) "
+                           "VALUES (?DT, 'Р', 'USD', ?C, ?D) RETURNING IDKEY"),
+            {{QStringLiteral("DT"), date()},
+             {QStringLiteral("C"), m_world.customer},
+             {QStringLiteral("D"), depot()}});
+        m_client.value(
+            QStringLiteral(
+                "INSERT INTO DEALERSHIP04 (IDINVOICE04, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, "
+                "PRICESALE, QUANTITY, BACKLOG) VALUES (?H, ?I, 0, ?P, 15.55, ?Q, ?B)"),
+            {{QStringLiteral("H"), doc},
+             {QStringLiteral("I"), item()},
+             {QStringLiteral("P"), price()},
+             {QStringLiteral("Q"), pick(1, 5)},
+             {QStringLiteral("B"), pick(0, 1)}});
+    }
+
+    // A withdrawal raised or lowered, a receipt lowered or raised, a reservation sold.
+    void changeLine()
+    {
+        static const char* const kChanges[] = {
+            "UPDATE DEALERSHIP02 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
+            "DEALERSHIP02 ORDER BY RAND())",
+            "UPDATE DEALERSHIP04 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
+            "DEALERSHIP04 ORDER BY RAND())",
+            "UPDATE DEALERSHIP01 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
+            "DEALERSHIP01 ORDER BY RAND())",
+            "UPDATE DEALERSHIP04 SET BACKLOG = 0 WHERE IDINVOICE04 = (SELECT FIRST 1 IDINVOICE04 "
+            "FROM DEALERSHIP04 "
+            "WHERE BACKLOG = 1 ORDER BY RAND())",
+        };
+        m_client.value(QString::fromUtf8(kChanges[pick(0, 3)]),
+                       {{QStringLiteral("Q"), pick(1, 6)}});
+    }
+
+    void deleteReceiptLine()
+    {
+        m_client.value(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = (SELECT FIRST 1 "
+                                      "IDKEY FROM DEALERSHIP01 ORDER BY RAND())"));
+    }
+
+    // An order of one to three lines saved at once, then a sale made from it in the
+    // stock-locking transaction, which waits for the stock table like the client's.
+    void saleFromOrder()
+    {
+        count("order");
+        try {
+            const int order = m_client.key(
+                QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) "
+                               "VALUES (CURRENT_DATE, ?C, 'USD') RETURNING IDKEY"),
+                {{QStringLiteral("C"), m_world.customer}});
+            for (int n = pick(1, 3); n > 0; --n)
+                m_client.value(QStringLiteral("INSERT INTO ORDERCONTENT (IDORDERLIST, "
+                                              "IDCOMMODITYDETAILS, IDCOLOR, PRICESALE, "
+                                              "QUANTITY) VALUES (?O, ?I, 0, 16.35, ?Q)"),
+                               {{QStringLiteral("O"), order},
+                                {QStringLiteral("I"), item()},
+                                {QStringLiteral("Q"), pick(1, 8)}});
+            m_client.commit();
+            count("sale from order");
+            db::Transaction lock(m_client.connection(), kLockTrans);
+            lock.start();
+            db::Query q(m_client.connection(), lock);
+            q.setSql(QStringLiteral(
+                "execute procedure SP_CreateSaleInvoice ?O, ?C, ?D, CURRENT_DATE, 'USD', '', ?B"));
+            q.setParam(QStringLiteral("O"), order);
+            q.setParam(QStringLiteral("C"), m_world.customer);
+            q.setParam(QStringLiteral("D"), depot());
+            q.setParam(QStringLiteral("B"), pick(0, 1));
+            q.exec();
+            q.close();
+            const bool commit = pick(0, 9) < 8;
+            if (commit)
+                lock.commit();
+            else
+                lock.rollback();
+            std::lock_guard guard(m_counts.mutex);
+            ++(commit ? m_counts.committed : m_counts.rolledBack);
+        } catch (const db::Error& e) {
+            refused(e);
+            m_client.rollback();
+        }
+    }
+
+    Client m_client;
+    const World& m_world;
+    Counts& m_counts;
+    std::mt19937 m_random;
+};
+
+// Each check counts the rows that break one invariant.
+struct Invariant
+{
+    const char* name;
+    const char* sql;
+};
+
+const Invariant kInvariants[] = {
+    {"a withdrawal without its stock on its date",
+     "SELECT COUNT(*) FROM REMAINDER W WHERE W.QUANTITY < 0 AND (SELECT SUM(R.QUANTITY) FROM "
+     "REMAINDER R "
+     "WHERE R.IDDEPOT = W.IDDEPOT AND R.IDCOMMODITYDETAILS = W.IDCOMMODITYDETAILS AND R.PRICEOWNER "
+     "= W.PRICEOWNER "
+     "AND R.IDCOLOR = W.IDCOLOR AND ((R.IDDATE <= W.IDDATE AND R.QUANTITY > 0) OR R.QUANTITY < 0)) "
+     "< 0"},
+    {"a receipt line without its stock row",
+     "SELECT COUNT(*) FROM DEALERSHIP01 L WHERE NOT EXISTS (SELECT * FROM REMAINDER R WHERE "
+     "R.IDKEY = L.IDREMAINDER "
+     "AND R.IDTABLE = 1 AND R.IDDATE = L.IDDATE AND R.IDDEPOT = L.IDDEPOT AND R.IDCOMMODITYDETAILS "
+     "= L.IDCOMMODITYDETAILS "
+     "AND R.PRICEOWNER = L.PRICEOWNER AND R.IDCOLOR = L.IDCOLOR AND R.QUANTITY + R.QUANTITYIN = "
+     "L.QUANTITY)"},
+    {"a write-off line without its stock row",
+     "SELECT COUNT(*) FROM DEALERSHIP02 L WHERE NOT EXISTS (SELECT * FROM REMAINDER R WHERE "
+     "R.IDKEY = L.IDREMAINDER "
+     "AND R.IDTABLE = 2 AND R.IDDATE = L.IDDATE AND R.IDDEPOT = L.IDDEPOT AND R.IDCOMMODITYDETAILS "
+     "= L.IDCOMMODITYDETAILS "
+     "AND R.PRICEOWNER = L.PRICEOWNER AND R.IDCOLOR = L.IDCOLOR AND R.QUANTITY = -L.QUANTITY)"},
+    {"a movement line without its two stock rows",
+     "SELECT COUNT(*) FROM DEALERSHIP03 L WHERE NOT EXISTS (SELECT * FROM REMAINDER R WHERE "
+     "R.IDKEY = L.IDREMAINDEROUT "
+     "AND R.IDTABLE = 3 AND R.IDDEPOT = L.IDDEPOTOUT AND R.IDCOLOR = L.IDCOLOROUT AND R.QUANTITY = "
+     "-L.QUANTITY "
+     "AND R.IDDATE = L.IDDATE AND R.IDCOMMODITYDETAILS = L.IDCOMMODITYDETAILS AND R.PRICEOWNER = "
+     "L.PRICEOWNER) "
+     "OR NOT EXISTS (SELECT * FROM REMAINDER R WHERE R.IDKEY = L.IDREMAINDERIN AND R.IDTABLE = 3 "
+     "AND R.IDDEPOT = L.IDDEPOTIN AND R.IDCOLOR = L.IDCOLORIN AND R.QUANTITY = L.QUANTITY AND "
+     "R.IDDATE = L.IDDATE "
+     "AND R.IDCOMMODITYDETAILS = L.IDCOMMODITYDETAILS AND R.PRICEOWNER = L.PRICEOWNER)"},
+    {"a sale line without its stock row",
+     "SELECT COUNT(*) FROM DEALERSHIP04 L WHERE NOT EXISTS (SELECT * FROM REMAINDER R WHERE "
+     "R.IDKEY = L.IDREMAINDER "
+     "AND R.IDTABLE = 4 AND R.IDDATE = L.IDDATE AND R.IDDEPOT = L.IDDEPOT AND R.IDCOMMODITYDETAILS "
+     "= L.IDCOMMODITYDETAILS "
+     "AND R.PRICEOWNER = L.PRICEOWNER AND R.IDCOLOR = L.IDCOLOR AND R.QUANTITY = -L.QUANTITY AND "
+     "R.BACKLOG = L.BACKLOG)"},
+    {"a stock row without its line",
+     "SELECT COUNT(*) FROM REMAINDER R WHERE NOT EXISTS (SELECT * FROM DEALERSHIP01 WHERE "
+     "IDREMAINDER = R.IDKEY) "
+     "AND NOT EXISTS (SELECT * FROM DEALERSHIP02 WHERE IDREMAINDER = R.IDKEY) "
+     "AND NOT EXISTS (SELECT * FROM DEALERSHIP03 WHERE IDREMAINDERIN = R.IDKEY OR IDREMAINDEROUT = "
+     "R.IDKEY) "
+     "AND NOT EXISTS (SELECT * FROM DEALERSHIP04 WHERE IDREMAINDER = R.IDKEY)"},
+    {"a receipt's totals",
+     "SELECT COUNT(*) FROM INVOICE01 H WHERE H.AMOUNTORIGINAL <> (SELECT "
+     "CAST(COALESCE(SUM(QUANTITY * PRICEORIGINAL), 0) "
+     "AS NUMERIC(15,2)) FROM DEALERSHIP01 WHERE IDINVOICE01 = H.IDKEY) OR H.AMOUNTOWNER <> (SELECT "
+     "CAST(COALESCE(SUM(QUANTITY * PRICEOWNER), 0) AS NUMERIC(15,2)) FROM DEALERSHIP01 WHERE "
+     "IDINVOICE01 = H.IDKEY)"},
+    {"a write-off's total", "SELECT COUNT(*) FROM INVOICE02 H WHERE H.AMOUNTOWNER <> (SELECT "
+                            "CAST(COALESCE(SUM(QUANTITY * PRICEOWNER), 0) "
+                            "AS NUMERIC(15,2)) FROM DEALERSHIP02 WHERE IDINVOICE02 = H.IDKEY)"},
+    {"a movement's total", "SELECT COUNT(*) FROM INVOICE03 H WHERE H.AMOUNTOWNER <> (SELECT "
+                           "CAST(COALESCE(SUM(QUANTITY * PRICEOWNER), 0) "
+                           "AS NUMERIC(15,2)) FROM DEALERSHIP03 WHERE IDINVOICE03 = H.IDKEY)"},
+    {"a sale's totals",
+     "SELECT COUNT(*) FROM INVOICE04 H WHERE H.AMOUNTOWNER <> (SELECT CAST(COALESCE(SUM(QUANTITY * "
+     "PRICEOWNER), 0) "
+     "AS NUMERIC(15,2)) FROM DEALERSHIP04 WHERE IDINVOICE04 = H.IDKEY) OR H.AMOUNTSALE1 <> (SELECT "
+     "CAST(COALESCE(SUM(QUANTITY * PRICESALE), 0) AS NUMERIC(15,2)) FROM DEALERSHIP04 WHERE "
+     "IDINVOICE04 = H.IDKEY "
+     "AND BACKLOG = 0) OR H.AMOUNTSALE2 <> (SELECT CAST(COALESCE(SUM(QUANTITY * PRICESALE), 0) AS "
+     "NUMERIC(15,2)) "
+     "FROM DEALERSHIP04 WHERE IDINVOICE04 = H.IDKEY AND BACKLOG <> 0)"},
+    {"an order line's issued or reserved quantity",
+     "SELECT COUNT(*) FROM ORDERCONTENT C WHERE C.QUANTITYDEPOT1 <> (SELECT "
+     "COALESCE(SUM(QUANTITY), 0) FROM DEALERSHIP04 "
+     "WHERE IDORDERCONTENT = C.IDKEY AND BACKLOG = 0) OR C.QUANTITYDEPOT2 <> (SELECT "
+     "COALESCE(SUM(QUANTITY), 0) "
+     "FROM DEALERSHIP04 WHERE IDORDERCONTENT = C.IDKEY AND BACKLOG <> 0)"},
+    {"an order's totals", "SELECT COUNT(*) FROM ORDERLIST H WHERE H.AMOUNT <> (SELECT "
+                          "CAST(COALESCE(SUM(QUANTITY * PRICESALE), 0) "
+                          "AS NUMERIC(15,2)) FROM ORDERCONTENT WHERE IDORDERLIST = H.IDKEY) OR "
+                          "H.AMOUNTDEPOT1 <> (SELECT "
+                          "CAST(COALESCE(SUM(QUANTITYDEPOT1 * PRICESALE), 0) AS NUMERIC(15,2)) "
+                          "FROM ORDERCONTENT WHERE IDORDERLIST = H.IDKEY) "
+                          "OR H.AMOUNTDEPOT2 <> (SELECT CAST(COALESCE(SUM(QUANTITYDEPOT2 * "
+                          "PRICESALE), 0) AS NUMERIC(15,2)) "
+                          "FROM ORDERCONTENT WHERE IDORDERLIST = H.IDKEY)"},
+};
+
+TEST(SoakTest, RandomConcurrentBookingsKeepStockLinesAndTotalsInStep)
+{
+    test::TestServer server;
+    test::TestDatabase database(server, test::TestDatabase::Content::Schema);
+    auto setup = database.connect();
+    const Ledger l(*setup);
+    World world{};
+    for (int& d : world.depots)
+        d = l.depot();
+    for (int& i : world.items) {
+        i = l.item();
+        for (const int d : world.depots) {
+            l.receipt(d, i, QDate::currentDate().addDays(-3), 8, 10);
+            l.receipt(d, i, QDate::currentDate().addDays(-3), 8, 12);
+        }
+    }
+    world.customer = l.customer();
+
+    Counts counts;
+    {
+        std::vector<std::unique_ptr<User>> users;
+        for (int u = 0; u < kUsers; ++u)
+            users.push_back(
+                std::make_unique<User>(database, world, counts, 1000u + static_cast<unsigned>(u)));
+        std::vector<std::thread> threads;
+        for (auto& user : users)
+            threads.emplace_back([&user] { user->run(); });
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    int attempts = 0;
+    QString detail;
+    for (const auto& [what, n] : counts.attempts) {
+        attempts += n;
+        detail += QStringLiteral(" %1 %2;").arg(what).arg(n);
+    }
+    std::printf(
+        "soak: %d users, %d attempts (%s), %d committed, %d rolled back; refused: %d stock "
+        "conflict, "
+        "%d no stock, %d document conflict, %d table held by a sale being created, %d other\n",
+        kUsers, attempts, qPrintable(detail.trimmed()), counts.committed, counts.rolledBack,
+        counts.refused[Refusal::Conflict], counts.refused[Refusal::NoStock],
+        counts.refused[Refusal::Document], counts.refused[Refusal::ReservedTable],
+        counts.refused[Refusal::Other]);
+    std::printf(
+        "soak: %d stock rows, %d sale lines, %d sales from orders\n",
+        l.key(QStringLiteral("SELECT COUNT(*) FROM REMAINDER")),
+        l.key(QStringLiteral("SELECT COUNT(*) FROM DEALERSHIP04")),
+        l.key(QStringLiteral("SELECT COUNT(*) FROM INVOICE04 WHERE IDCALCULATION IS NOT NULL")));
+    EXPECT_EQ(counts.refused[Refusal::Other], 0)
+        << qPrintable(counts.others.join(QStringLiteral("\n---\n")));
+    EXPECT_GT(counts.committed, 0);
+
+    for (const Invariant& inv : kInvariants)
+        EXPECT_EQ(l.key(QString::fromUtf8(inv.sql)), 0) << inv.name;
+}
+
+} // namespace
+} // namespace vorta::dbtest
