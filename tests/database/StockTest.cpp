@@ -1,9 +1,10 @@
 // Rates in force, stock on a date, and the stock and multiplicity rules for every booking.
 
-#include "platform/db/Error.h"
 #include "tests/database/Fixture.h"
 
 #include <functional>
+
+#include "platform/db/Error.h"
 
 namespace vorta::dbtest {
 namespace {
@@ -18,37 +19,27 @@ class StockTest : public DatabaseTest
 TEST_F(StockTest, RateInForceIsTheLatestOnOrBeforeTheDate)
 {
     const QDate first(2026, 3, 10);
-    ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) "
-                                 "VALUES (?D, 'EUR', 'UAH', 44.5)"),
+    ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) VALUES (?D, 'EUR', 'UAH', 44.5)"),
                   {{QStringLiteral("D"), first}});
-    ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) "
-                                 "VALUES (?D, 'EUR', 'UAH', 45.25)"),
+    ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) VALUES (?D, 'EUR', 'UAH', 45.25)"),
                   {{QStringLiteral("D"), first.addDays(10)}});
-    struct Case
-    {
-        int days;
-        QVariant rate;
-    };
+    struct Case { int days; QVariant rate; };
     const Case cases[] = {{-1, QVariant()}, {0, 44.5}, {5, 44.5}, {10, 45.25}, {400, 45.25}};
     // The client's own rate query.
-    const QString sql =
-        QStringLiteral("Select Amount from Exchange where IDCurrency1=?IDCurrency1 and "
-                       "IDCurrency2=?IDCurrency2 and IDDate = "
-                       "(Select Max(IDDate) from Exchange where IDDate<=?IDDate and "
-                       "IDCurrency1=?IDCurrency1 and IDCurrency2=?IDCurrency2)");
+    const QString sql = QStringLiteral(
+        "Select Amount from Exchange where IDCurrency1=?IDCurrency1 and IDCurrency2=?IDCurrency2 and IDDate = "
+        "(Select Max(IDDate) from Exchange where IDDate<=?IDDate and IDCurrency1=?IDCurrency1 and IDCurrency2=?IDCurrency2)");
     for (const Case& c : cases) {
-        const QVariant rate =
-            ledger().value(sql, {{QStringLiteral("IDCurrency1"), QStringLiteral("EUR")},
-                                 {QStringLiteral("IDCurrency2"), QStringLiteral("UAH")},
-                                 {QStringLiteral("IDDate"), first.addDays(c.days)}});
+        const QVariant rate = ledger().value(sql, {{QStringLiteral("IDCurrency1"), QStringLiteral("EUR")},
+                                                   {QStringLiteral("IDCurrency2"), QStringLiteral("UAH")},
+                                                   {QStringLiteral("IDDate"), first.addDays(c.days)}});
         EXPECT_EQ(rate.isNull(), c.rate.isNull()) << c.days;
         if (!c.rate.isNull()) {
             EXPECT_DOUBLE_EQ(rate.toDouble(), c.rate.toDouble()) << c.days;
         }
     }
     // A second rate for the same pair and day is refused.
-    EXPECT_THROW(ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, "
-                                              "IDCURRENCY2, AMOUNT) VALUES (?D, 'EUR', 'UAH', 1)"),
+    EXPECT_THROW(ledger().exec(QStringLiteral("INSERT INTO EXCHANGE (IDDATE, IDCURRENCY1, IDCURRENCY2, AMOUNT) VALUES (?D, 'EUR', 'UAH', 1)"),
                                {{QStringLiteral("D"), first}}),
                  db::Error);
 }
@@ -75,30 +66,26 @@ TEST_F(StockTest, ReceiptCountsFromItsDateWithdrawalWhateverItsDate)
 struct Refusal
 {
     const char* name;
-    std::function<void(const Ledger&, int depot, int item, int receiptLine, int writeOffLine)>
-        change;
+    std::function<void(const Ledger&, int depot, int item, int receiptLine, int writeOffLine)> change;
 };
 
 TEST_F(StockTest, NegativeStockIsRefusedForEveryKindOfBooking)
 {
     const QDate today = QDate::currentDate();
     const Refusal cases[] = {
-        {"write-off beyond stock", [&](const Ledger& l, int depot, int item, int,
-                                       int) { l.writeOff(depot, item, today, 5); }},
+        {"write-off beyond stock",
+         [&](const Ledger& l, int depot, int item, int, int) { l.writeOff(depot, item, today, 5); }},
         {"write-off line raised",
          [&](const Ledger& l, int, int, int, int line) {
-             l.exec(QStringLiteral("UPDATE DEALERSHIP02 SET QUANTITY = 11 WHERE IDKEY = ?K"),
-                    {{QStringLiteral("K"), line}});
+             l.exec(QStringLiteral("UPDATE DEALERSHIP02 SET QUANTITY = 11 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}});
          }},
         {"receipt line lowered below what left",
          [&](const Ledger& l, int, int, int line, int) {
-             l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 5 WHERE IDKEY = ?K"),
-                    {{QStringLiteral("K"), line}});
+             l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 5 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}});
          }},
         {"receipt line deleted",
          [&](const Ledger& l, int, int, int line, int) {
-             l.exec(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = ?K"),
-                    {{QStringLiteral("K"), line}});
+             l.exec(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}});
          }},
         {"receipt moved to a later date",
          [&](const Ledger& l, int, int, int line, int) {
@@ -115,14 +102,9 @@ TEST_F(StockTest, NegativeStockIsRefusedForEveryKindOfBooking)
         {"movement beyond stock",
          [&](const Ledger& l, int depot, int item, int, int) {
              const int target = l.depot();
-             const int doc =
-                 l.key(QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDDEPOTIN, IDDEPOTOUT) "
-                                      "VALUES (?D, ?I, ?O) RETURNING IDKEY"),
-                       {{QStringLiteral("D"), today},
-                        {QStringLiteral("I"), target},
-                        {QStringLiteral("O"), depot}});
-             l.exec(QStringLiteral("INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, "
-                                   "PRICEOWNER, QUANTITY) VALUES (?D, ?T, 10, 3)"),
+             const int doc = l.key(QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDDEPOTIN, IDDEPOTOUT) VALUES (?D, ?I, ?O) RETURNING IDKEY"),
+                                   {{QStringLiteral("D"), today}, {QStringLiteral("I"), target}, {QStringLiteral("O"), depot}});
+             l.exec(QStringLiteral("INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, PRICEOWNER, QUANTITY) VALUES (?D, ?T, 10, 3)"),
                     {{QStringLiteral("D"), doc}, {QStringLiteral("T"), item}});
          }},
     };
@@ -138,10 +120,9 @@ TEST_F(StockTest, NegativeStockIsRefusedForEveryKindOfBooking)
         } catch (const db::Error& e) {
             EXPECT_EQ(e.errorCode(), kUserException) << c.name;
             EXPECT_EQ(e.sqlCode(), kUserExceptionSqlCode) << c.name;
-            EXPECT_TRUE(e.message().contains(QStringLiteral("ERROR_REMAINDER1")))
-                << c.name << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QStringLiteral(
-                "Недостаточно товара на складе: остаток не может стать отрицательным!")))
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ERROR_REMAINDER1"))) << c.name << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("Недостаточно товара на складе: остаток не может стать отрицательным!")))
                 << c.name << ": " << e.what();
         }
         EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 2) << c.name << ": stock changed";
@@ -206,11 +187,7 @@ TEST_F(StockTest, QuantitiesMustBeMultiplesOfTheFactor)
     const QDate today = QDate::currentDate();
     const int depot = l.depot();
     const int item = l.item(2.5);
-    struct Case
-    {
-        double quantity;
-        bool accepted;
-    };
+    struct Case { double quantity; bool accepted; };
     for (const Case c : {Case{5, true}, Case{7.5, true}, Case{4, false}, Case{0.01, false}}) {
         try {
             l.receipt(depot, item, today, c.quantity);
@@ -232,12 +209,9 @@ TEST_F(StockTest, QuantitiesMustBeMultiplesOfTheFactor)
     }
     // Changing a booked line to a non-multiple is refused as well, and keeps the line.
     const int line = l.receipt(depot, item, today, 10);
-    EXPECT_THROW(l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 11 WHERE IDKEY = ?K"),
-                        {{QStringLiteral("K"), line}}),
+    EXPECT_THROW(l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 11 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}}),
                  db::Error);
-    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("SELECT QUANTITY FROM DEALERSHIP01 WHERE IDKEY = ?K"),
-                              {{QStringLiteral("K"), line}}),
-                     10);
+    EXPECT_DOUBLE_EQ(l.number(QStringLiteral("SELECT QUANTITY FROM DEALERSHIP01 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}}), 10);
     OptionScope off(l, QStringLiteral("OP5"), 0);
     EXPECT_NO_THROW(l.receipt(depot, item, today, 4));
 }
@@ -250,24 +224,15 @@ TEST_F(StockTest, EveryStockChangeIsJournaled)
     const int depot = l.depot();
     const int item = l.item();
     const int line = l.receipt(depot, item, today, 10);
-    l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 12 WHERE IDKEY = ?K"),
-           {{QStringLiteral("K"), line}});
-    const QString edit =
-        l.value(
-             QStringLiteral("SELECT FIRST 1 IDUPDATENAME || '|' || IDTABLE || '|' || DISCRIPTION "
-                            "FROM DEALERSHIP_LOG ORDER BY IDKEY DESC"))
-            .toString();
-    EXPECT_TRUE(edit.startsWith(QStringLiteral("Правка|Приход|    До события  \r")))
-        << edit.toStdString();
-    EXPECT_TRUE(edit.contains(QStringLiteral("  Наименование -(K-1) Наименование\r")))
-        << edit.toStdString();
+    l.exec(QStringLiteral("UPDATE DEALERSHIP01 SET QUANTITY = 12 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}});
+    const QString edit = l.value(QStringLiteral("SELECT FIRST 1 IDUPDATENAME || '|' || IDTABLE || '|' || DISCRIPTION "
+                                               "FROM DEALERSHIP_LOG ORDER BY IDKEY DESC")).toString();
+    EXPECT_TRUE(edit.startsWith(QStringLiteral("Правка|Приход|    До события  \r"))) << edit.toStdString();
+    EXPECT_TRUE(edit.contains(QStringLiteral("  Наименование -(K-1) Наименование\r"))) << edit.toStdString();
     EXPECT_TRUE(edit.contains(QStringLiteral("\r\r  После события  \r"))) << edit.toStdString();
-    l.exec(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = ?K"),
-           {{QStringLiteral("K"), line}});
+    l.exec(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = ?K"), {{QStringLiteral("K"), line}});
     EXPECT_EQ(l.key(QStringLiteral("SELECT COUNT(*) FROM DEALERSHIP_LOG")) - before, 3);
-    EXPECT_EQ(l.value(QStringLiteral(
-                          "SELECT FIRST 1 IDUPDATENAME FROM DEALERSHIP_LOG ORDER BY IDKEY DESC"))
-                  .toString(),
+    EXPECT_EQ(l.value(QStringLiteral("SELECT FIRST 1 IDUPDATENAME FROM DEALERSHIP_LOG ORDER BY IDKEY DESC")).toString(),
               QStringLiteral("Удаление"));
 }
 
@@ -280,16 +245,11 @@ TEST_F(StockTest, MovementsBookBothDepotsAndKeepTheirOrder)
     const int item = l.item();
     l.receipt(source, item, today, 10);
     const auto move = [&](int from, int to, int colorIn, double quantity) {
-        const int doc = l.key(
-            QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDDEPOTIN, IDDEPOTOUT) VALUES (?D, ?I, "
-                           "?O) RETURNING IDKEY"),
-            {{QStringLiteral("D"), today}, {QStringLiteral("I"), to}, {QStringLiteral("O"), from}});
-        return l.key(QStringLiteral("INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, "
-                                    "IDCOLORIN, IDCOLOROUT, PRICEOWNER, "
+        const int doc = l.key(QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDDEPOTIN, IDDEPOTOUT) VALUES (?D, ?I, ?O) RETURNING IDKEY"),
+                              {{QStringLiteral("D"), today}, {QStringLiteral("I"), to}, {QStringLiteral("O"), from}});
+        return l.key(QStringLiteral("INSERT INTO DEALERSHIP03 (IDINVOICE03, IDCOMMODITYDETAILS, IDCOLORIN, IDCOLOROUT, PRICEOWNER, "
                                     "QUANTITY) VALUES (?D, ?T, ?C, 0, 10, ?Q) RETURNING IDKEY"),
-                     {{QStringLiteral("D"), doc},
-                      {QStringLiteral("T"), item},
-                      {QStringLiteral("C"), colorIn},
+                     {{QStringLiteral("D"), doc}, {QStringLiteral("T"), item}, {QStringLiteral("C"), colorIn},
                       {QStringLiteral("Q"), quantity}});
     };
     const auto setQuantity = [&](int line, double quantity) {
@@ -304,11 +264,8 @@ TEST_F(StockTest, MovementsBookBothDepotsAndKeepTheirOrder)
     EXPECT_DOUBLE_EQ(l.stock(source, item, today), 3);
     EXPECT_DOUBLE_EQ(l.stock(target, item, today, 10, 1), 7);
     EXPECT_THROW(setQuantity(line, 11), db::Error);
-    EXPECT_EQ(l.value(QStringLiteral("SELECT AMOUNTOWNER FROM INVOICE03 WHERE IDKEY = (SELECT "
-                                     "IDINVOICE03 FROM DEALERSHIP03 "
-                                     "WHERE IDKEY = ?K)"),
-                      {{QStringLiteral("K"), line}})
-                  .toString(),
+    EXPECT_EQ(l.value(QStringLiteral("SELECT AMOUNTOWNER FROM INVOICE03 WHERE IDKEY = (SELECT IDINVOICE03 FROM DEALERSHIP03 "
+                                     "WHERE IDKEY = ?K)"), {{QStringLiteral("K"), line}}).toString(),
               QStringLiteral("70.00"));
 
     // Within one depot and mark: every change keeps the stock, so none may be refused half-way.
@@ -318,15 +275,12 @@ TEST_F(StockTest, MovementsBookBothDepotsAndKeepTheirOrder)
     EXPECT_DOUBLE_EQ(l.stock(source, item, today), 0);
     EXPECT_NO_THROW(setQuantity(self, 1));
     EXPECT_NO_THROW(setQuantity(self, 3));
-    EXPECT_NO_THROW(l.exec(QStringLiteral("DELETE FROM DEALERSHIP03 WHERE IDKEY = ?K"),
-                           {{QStringLiteral("K"), self}}));
+    EXPECT_NO_THROW(l.exec(QStringLiteral("DELETE FROM DEALERSHIP03 WHERE IDKEY = ?K"), {{QStringLiteral("K"), self}}));
     EXPECT_DOUBLE_EQ(l.stock(source, item, today), 0);
     // Taking goods back from the target that were sold there is refused.
-    const int writeOff = l.key(
-        QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (?D, ?P) RETURNING IDKEY"),
-        {{QStringLiteral("D"), today}, {QStringLiteral("P"), target}});
-    l.exec(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, "
-                          "PRICEOWNER, QUANTITY) "
+    const int writeOff = l.key(QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (?D, ?P) RETURNING IDKEY"),
+                               {{QStringLiteral("D"), today}, {QStringLiteral("P"), target}});
+    l.exec(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, QUANTITY) "
                           "VALUES (?W, ?I, 1, 10, 5)"),
            {{QStringLiteral("W"), writeOff}, {QStringLiteral("I"), item}});
     EXPECT_THROW(setQuantity(line, 4), db::Error);
@@ -339,24 +293,16 @@ TEST_F(StockTest, ReceiptOutsideTheTurnoverCountsOnlyOnceReal)
     const QDate today = QDate::currentDate();
     const int depot = l.depot();
     const int item = l.item(2);
-    const int doc = l.key(
-        QStringLiteral(
-            "INSERT INTO INVOICE01 (IDDATE, IDCURRENCY, IDDEPOT, ISREAL) VALUES (?D, 'USD', ?P, 0) "
-            "RETURNING IDKEY"),
-        {{QStringLiteral("D"), today}, {QStringLiteral("P"), depot}});
-    const QString line = QStringLiteral(
-        "INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, PRICEOWNER, QUANTITY) "
-        "VALUES (?D, ?I, 10, ?Q)");
-    l.exec(line,
-           {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 6}});
+    const int doc = l.key(QStringLiteral("INSERT INTO INVOICE01 (IDDATE, IDCURRENCY, IDDEPOT, ISREAL) VALUES (?D, 'USD', ?P, 0) "
+                                         "RETURNING IDKEY"),
+                          {{QStringLiteral("D"), today}, {QStringLiteral("P"), depot}});
+    const QString line = QStringLiteral("INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, PRICEOWNER, QUANTITY) "
+                                        "VALUES (?D, ?I, 10, ?Q)");
+    l.exec(line, {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 6}});
     EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 0);
     // Kept out of stock, the quantity is still held to the multiplicity rule.
-    EXPECT_THROW(
-        l.exec(line,
-               {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 3}}),
-        db::Error);
-    l.exec(QStringLiteral("UPDATE INVOICE01 SET ISREAL = 1 WHERE IDKEY = ?D"),
-           {{QStringLiteral("D"), doc}});
+    EXPECT_THROW(l.exec(line, {{QStringLiteral("D"), doc}, {QStringLiteral("I"), item}, {QStringLiteral("Q"), 3}}), db::Error);
+    l.exec(QStringLiteral("UPDATE INVOICE01 SET ISREAL = 1 WHERE IDKEY = ?D"), {{QStringLiteral("D"), doc}});
     EXPECT_DOUBLE_EQ(l.stock(depot, item, today), 6);
 }
 
