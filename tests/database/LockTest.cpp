@@ -51,7 +51,7 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     const int depot = l.depot();
     const int item = l.item();
     const int customer = l.customer();
-    l.receipt(depot, item, QDate::currentDate(), 10);
+    const int receiptLine = l.receipt(depot, item, QDate::currentDate(), 10);
     int orders[2];
     for (int& o : orders) {
         o = l.key(QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) VALUES (CURRENT_DATE, ?C, 'USD') RETURNING IDKEY"),
@@ -128,6 +128,23 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
             EXPECT_EQ(e.errorCode(), kUserException) << e.what();
             EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию. "
                                                             "Товар: (K-1) Наименование; склад: Склад.")))
+                << e.what();
+        }
+        write.rollback();
+    }
+
+    // Taking a receipt out of the stock turnover moves its stock rows: refused the same way.
+    {
+        db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
+                                       QStringLiteral("rec_version"), QStringLiteral("read_committed")});
+        db::Query q(*third, write);
+        q.setSql(QStringLiteral("UPDATE INVOICE01 SET ISREAL = 0 WHERE IDKEY = (SELECT IDINVOICE01 FROM DEALERSHIP01 WHERE IDKEY = ?K)"));
+        q.setParam(QStringLiteral("K"), receiptLine);
+        try {
+            q.exec();
+            ADD_FAILURE() << "stock rows moved while the stock table was reserved";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию.")))
                 << e.what();
         }
         write.rollback();
