@@ -268,9 +268,10 @@ END^
 
 /* The stock rule (OP1) for every change that can lower a lot: a withdrawal added, raised,
    moved to another lot or date; a receipt lowered, moved to another lot or a later date, or
-   removed. The row is already written, so the count includes it: the lot must not be below
-   zero on the date that binds (the withdrawal's, or the receipt's old one). The item and
-   depot are locked first, in a fixed order when a change touches two of them. */
+   removed. The row is already written, so the count includes it (SP_STOCKCHECK: the lot must
+   not be below zero on its earliest withdrawal date, nor on the withdrawal's or the receipt's
+   old date when that is earlier). The item and depot are locked first, in a fixed order when a
+   change touches two of them. */
 CREATE TRIGGER REMAINDER_STOCK_AIUD FOR REMAINDER ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 AS
 DECLARE VARIABLE LCheckOld SMALLINT = 0;
 DECLARE VARIABLE LCheckNew SMALLINT = 0;
