@@ -33,8 +33,13 @@ class TAppManager : public TSlaveForm
 {
     Q_OBJECT
 public:
-    explicit TAppManager(QWidget* Owner = nullptr);
+    explicit TAppManager(QWidget* Owner = nullptr,
+                         const TModuleContext& Context = TModuleContext::Current());
     ~TAppManager() override;
+
+    // Registers the record-dialog pages of this module (depots, customer groups, customers with
+    // their discounts, categories, exchange rates, goods sections); called at start-up.
+    static void RegisterRecordPages();
 
     // The current list, 0 to 4, or -1 before any was chosen.
     int CurrentList() const { return m_currentList; }
@@ -85,7 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void timerEvent(QTimerEvent* Event) override;
+    void UpdateActions() override;
 
 private:
     void CreateDataSets();
@@ -99,6 +104,5 @@ private:
     void RunGuarded(const std::function<void()>& Body);
 
     int m_currentList = -1;
-    int m_timer = 0;
     bool m_switching = false;
 };

@@ -1,9 +1,10 @@
 #include "client/data/UFAppDM.h"
 
-#include "client/data/ULoginDlg.h"
-#include "client/shell/UMasterForm.h"
+#include "client/data/UAppSettings.h"
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UPasswordStore.h"
-#include "client/shell/USystemDM.h"
+#include "database/tool/DatabaseBuilder.h"
+#include "database/tool/DatabaseUpgrade.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -62,8 +62,10 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
 {
     setObjectName(u"FAppDM"_s);
     FAppDM = this;
-    m_loginIniPath = TSystemDM::LoginIniPath(m_programDir);
+    m_loginIniPath = TAppSettings::LoginIniPath(m_programDir);
     TerminateApplication = [] { QCoreApplication::exit(0); };
+    // The group helpers connect through the run's data module when asked to.
+    SetDataSetGroupConnect([] { return FAppDM && FAppDM->IBConnect(); });
     CreateConnection();
     CreateUserProfile();
     CreateRecordDataSets();
@@ -146,11 +148,11 @@ void TFAppDM::GetIBSetting()
     // The same document the system data module keeps, so that nothing written meanwhile by the
     // connection dialog is lost or overwritten at the end of the run.
     vorta::settings::IniFile local;
-    if (!SystemDM) {
+    if (!AppSettings()) {
         local.setFileName(m_loginIniPath);
         local.load();
     }
-    const vorta::settings::IniFile& ini = SystemDM ? *SystemDM->StartAppIniFile : local;
+    const vorta::settings::IniFile& ini = AppSettings() ? *AppSettings()->StartAppIniFile : local;
     FIBAppDB->setParams({});
     FIBAppDB->setDatabaseName(ini.value(kLocation, u"DataBase"_s).trimmed());
     FIBAppDB->setParams(openedLines(ini.sectionLines(kSetting) + ini.sectionLines(kSettingCustom)));
@@ -214,12 +216,8 @@ void TFAppDM::ShowConnectError(const Error& E)
 
 bool TFAppDM::ShowLoginDialog()
 {
-    TLoginDlg dialog([this](const QString& user, const QString& password) {
-        return IBLoginDlgCheckUser(user, password);
-    });
-    dialog.SetUserName(FIBAppDB->param(u"user_name"_s));
-    dialog.SetDatabaseName(FIBAppDB->databaseName());
-    return vorta::ui::exec(dialog) == QDialog::Accepted && FIBAppDB->isOpen();
+    // Without the shell's login dialog a refused login stays refused.
+    return LoginPrompt && LoginPrompt(*this) && FIBAppDB->isOpen();
 }
 
 bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Password)
@@ -251,11 +249,9 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
 void TFAppDM::FIBAppDBConnect()
 {
     LoadUserProfile();
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    vorta::settings::PropStorage* values = SystemDM->SystemPropStorage;
-    if (values->storedIntValue(u"IsSetColumn"_s, 0) == 1)
-        SystemDM->SetColumnsVisible->setVisible(false);
+    vorta::settings::PropStorage* values = AppSettings()->SystemPropStorage;
     // A value that cannot be read leaves the time-out off.
     const int timeOut = values->storedIntValue(u"TimeOut"_s, 0);
     if (values->storedIntValue(u"IsCheckIdle"_s, 0) == 1 && timeOut > 0) {
@@ -264,6 +260,8 @@ void TFAppDM::FIBAppDBConnect()
     } else {
         FIBAppDB->setIdleTimeout(0);
     }
+    // The shell brings its commands in line with the restored values (IsSetColumn).
+    emit Connected();
 }
 
 void TFAppDM::CreateUserProfile()
@@ -298,9 +296,9 @@ void TFAppDM::LoadUserProfile()
     const vorta::db::Field* blob = UserProfile->fieldByName(u"USERPROFILE"_s);
     m_profileIsText = blob->type() == vorta::db::FieldType::Memo;
     const QVariant value = UserProfile->value(u"USERPROFILE"_s);
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    vorta::settings::IniFile* ini = SystemDM->AppIniFile;
+    vorta::settings::IniFile* ini = AppSettings()->AppIniFile;
     QFile file(ini->fileName());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -309,15 +307,15 @@ void TFAppDM::LoadUserProfile()
         file.close();
     }
     ini->load();
-    SystemDM->SystemPropStorage->restore();
+    AppSettings()->SystemPropStorage->restore();
 }
 
 void TFAppDM::SaveUserProfile()
 {
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    SystemDM->SystemPropStorage->save();
-    QFile file(SystemDM->AppIniFile->fileName());
+    AppSettings()->SystemPropStorage->save();
+    QFile file(AppSettings()->AppIniFile->fileName());
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
@@ -345,11 +343,10 @@ void TFAppDM::FIBAppDBTimeout()
         TerminateApplication();
         return;
     }
-    if (MasterForm)
-        MasterForm->CloseAllWindowsExecute();
+    // The shell closes the module windows and shows the welcome window; the next use asks for
+    // the connection again.
     FIBAppDB->setParams({});
-    if (MasterForm)
-        MasterForm->ShowWellCome();
+    emit IdleTimedOut();
 }
 
 void TFAppDM::FIBAppDBBeforeDisconnect()
@@ -367,6 +364,7 @@ void TFAppDM::FIBAppDBLostConnect(const Error& E)
     vorta::ui::error(
         u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r%1"_s.arg(
             E.message()));
+    emit ConnectionLost(E.message());
     // The statement that met the loss is still unwinding: close and end once it has.
     QMetaObject::invokeMethod(
         this,
@@ -437,7 +435,10 @@ bool TFAppDM::UpgradeDatabase(int Step)
         if (Step == 1) {
             run(u"ALTER TABLE OPTIONS ADD VERDATA VARCHAR(10)"_s);
         } else if (Step == 2) {
-            run(RemainderTriggerSql());
+            // The stock rules come from the very files a new database is created from.
+            const vorta::dbtool::DatabaseUpgrade upgrade(
+                vorta::dbtool::DatabaseBuilder::defaultScriptDir(m_programDir));
+            upgrade.Run(*FIBAppDB, *UpgradeTrans);
             run(u"Update Options Set VerData='1.1'"_s);
         } else {
             return false;
@@ -449,111 +450,4 @@ bool TFAppDM::UpgradeDatabase(int Step)
             UpgradeTrans->rollback();
         return false;
     }
-}
-
-QString TFAppDM::RemainderTriggerSql()
-{
-    // Stock on hand counts receipts up to the date and every withdrawal. Changed key columns are
-    // compared with IS DISTINCT FROM so that a null on either side counts as a change, and the
-    // journal texts are coalesced so that one missing name does not empty the whole entry.
-    return uR"(ALTER TRIGGER REMAINDER_UPDATE_01 ACTIVE BEFORE UPDATE POSITION 0
-AS
-DECLARE VARIABLE LQuantity NUMERIC(15,2);
-DECLARE VARIABLE LOp1 INTEGER;
-DECLARE VARIABLE LFactor NUMERIC(15,2);
-DECLARE VARIABLE IDColorTextNew CHAR(10);
-DECLARE VARIABLE IDColorTextOld CHAR(10);
-DECLARE VARIABLE LogText VARCHAR(1000);
-BEGIN
-  SELECT Op1 FROM Options INTO :LOp1;
-  IF (LOp1 = 1) THEN
-  BEGIN
-    IF ((NEW.IDDate IS DISTINCT FROM OLD.IDDate) OR
-        (NEW.IDDepot IS DISTINCT FROM OLD.IDDepot) OR
-        (NEW.IDCommodityDetails IS DISTINCT FROM OLD.IDCommodityDetails) OR
-        (NEW.PriceOwner IS DISTINCT FROM OLD.PriceOwner) OR
-        (NEW.IDColor IS DISTINCT FROM OLD.IDColor)) THEN
-    BEGIN
-      IF (OLD.Quantity > 0) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = OLD.IDDepot AND IDCommodityDetails = OLD.IDCommodityDetails
-           AND PriceOwner = OLD.PriceOwner AND IDColor = OLD.IDColor
-           AND ((Quantity > 0 AND IDDate <= OLD.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity - OLD.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-      IF (NEW.Quantity < 0) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
-           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
-           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-    END
-    ELSE
-    BEGIN
-      IF (NEW.Quantity < OLD.Quantity) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
-           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
-           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity - OLD.Quantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-    END
-  END
-
-  LFactor = NULL;
-  SELECT Factor FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails INTO :LFactor;
-  IF (LFactor > 0) THEN
-  BEGIN
-    IF ((((NEW.Quantity + NEW.QuantityIn) / LFactor) -
-         f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor)) *
-        (SELECT Op5 FROM Options) <> 0) THEN
-      EXCEPTION Error_Factor;
-  END
-
-  IF (NEW.IDColor = 0) THEN IDColorTextNew = 'Красный'; ELSE IDColorTextNew = 'Синий';
-  IF (OLD.IDColor = 0) THEN IDColorTextOld = 'Красный'; ELSE IDColorTextOld = 'Синий';
-
-  LogText = '    До события  ' || F_CHARACTER(13) ||
-    '          Дата - ' || COALESCE(CAST(OLD.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
-    ' Подразделение - ' ||
-      COALESCE((SELECT Text FROM Depot WHERE IDKey = OLD.IDDepot), '') || F_CHARACTER(13) ||
-    '  Наименование -(' ||
-      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
-      ') ' ||
-      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
-      F_CHARACTER(13) ||
-    '  Тип поставки - ' || IDColorTextOld || F_CHARACTER(13) ||
-    ' Себестоимость - ' || COALESCE(CAST(OLD.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
-    '    Количество - ' || COALESCE(CAST(OLD.Quantity AS CHAR(18)), '') || F_CHARACTER(13) ||
-    F_CHARACTER(13) ||
-    '  После события  ' || F_CHARACTER(13) ||
-    '          Дата - ' || COALESCE(CAST(NEW.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
-    ' Подразделение - ' ||
-      COALESCE((SELECT Text FROM Depot WHERE IDKey = NEW.IDDepot), '') || F_CHARACTER(13) ||
-    '  Наименование -(' ||
-      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
-      ') ' ||
-      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
-      F_CHARACTER(13) ||
-    '  Тип поставки - ' || IDColorTextNew || F_CHARACTER(13) ||
-    ' Себестоимость - ' || COALESCE(CAST(NEW.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
-    '    Количество - ' || COALESCE(CAST(NEW.Quantity AS CHAR(18)), '');
-
-  IF (NEW.IDTable IN (1, 2, 3, 4)) THEN
-    INSERT INTO Dealership_log (IDKey, IDDateLog, IDUserName, IDUpdateName, IDTable, Discription)
-    VALUES (GEN_ID(Dealership_loggen, 1), 'NOW', USER, 'Правка',
-            CASE NEW.IDTable WHEN 1 THEN 'Приход' WHEN 2 THEN 'Списание'
-                             WHEN 3 THEN 'Перемещение' ELSE 'Продажа' END,
-            :LogText);
-END)"_s;
 }

@@ -1,7 +1,7 @@
 // The record-editing protocol of TFAppDM: the record-dialog registry, the common event handler,
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
-#include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
@@ -119,13 +119,11 @@ void TFAppDM::CommonAppDataSetEvent(vorta::db::DataSet* DataSet, int Event)
     }
     // Each lookup list is opened on its own; one that fails is reported and the dialog still
     // opens.
-    if (SystemDM) {
-        for (vorta::db::AbstractDataSet* lookup : lookups)
-            SystemDM->OpenDataSet({lookup}, true);
-    }
+    for (vorta::db::AbstractDataSet* lookup : lookups)
+        OpenDataSet({lookup}, true);
     auto closeLookups = qScopeGuard([&lookups] {
-        if (SystemDM && !lookups.isEmpty())
-            SystemDM->CloseDataSet(lookups);
+        if (!lookups.isEmpty())
+            CloseDataSet(lookups);
     });
     if (RecordDialogFactory)
         RecordDialogFactory(DataSet, page);
@@ -199,6 +197,54 @@ void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Erro
         if (vorta::db::Transaction* tr = ActiveUpdateTransaction(DataSet))
             tr->rollback();
     }
+}
+
+void TFAppDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
+{
+    // Nothing to copy from: a closed data set, or no row before a copy was asked for.
+    if (!DataSet || !DataSet->isOpen())
+        return;
+    const bool reuseNew =
+        DataSet->state() == vorta::db::DataSetState::Insert && !DataSet->isModified();
+    vorta::db::DataSetsContainer* container = DataSet->container();
+    const bool wasActive = container && container->isActive();
+    if (container)
+        container->setActive(false);
+    // The container is switched on again however the copy ends.
+    auto resume = qScopeGuard([container, wasActive] {
+        if (container)
+            container->setActive(wasActive);
+    });
+
+    const bool hasPictureExt = DataSet->findField(u"PICTUREEXT"_s) != nullptr;
+    QList<QPair<QString, QVariant>> values;
+    try {
+        // The unmodified new row is given up for a fresh one before the row it stood on, so
+        // that the values come from the row the user chose to copy.
+        if (reuseNew)
+            DataSet->cancel();
+        if (DataSet->isEmpty())
+            return;
+        for (vorta::db::Field* field : DataSet->fields()) {
+            if (field->kind() != vorta::db::FieldKind::Data || field->isBlob())
+                continue;
+            if (field->name().compare(u"IDKEY"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            if (hasPictureExt && field->name().compare(u"PICTUREEXT"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            values.append({field->name(), field->value()});
+        }
+        DataSet->insert();
+        for (const auto& [name, value] : values)
+            DataSet->setValue(name, value);
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(kServerError + e.message());
+        if (DataSet->isEditing())
+            DataSet->cancel();
+        return;
+    }
+    if (SaveDataSet(DataSet, 0) != 0)
+        SaveDataSet(DataSet, 1);
 }
 
 vorta::db::DataSet* TFAppDM::FindDataSet(const QString& Name) const

@@ -1267,21 +1267,32 @@ void AbstractDataSet::applyUpdates()
 {
     if (isEditing())
         post();
-    for (Row& r : m_rows) {
+    // Every write is made before any row is marked as applied: when one is refused, the caller
+    // rolls the transaction back and every change is still pending, to be applied again.
+    std::vector<size_t> written;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& r = m_rows[i];
         if (r.status != Row::Status::Deleted)
             continue;
         doDelete(r.original.empty() ? r.values : r.original);
-        r.status = Row::Status::Gone;
+        written.push_back(i);
     }
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
         if (static_cast<int>(i) == m_editStorage)
             continue;
-        if (r.status == Row::Status::Modified) {
+        if (r.status == Row::Status::Modified)
             doUpdate(r.original, r.values);
-        } else if (r.status == Row::Status::Inserted) {
+        else if (r.status == Row::Status::Inserted)
             doInsert(r.values);
-        } else {
+        else
+            continue;
+        written.push_back(i);
+    }
+    for (size_t i : written) {
+        Row& r = m_rows[i];
+        if (r.status == Row::Status::Deleted) {
+            r.status = Row::Status::Gone;
             continue;
         }
         doAfterPost(r.values);
