@@ -1,6 +1,7 @@
-/* What keeps stock and document totals right while many users book at once. Every statement
-   here also suits a database made before these objects existed (the client's upgrade runs this
-   file too): the new columns start from the documents' lines.
+/* What keeps stock and document totals right while many users book at once. The file suits
+   any database, also one made before these objects existed or one that has them already (the
+   client's upgrade runs it too): what is missing is made, and the running totals are counted
+   afresh from the documents' lines.
 
    REMAINDERLOCK holds one row per item and depot. A booking that can lower stock there updates
    (or first inserts) that row before the stock rule is checked, so that of two transactions
@@ -12,36 +13,46 @@
    product has four): a line change adds its own difference there, and the two-decimal total
    the client reads is that sum rounded once, exactly what summing all the lines would give. */
 
-CREATE TABLE REMAINDERLOCK (
-  IDDEPOT             INTEGER NOT NULL,
-  IDCOMMODITYDETAILS  INTEGER NOT NULL,
-  CONSTRAINT PK_REMAINDERLOCK PRIMARY KEY (IDDEPOT, IDCOMMODITYDETAILS)
-);
+SET TERM ^ ;
+
+/* Each object is made only when it is missing, so that the file can run on any database. */
+EXECUTE BLOCK AS
+DECLARE VARIABLE LTable VARCHAR(31);
+DECLARE VARIABLE LColumn VARCHAR(31);
+BEGIN
+  IF (NOT EXISTS (SELECT * FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'REMAINDERLOCK')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE REMAINDERLOCK (
+      IDDEPOT             INTEGER NOT NULL,
+      IDCOMMODITYDETAILS  INTEGER NOT NULL,
+      CONSTRAINT PK_REMAINDERLOCK PRIMARY KEY (IDDEPOT, IDCOMMODITYDETAILS))';
+  FOR SELECT T, C FROM (
+        SELECT 'INVOICE01' T, 'AMOUNTORIGINAL_EXACT' C FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE01', 'AMOUNTOWNER_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE02', 'AMOUNTOWNER_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE03', 'AMOUNTOWNER_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE04', 'AMOUNTOWNER_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE04', 'AMOUNTSALE1_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'INVOICE04', 'AMOUNTSALE2_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'ORDERLIST', 'AMOUNT_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'ORDERLIST', 'AMOUNTDEPOT1_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'ORDERLIST', 'AMOUNTDEPOT2_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'ORDERLISTREQUEST', 'AMOUNT_EXACT' FROM RDB$DATABASE
+        UNION ALL SELECT 'ORDERLISTREQUEST', 'AMOUNTDEPOT_EXACT' FROM RDB$DATABASE)
+      INTO :LTable, :LColumn DO
+    IF (NOT EXISTS (SELECT * FROM RDB$RELATION_FIELDS
+                    WHERE RDB$RELATION_NAME = :LTable AND RDB$FIELD_NAME = :LColumn)) THEN
+      EXECUTE STATEMENT 'ALTER TABLE ' || LTable || ' ADD ' || LColumn || ' NUMERIC(18,4) DEFAULT 0 NOT NULL';
+END^
+
+SET TERM ; ^
 
 /* A concurrent booking of the same item and depot, turned from the server's lock conflict into
    a message a user can act on. */
-CREATE EXCEPTION Error_RemainderLock
+CREATE OR ALTER EXCEPTION Error_RemainderLock
   'Остаток товара изменен другим пользователем. Повторите операцию.';
 /* Two users changing the lines of one document at the same moment. */
-CREATE EXCEPTION Error_DocumentLock
+CREATE OR ALTER EXCEPTION Error_DocumentLock
   'Документ изменен другим пользователем. Повторите операцию.';
-
-ALTER TABLE INVOICE01
-  ADD AMOUNTORIGINAL_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTOWNER_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
-ALTER TABLE INVOICE02 ADD AMOUNTOWNER_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
-ALTER TABLE INVOICE03 ADD AMOUNTOWNER_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
-ALTER TABLE INVOICE04
-  ADD AMOUNTOWNER_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTSALE1_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTSALE2_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
-ALTER TABLE ORDERLIST
-  ADD AMOUNT_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTDEPOT1_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTDEPOT2_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
-ALTER TABLE ORDERLISTREQUEST
-  ADD AMOUNT_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL,
-  ADD AMOUNTDEPOT_EXACT NUMERIC(18,4) DEFAULT 0 NOT NULL;
 
 COMMIT;
 
