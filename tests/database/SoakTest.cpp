@@ -76,7 +76,8 @@ class User
 {
 public:
     User(const test::TestDatabase& database, const World& world, Counts& counts, unsigned seed)
-        : m_client(database, false), m_world(world), m_counts(counts), m_random(seed)
+        : m_client(database, false), m_world(world), m_counts(counts), m_random(seed),
+          m_tag(QStringLiteral("U%1").arg(seed))
     {
     }
 
@@ -167,8 +168,10 @@ private:
     {
         const int doc =
             m_client.key(QStringLiteral("INSERT INTO INVOICE01 (IDDATE, IDNO, IDCURRENCY, IDDEPOT) "
-                                        "VALUES (?DT, 'П', 'USD', ?D) RETURNING IDKEY"),
-                         {{QStringLiteral("DT"), date()}, {QStringLiteral("D"), depot()}});
+                                        "VALUES (?DT, ?N, 'USD', ?D) RETURNING IDKEY"),
+                         {{QStringLiteral("DT"), date()},
+                          {QStringLiteral("N"), m_tag},
+                          {QStringLiteral("D"), depot()}});
         const int p = price();
         m_client.value(QStringLiteral("INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, "
                                       "IDCOLOR, PRICEORIGINAL, "
@@ -182,9 +185,11 @@ private:
     void writeOff()
     {
         const int doc = m_client.key(
-            QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDNO, IDDEPOT) VALUES (?DT, 'С', ?D) "
+            QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDNO, IDDEPOT) VALUES (?DT, ?N, ?D) "
                            "RETURNING IDKEY"),
-            {{QStringLiteral("DT"), date()}, {QStringLiteral("D"), depot()}});
+            {{QStringLiteral("DT"), date()},
+             {QStringLiteral("N"), m_tag},
+             {QStringLiteral("D"), depot()}});
         m_client.value(QStringLiteral("INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, "
                                       "IDCOLOR, PRICEOWNER, QUANTITY) "
                                       "VALUES (?H, ?I, 0, ?P, ?Q)"),
@@ -199,8 +204,9 @@ private:
         const int from = pick(0, 1);
         const int doc = m_client.key(
             QStringLiteral("INSERT INTO INVOICE03 (IDDATE, IDNO, IDDEPOTOUT, IDDEPOTIN) "
-                           "VALUES (?DT, 'М', ?F, ?T) RETURNING IDKEY"),
+                           "VALUES (?DT, ?N, ?F, ?T) RETURNING IDKEY"),
             {{QStringLiteral("DT"), date()},
+             {QStringLiteral("N"), m_tag},
              {QStringLiteral("F"), m_world.depots[from]},
              {QStringLiteral("T"), m_world.depots[1 - from]}});
         m_client.value(
@@ -217,8 +223,9 @@ private:
     {
         const int doc = m_client.key(
             QStringLiteral("INSERT INTO INVOICE04 (IDDATE, IDNO, IDCURRENCY, IDCUSTOMER, IDDEPOT) "
-                           "VALUES (?DT, 'Р', 'USD', ?C, ?D) RETURNING IDKEY"),
+                           "VALUES (?DT, ?N, 'USD', ?C, ?D) RETURNING IDKEY"),
             {{QStringLiteral("DT"), date()},
+             {QStringLiteral("N"), m_tag},
              {QStringLiteral("C"), m_world.customer},
              {QStringLiteral("D"), depot()}});
         m_client.value(
@@ -232,28 +239,35 @@ private:
              {QStringLiteral("B"), pick(0, 1)}});
     }
 
-    // A withdrawal raised or lowered, a receipt lowered or raised, a reservation sold.
+    // A withdrawal raised or lowered, a receipt lowered or raised, a reservation sold: in the
+    // user's own documents (numbered with its tag), as users edit what they wrote.
     void changeLine()
     {
         static const char* const kChanges[] = {
-            "UPDATE DEALERSHIP02 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
-            "DEALERSHIP02 ORDER BY RAND())",
-            "UPDATE DEALERSHIP04 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
-            "DEALERSHIP04 ORDER BY RAND())",
-            "UPDATE DEALERSHIP01 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 IDKEY FROM "
-            "DEALERSHIP01 ORDER BY RAND())",
-            "UPDATE DEALERSHIP04 SET BACKLOG = 0 WHERE IDINVOICE04 = (SELECT FIRST 1 IDINVOICE04 "
-            "FROM DEALERSHIP04 "
-            "WHERE BACKLOG = 1 ORDER BY RAND())",
+            "UPDATE DEALERSHIP02 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 L.IDKEY FROM "
+            "DEALERSHIP02 L JOIN INVOICE02 H ON H.IDKEY = L.IDINVOICE02 WHERE H.IDNO = ?N ORDER BY "
+            "RAND())",
+            "UPDATE DEALERSHIP04 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 L.IDKEY FROM "
+            "DEALERSHIP04 L JOIN INVOICE04 H ON H.IDKEY = L.IDINVOICE04 WHERE H.IDNO = ?N ORDER BY "
+            "RAND())",
+            "UPDATE DEALERSHIP01 SET QUANTITY = ?Q WHERE IDKEY = (SELECT FIRST 1 L.IDKEY FROM "
+            "DEALERSHIP01 L JOIN INVOICE01 H ON H.IDKEY = L.IDINVOICE01 WHERE H.IDNO = ?N ORDER BY "
+            "RAND())",
+            "UPDATE DEALERSHIP04 SET BACKLOG = 0 WHERE IDINVOICE04 = (SELECT FIRST 1 L.IDINVOICE04 "
+            "FROM DEALERSHIP04 L JOIN INVOICE04 H ON H.IDKEY = L.IDINVOICE04 WHERE H.IDNO = ?N "
+            "AND L.BACKLOG = 1 ORDER BY RAND())",
         };
         m_client.value(QString::fromUtf8(kChanges[pick(0, 3)]),
-                       {{QStringLiteral("Q"), pick(1, 6)}});
+                       {{QStringLiteral("Q"), pick(1, 6)}, {QStringLiteral("N"), m_tag}});
     }
 
     void deleteReceiptLine()
     {
-        m_client.value(QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = (SELECT FIRST 1 "
-                                      "IDKEY FROM DEALERSHIP01 ORDER BY RAND())"));
+        m_client.value(
+            QStringLiteral("DELETE FROM DEALERSHIP01 WHERE IDKEY = (SELECT FIRST 1 L.IDKEY FROM "
+                           "DEALERSHIP01 L JOIN INVOICE01 H ON H.IDKEY = L.IDINVOICE01 "
+                           "WHERE H.IDNO = ?N ORDER BY RAND())"),
+            {{QStringLiteral("N"), m_tag}});
     }
 
     // An order of one to three lines saved at once, then a sale made from it in the
@@ -303,6 +317,7 @@ private:
     const World& m_world;
     Counts& m_counts;
     std::mt19937 m_random;
+    QString m_tag; // the number of this user's documents
 };
 
 TEST(SoakTest, RandomConcurrentBookingsKeepStockLinesAndTotalsInStep)
