@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -93,6 +94,8 @@ public:
     static QString ReplaceStr(const QString& Text, const QString& Search, const QString& Replace);
     // Kind 0: the units of measure; kind 1: the currency codes.
     static void SetComboItems(QComboBox* Combo, int Kind);
+    // The entries SetComboItems gives (grid pick lists take them as well).
+    static QStringList ComboItems(int Kind);
     // Kind 0/1: units or currencies as entries and stored values (item data); 2: currencies only.
     static void SetComboValues(QComboBox* Combo, int Kind);
     // The node's text preceded by each ancestor's text and "\", empty for an invalid node.
@@ -110,7 +113,7 @@ public:
     vorta::grid::DBGrid* FocusedGrid() const;
     vorta::tree::DBTreeView* FocusedTree() const;
     // The module window the main window shows now (none: null); set by the main window.
-    std::function<QWidget*()> CurrentWindow;
+    std::function<QWidget*()> ShownWindow;
 
     // Connects the shared commands to their handlers and their enabling rules; the commands
     // themselves (caption, shortcut, hint) are created by the constructor.

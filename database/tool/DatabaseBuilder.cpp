@@ -20,6 +20,11 @@ QDir DatabaseBuilder::defaultScriptDir(const QString& programDir)
     return QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR));
 }
 
+QString DatabaseBuilder::functionsScript(Functions functions)
+{
+    return functions == Functions::Udr ? QStringLiteral("udr.sql") : QStringLiteral("udf.sql");
+}
+
 void DatabaseBuilder::setProgress(std::function<void(const QString&)> progress)
 {
     m_progress = std::move(progress);
@@ -66,7 +71,7 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
     db.create();
     try {
         if (content != Content::Empty)
-            applyFile(db, QStringLiteral("udf.sql"));
+            applyFile(db, functionsScript(m_functions));
         if (content == Content::Schema || content == Content::Demo)
             applyFolder(db, QStringLiteral("schema"));
         if (content == Content::Demo) {

@@ -277,7 +277,7 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
     execSql(
         db,
         {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s,
-         u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s,
+         u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s, u"DROP INDEX EXCHANGE_LATEST"_s,
          u"ALTER TRIGGER REMAINDER_STOCK_AIUD AS BEGIN END"_s,
          u"ALTER PROCEDURE SP_STOCKLOCK AS BEGIN END"_s, u"DROP TABLE REMAINDERLOCK"_s,
          u"ALTER PROCEDURE SP_TOTALS_INVOICE02 (FIDKEY INTEGER, FOWNER NUMERIC(18,4)) AS BEGIN END"_s,
@@ -309,6 +309,11 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
     }
     EXPECT_EQ(optionsColumns(db), 29);
     EXPECT_EQ(scalar(db, u"Select VerData from Options"_s).toString(), u"1.1"_s);
+    // The rate index the catalogue needs comes with the upgrade.
+    EXPECT_EQ(scalar(db, u"Select count(*) from RDB$INDICES where RDB$INDEX_NAME = "
+                         u"'EXCHANGE_LATEST'"_s)
+                  .toInt(),
+              1);
 
     // The installed trigger at work: stock 10 of an item whose quantities are multiples of 5.
     execSql(
