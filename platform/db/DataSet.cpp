@@ -15,18 +15,22 @@ DataSet::~DataSet()
 {
     // Rows and fields go with the object; no events for a data set that is being destroyed.
     setContainer(nullptr);
+    releaseRowStatements();
 }
 
 void DataSet::setDatabase(Database* db)
 {
+    releaseRowStatements();
     m_db = db;
 }
 void DataSet::setTransaction(Transaction* tr)
 {
+    releaseRowStatements();
     m_tr = tr;
 }
 void DataSet::setUpdateTransaction(Transaction* tr)
 {
+    releaseRowStatements();
     m_updateTr = tr;
 }
 
@@ -174,15 +178,45 @@ QVariant DataSet::rowParam(const QString& name, const std::vector<QVariant>* ori
     return m_params.value(name);
 }
 
-void DataSet::runRowStatement(const QString& sql, const std::vector<QVariant>* original,
-                              const std::vector<QVariant>& values, std::vector<QVariant>* readBack)
+void DataSet::releaseRowStatements()
+{
+    if (m_rowStatementsTrGone)
+        disconnect(m_rowStatementsTrGone);
+    m_rowStatementsTrGone = {};
+    m_rowStatements.clear();
+    m_rowStatementsTr = nullptr;
+}
+
+Query& DataSet::rowStatement(const QString& sql)
 {
     Database& db = requireDatabase();
     Transaction* tr = updateTransaction();
-    Query q(db, *tr);
+    if (tr != m_rowStatementsTr.data())
+        releaseRowStatements();
+    if (!m_rowStatementsTr) {
+        m_rowStatementsTr = tr;
+        // Statements of a transaction that is destroyed go with it.
+        m_rowStatementsTrGone =
+            connect(tr, &QObject::destroyed, this, [this] { releaseRowStatements(); });
+    }
+    auto it = m_rowStatements.find(sql);
+    if (it == m_rowStatements.end()) {
+        RowStatement statement;
+        statement.query = std::make_unique<Query>(db, *tr);
+        statement.query->setSql(sql);
+        statement.params = statement.query->paramNames();
+        it = m_rowStatements.emplace(sql, std::move(statement)).first;
+    }
+    Query& q = *it->second.query;
     q.setTrimChar(m_trimChar);
-    q.setSql(sql);
-    for (const QString& p : q.paramNames())
+    return q;
+}
+
+void DataSet::runRowStatement(const QString& sql, const std::vector<QVariant>* original,
+                              const std::vector<QVariant>& values, std::vector<QVariant>* readBack)
+{
+    Query& q = rowStatement(sql);
+    for (const QString& p : m_rowStatements.find(sql)->second.params)
         q.setParam(p, rowParam(p, original, values));
     q.exec();
     const auto type = q.statementType();
@@ -234,9 +268,8 @@ qlonglong DataSet::nextGeneratorValue(const QString& generator, int step)
 {
     if (!sqltext::isPlainIdentifier(generator))
         throw Error(QStringLiteral("\"%1\" is not a valid generator name").arg(generator));
-    Database& db = requireDatabase();
-    Query q(db, *updateTransaction());
-    q.setSql(QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
+    Query& q = rowStatement(
+        QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
     q.exec();
     if (!q.next())
         throw Error(QStringLiteral("The generator %1 gave no value").arg(generator));

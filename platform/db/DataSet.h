@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <map>
 #include <memory>
 
 namespace vorta::db {
@@ -100,6 +101,10 @@ private:
                          const std::vector<QVariant>& values, std::vector<QVariant>* readBack);
     QVariant rowParam(const QString& name, const std::vector<QVariant>* original,
                       const std::vector<QVariant>& values) const;
+    // The write, refresh or generator statement of this text, prepared once in the update
+    // transaction and kept until that transaction or the data set goes.
+    Query& rowStatement(const QString& sql);
+    void releaseRowStatements();
     void takeKey(std::vector<QVariant>& values);
     void commitIfAuto();
 
@@ -118,6 +123,16 @@ private:
     GeneratorMode m_genMode = GeneratorMode::Never;
     bool m_trimChar = true;
     bool m_autoCommit = false;
+
+    // Statements by text, with their parameter names parsed once.
+    struct RowStatement
+    {
+        std::unique_ptr<Query> query;
+        QStringList params;
+    };
+    std::map<QString, RowStatement> m_rowStatements;
+    QPointer<Transaction> m_rowStatementsTr;
+    QMetaObject::Connection m_rowStatementsTrGone;
 };
 
 } // namespace vorta::db

@@ -25,6 +25,12 @@ struct Query::Private
     QHash<QString, QVariant> named;
     QHash<int, QVariant> positional;
 
+    // The text as parsed for the server, kept until the text, its conditions or the parameter
+    // check change, so that running a prepared statement again parses nothing.
+    bool textDirty = true;
+    QString parsedText;
+    QStringList parsedNames;
+
     // The prepared statement.
     QString preparedText;
     QStringList paramNames; // one per mark
@@ -79,6 +85,7 @@ struct Query::Private
         eof = true;
     }
 
+    void parse();
     void prepare();
     void readRow();
     StatementType queryType();
@@ -94,18 +101,28 @@ int readInfoInt(const char* p, int length)
 
 } // namespace
 
+void Query::Private::parse()
+{
+    if (!textDirty)
+        return;
+    parsedText = finalText();
+    parsedNames.clear();
+    if (paramCheck) {
+        auto parsed = sqltext::parseParams(parsedText);
+        parsedText = parsed.sql;
+        parsedNames = parsed.names;
+    }
+    textDirty = false;
+}
+
 void Query::Private::prepare()
 {
     Database& base = database();
     if (!base.isOpen())
         throw Error(QStringLiteral("The database is not connected"));
-    QString text = finalText();
-    QStringList names;
-    if (paramCheck) {
-        auto parsed = sqltext::parseParams(text);
-        text = parsed.sql;
-        names = parsed.names;
-    }
+    parse();
+    const QString text = parsedText;
+    const QStringList names = parsedNames;
     if (stmt && text == preparedText)
         return;
     freeStatement();
@@ -246,6 +263,7 @@ void Query::setSql(const QString& sql)
     if (sql != d->sql) {
         d->closeCursor();
         d->sql = sql;
+        d->textDirty = true;
     }
     clearParams();
 }
@@ -258,16 +276,19 @@ QString Query::sql() const
 void Query::setCondition(const QString& name, const QString& text)
 {
     d->conditions.insert(name.trimmed().toUpper(), text);
+    d->textDirty = true;
 }
 
 void Query::clearConditions()
 {
     d->conditions.clear();
+    d->textDirty = true;
 }
 
 void Query::setParamCheck(bool on)
 {
     d->paramCheck = on;
+    d->textDirty = true;
 }
 
 void Query::setTrimChar(bool on)
@@ -294,8 +315,8 @@ void Query::clearParams()
 QStringList Query::paramNames() const
 {
     QStringList names;
-    const QStringList all =
-        d->paramCheck ? sqltext::parseParams(d->finalText()).names : QStringList();
+    d->parse();
+    const QStringList& all = d->parsedNames;
     for (const QString& n : all) {
         if (!n.isEmpty() && !names.contains(n))
             names.append(n);
@@ -460,7 +481,12 @@ void Query::close()
 
 QVariant Query::value(const QString& field) const
 {
-    return value(fieldIndex(field));
+    const int index = fieldIndex(field);
+    // A misspelt column is a fault of the caller, not an SQL NULL.
+    if (index < 0)
+        throw Error(
+            QStringLiteral("Field '%1' not found in the query result").arg(field.trimmed()));
+    return value(index);
 }
 
 QVariant Query::value(int index) const

@@ -59,7 +59,8 @@ public:
     bool isActive() const;
     void close();
 
-    QVariant value(const QString& field) const; // case-insensitive
+    // Case-insensitive; throws Error for a name the result does not have.
+    QVariant value(const QString& field) const;
     QVariant value(int index) const;
     bool isNull(int index) const { return value(index).isNull(); }
     int fieldCount() const;

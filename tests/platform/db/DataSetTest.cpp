@@ -463,5 +463,70 @@ TEST_F(DataSetTest, RefreshKeepsTheCurrentRowAndSeesOtherWork)
     write->commit();
 }
 
+// Statements of this connection whose text starts so, as the server's monitoring tables see
+// them right now (a fresh transaction takes a fresh snapshot of them).
+int preparedOnServer(Database& db, const QString& start)
+{
+    Transaction tr(db, kRead);
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = "
+                            "current_connection and MON$SQL_TEXT starting with ?T"));
+    q.setParam(QStringLiteral("T"), start);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+TEST_F(DataSetTest, RowStatementsArePreparedOncePerTransaction)
+{
+    customers = makeCustomers();
+    customers->setUpdateSql(
+        QStringLiteral("update CUSTOMER set TEXT=?TEXT where IDKEY=?OLD_IDKEY"));
+    customers->open();
+    const QString update = QStringLiteral("update CUSTOMER set");
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    for (int r = 0; r < customers->recordCount(); ++r) {
+        customers->setCurrentRow(r);
+        customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Имя %1").arg(r));
+        customers->post();
+    }
+    // One statement served all three rows, and it outlives a commit of its transaction.
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    write->commit();
+    customers->first();
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Альфа"));
+    customers->post();
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    EXPECT_EQ(server(QStringLiteral("select list(TEXT, '|') from (select TEXT from CUSTOMER "
+                                    "order by IDKEY)"))
+                  .toString(),
+              QStringLiteral("Альфа|Имя 1|Имя 2"));
+
+    // Another update transaction prepares anew; the old one's statement is released with it.
+    Transaction other(*db, kWrite);
+    customers->setUpdateTransaction(&other);
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    customers->setCurrentRow(1);
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Бета"));
+    customers->post();
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    other.rollback();
+    customers->setUpdateTransaction(write.get());
+    {
+        Transaction gone(*db, kWrite);
+        customers->setUpdateTransaction(&gone);
+        customers->setCurrentRow(2);
+        customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Гамма"));
+        customers->post();
+        EXPECT_EQ(preparedOnServer(*db, update), 1);
+    }
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    customers->setUpdateTransaction(write.get());
+    Query restore(*db, *write);
+    restore.setSql(QStringLiteral("update CUSTOMER set TEXT = decode(IDKEY, 1, 'Альфа', 2, "
+                                  "'Бета', 'Гамма')"));
+    restore.exec();
+    write->commit();
+}
+
 } // namespace
 } // namespace vorta::db
