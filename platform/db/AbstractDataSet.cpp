@@ -1,6 +1,7 @@
 #include "platform/db/AbstractDataSet.h"
 
 #include "platform/db/DataSetsContainer.h"
+#include "platform/db/LookupIndex.h"
 
 #include <algorithm>
 
@@ -131,6 +132,7 @@ QList<Field*> AbstractDataSet::fields() const
 
 Field* AbstractDataSet::addField(const QString& name, FieldType type, FieldKind kind, int size)
 {
+    dropFieldLists();
     if (isOpen())
         throw Error(
             QStringLiteral("%1: fields are added while the data set is closed").arg(this->name()));
@@ -146,6 +148,7 @@ Field* AbstractDataSet::addField(const QString& name, FieldType type, FieldKind 
 
 Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int size, int scale)
 {
+    dropFieldLists();
     // Data fields come first, in the source's order; an existing field of that name keeps its
     // settings (label, formats, visibility) across reopening.
     if (m_fieldsFinal) {
@@ -176,6 +179,7 @@ Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int si
 
 void AbstractDataSet::removeDataFields()
 {
+    dropFieldLists();
     std::vector<std::unique_ptr<Field>> kept;
     for (auto& f : m_fields) {
         if (f->kind() == FieldKind::Data) {
@@ -195,6 +199,7 @@ void AbstractDataSet::finalizeFields()
 {
     if (m_fieldsFinal)
         return;
+    dropFieldLists();
     // Data fields of an earlier opening that the source no longer has are dropped.
     // They stay alive (detached) so that a view still holding one does not dangle.
     std::vector<std::unique_ptr<Field>> kept;
@@ -247,6 +252,7 @@ void AbstractDataSet::appendRow(std::vector<QVariant>&& values)
 
 void AbstractDataSet::clearRows()
 {
+    dropIndexes();
     m_rows.clear();
     m_view.clear();
     m_current = -1;
@@ -335,6 +341,7 @@ void AbstractDataSet::computeCalculated(std::vector<QVariant>& values)
 
 void AbstractDataSet::rebuildView()
 {
+    dropIndexes();
     m_view.clear();
     m_view.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -451,6 +458,7 @@ bool numberOf(const QVariant& v, const Field& f, qint64* out)
 
 void AbstractDataSet::applySort()
 {
+    dropIndexes();
     if (m_sortKeys.isEmpty())
         return;
     const size_t n = m_view.size();
@@ -850,6 +858,7 @@ void AbstractDataSet::moveBy(int distance)
 
 void AbstractDataSet::startEditBuffer(bool inserting, int at)
 {
+    dropIndexes();
     if (inserting) {
         std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
         for (const auto& f : m_fields) {
@@ -1011,6 +1020,7 @@ void AbstractDataSet::post()
 
 void AbstractDataSet::finishPost()
 {
+    dropIndexes();
     const int storage = m_editStorage;
     m_editStorage = -1;
     m_buffer.clear();
@@ -1029,6 +1039,7 @@ void AbstractDataSet::finishPost()
 
 void AbstractDataSet::cancelEdit(bool events)
 {
+    dropIndexes();
     Q_UNUSED(events);
     const bool inserting = m_state == DataSetState::Insert;
     const int storage = m_editStorage;
@@ -1102,6 +1113,7 @@ void AbstractDataSet::remove()
     }
     const int removed = m_current;
     m_view.erase(m_view.begin() + removed);
+    dropIndexes();
     m_current = m_view.empty() ? -1 : std::min(removed, recordCount() - 1);
     m_eof = m_view.empty();
     if (m_disableCount == 0) {
@@ -1149,8 +1161,11 @@ bool AbstractDataSet::gotoBookmark(const Bookmark& mark)
     return true;
 }
 
-QList<int> AbstractDataSet::fieldList(const QString& names) const
+const QList<int>& AbstractDataSet::fieldList(const QString& names) const
 {
+    const auto known = m_fieldLists.constFind(names);
+    if (known != m_fieldLists.cend())
+        return *known;
     QList<int> list;
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int f = fieldIndex(n);
@@ -1158,7 +1173,29 @@ QList<int> AbstractDataSet::fieldList(const QString& names) const
             throw Error(QStringLiteral("%1: Field '%2' not found").arg(name(), n.trimmed()));
         list.append(f);
     }
-    return list;
+    return *m_fieldLists.insert(names, list);
+}
+
+void AbstractDataSet::dropFieldLists()
+{
+    m_fieldLists.clear();
+    m_lookupIndexes.clear();
+}
+
+void AbstractDataSet::dropIndexes()
+{
+    m_lookupIndexes.clear();
+}
+
+const LookupIndex* AbstractDataSet::lookupIndex(const QString& keyFields) const
+{
+    if (isEditing())
+        return nullptr;
+    auto it = m_lookupIndexes.find(keyFields);
+    if (it == m_lookupIndexes.end())
+        it = m_lookupIndexes.insert(keyFields,
+                                    std::make_shared<LookupIndex>(*this, fieldList(keyFields)));
+    return it->get()->isUsable() ? it->get() : nullptr;
 }
 
 bool AbstractDataSet::sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
@@ -1230,7 +1267,10 @@ QVariant AbstractDataSet::lookup(const QString& keyFields, const QVariantList& k
     if (keys.size() != keyValues.size())
         return QVariant();
     const QVariantList wanted = typedKeys(keys, keyValues, {});
-    for (int r = 0; r < recordCount(); ++r) {
+    std::optional<int> found;
+    if (const LookupIndex* index = lookupIndex(keyFields))
+        found = index->find(wanted);
+    for (int r = found ? *found : 0; r >= 0 && r < recordCount(); ++r) {
         bool match = true;
         for (int i = 0; i < keys.size() && match; ++i)
             match = sameValue(value(r, keys[i]), wanted[i], {});
@@ -1265,6 +1305,7 @@ bool AbstractDataSet::hasPendingUpdates() const
 
 void AbstractDataSet::applyUpdates()
 {
+    dropIndexes();
     if (isEditing())
         post();
     for (Row& r : m_rows) {
@@ -1285,6 +1326,7 @@ void AbstractDataSet::applyUpdates()
             continue;
         }
         doAfterPost(r.values);
+        dropIndexes();
         r.status = Row::Status::Unchanged;
         r.original.clear();
         if (m_disableCount == 0) {

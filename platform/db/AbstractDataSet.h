@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/RowRef.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 namespace vorta::db {
 
 class DataSetsContainer;
+class LookupIndex;
 
 // Browse/edit/insert states of a data set (Inactive while closed).
 enum class DataSetState { Inactive, Browse, Edit, Insert };
@@ -297,12 +299,22 @@ private:
     void clearRows();
     void cancelEdit(bool events);
     void emitReset();
-    QList<int> fieldList(const QString& names) const;
+    // The fields named "A;B" (parsed once per field layout); throws Error for an unknown name.
+    const QList<int>& fieldList(const QString& names) const;
+    // The index of these key fields, built on first use after the rows last changed; nullptr
+    // while a row is edited (its buffer is not indexed).
+    const LookupIndex* lookupIndex(const QString& keyFields) const;
+    // Forgets what was derived from the rows (indexes) or from the field layout (name lists).
+    void dropIndexes();
+    void dropFieldLists();
     QVariantList typedKeys(const QList<int>& fields, const QVariantList& values,
                            LocateOptions options) const;
     static bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options);
     QVariant keyOfCurrent() const;
     bool locateKey(const QVariant& key);
+
+    mutable QHash<QString, QList<int>> m_fieldLists;
+    mutable QHash<QString, std::shared_ptr<LookupIndex>> m_lookupIndexes;
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired; // fields a new source no longer has
