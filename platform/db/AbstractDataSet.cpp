@@ -1,5 +1,6 @@
 #include "platform/db/AbstractDataSet.h"
 
+#include "platform/db/BlobRef.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/LookupIndex.h"
 
@@ -213,8 +214,12 @@ void AbstractDataSet::finalizeFields()
     }
     m_fields = std::move(kept);
     m_hasCalc = false;
+    m_blobFields.clear();
     for (int i = 0; i < fieldCount(); ++i) {
         m_fields[static_cast<size_t>(i)]->m_index = i;
+        if (m_fields[static_cast<size_t>(i)]->kind() == FieldKind::Data &&
+            m_fields[static_cast<size_t>(i)]->isBlob())
+            m_blobFields.push_back(i);
         if (m_fields[static_cast<size_t>(i)]->kind() == FieldKind::Calculated)
             m_hasCalc = true;
     }
@@ -281,7 +286,37 @@ QVariant AbstractDataSet::storedValue(int storage, int field) const
         storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
     if (f->isLookup())
         return lookupValue(*f, values);
-    return values[static_cast<size_t>(field)];
+    const QVariant& v = values[static_cast<size_t>(field)];
+    if (f->isBlob() && isBlobRef(v)) {
+        // Read once, then kept in the row like any value.
+        const_cast<QVariant&>(v) = loadBlob(values, field, v);
+    }
+    return v;
+}
+
+bool AbstractDataSet::isBlobRef(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<BlobRef>();
+}
+
+QVariant AbstractDataSet::loadBlob(const std::vector<QVariant>& row, int field,
+                                   const QVariant& ref) const
+{
+    Q_UNUSED(row);
+    Q_UNUSED(field);
+    Q_UNUSED(ref);
+    return QVariant();
+}
+
+void AbstractDataSet::resolveBlobs(int storage) const
+{
+    if (m_blobFields.empty() || storage < 0 || storage >= static_cast<int>(m_rows.size()))
+        return;
+    auto& values = const_cast<std::vector<QVariant>&>(m_rows[static_cast<size_t>(storage)].values);
+    for (int f : m_blobFields) {
+        if (f < static_cast<int>(values.size()) && isBlobRef(values[static_cast<size_t>(f)]))
+            values[static_cast<size_t>(f)] = loadBlob(values, f, values[static_cast<size_t>(f)]);
+    }
 }
 
 QVariant AbstractDataSet::lookupValue(const Field& f, const std::vector<QVariant>& values) const
@@ -315,6 +350,7 @@ std::vector<QVariant>* AbstractDataSet::activeValues() const
     const int s = storageIndex(m_current);
     if (s < 0)
         return nullptr;
+    resolveBlobs(s);
     return &self->m_rows[static_cast<size_t>(s)].values;
 }
 
@@ -888,6 +924,7 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
         }
     } else {
         m_editStorage = storageIndex(m_current);
+        resolveBlobs(m_editStorage);
         m_buffer = m_rows[static_cast<size_t>(m_editStorage)].values;
     }
 }
@@ -1096,6 +1133,7 @@ void AbstractDataSet::remove()
     raise(DataSetEvent::BeforeDelete);
     raise(DataSetEvent::BeforeScroll);
     const int storage = storageIndex(m_current);
+    resolveBlobs(storage);
     Row& row = m_rows[static_cast<size_t>(storage)];
     if (m_cachedUpdates) {
         if (row.status == Row::Status::Inserted) {

@@ -266,6 +266,10 @@ protected:
     }
     // Called after a successful post.
     virtual void doAfterPost(std::vector<QVariant>& values) { Q_UNUSED(values); }
+    // The contents of a blob cell that the source left as a BlobRef (read when first asked
+    // for); `row` holds the row's other values. Throws Error when they can no longer be read.
+    virtual QVariant loadBlob(const std::vector<QVariant>& row, int field,
+                              const QVariant& ref) const;
     // Called when the master's row moved; reopens an open data set.
     virtual void masterChanged();
     // Whether a change of this master field concerns the data set (all do by default).
@@ -285,6 +289,10 @@ protected:
 private:
     friend class Field;
 
+    // Replaces the BlobRefs of a stored row by their contents, before the row is edited,
+    // deleted or handed out whole.
+    void resolveBlobs(int storage) const;
+    static bool isBlobRef(const QVariant& value);
     void rebuildView();
     void applySort();
     void computeCalculated(std::vector<QVariant>& values);
@@ -319,6 +327,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired; // fields a new source no longer has
     int m_dataFieldCount = 0;
+    std::vector<int> m_blobFields; // data fields of blob types
     bool m_fieldsFinal = true;
     bool m_hasCalc = false;
     std::vector<Row> m_rows;

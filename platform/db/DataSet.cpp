@@ -3,8 +3,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Sqlda.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 namespace vorta::db {
@@ -121,6 +123,8 @@ void DataSet::doOpen()
         throw Error(QStringLiteral("%1: no select statement").arg(name()));
     Query q(db, *m_tr);
     q.setTrimChar(m_trimChar);
+    // Blobs are read when first asked for: a list of documents need not read every description.
+    q.setLazyBlobs(true);
     for (auto it = m_conditions.cbegin(); it != m_conditions.cend(); ++it)
         q.setCondition(it.key(), it.value());
     q.setSql(m_selectSql);
@@ -130,8 +134,10 @@ void DataSet::doOpen()
 
     // Columns of the same name (joins) are told apart as NAME, NAME1, NAME2, ...
     QSet<QString> names;
+    m_columnSources.clear();
     for (int i = 0; i < q.fieldCount(); ++i) {
         const ColumnInfo c = q.column(i);
+        m_columnSources.emplace_back(c.relation, c.origin);
         QString fieldName = c.name;
         for (int n = 1; names.contains(fieldName.toUpper()); ++n)
             fieldName = c.name + QString::number(n);
@@ -139,7 +145,9 @@ void DataSet::doOpen()
         addDataField(fieldName, c.type, c.size, c.scale);
     }
     const size_t columns = static_cast<size_t>(q.fieldCount());
-    for (;;) {
+    QElapsedTimer sinceReport;
+    bool reported = false;
+    for (int count = 1;; ++count) {
         std::vector<QVariant> values;
         values.reserve(static_cast<size_t>(fieldCount()) > columns
                            ? static_cast<size_t>(fieldCount())
@@ -147,6 +155,13 @@ void DataSet::doOpen()
         if (!q.nextInto(values))
             break;
         appendRow(std::move(values));
+        // The clock is read every few hundred rows only; the first report comes at once.
+        if (m_openProgress && count % 256 == 0 && (!reported || sinceReport.elapsed() >= 100)) {
+            reported = true;
+            sinceReport.restart();
+            if (!m_openProgress(count))
+                throw Abort();
+        }
     }
 }
 
@@ -304,6 +319,51 @@ void DataSet::doAfterPost(std::vector<QVariant>& values)
     if (!m_refreshSql.isEmpty())
         runRowStatement(m_refreshSql, nullptr, values, &values);
     commitIfAuto();
+}
+
+QVariant DataSet::loadBlob(const std::vector<QVariant>& row, int field, const QVariant& ref) const
+{
+    const BlobRef blob = ref.value<BlobRef>();
+    // An id is good only in the transaction that read it, while it runs.
+    if (m_db && m_db->isOpen() && m_tr && m_tr->isActive() && m_tr->generation() == blob.generation)
+        return detail::readBlobRef(m_db->handle(), m_tr->handle(), blob, m_db->codec());
+    return rereadBlob(row, field);
+}
+
+QVariant DataSet::rereadBlob(const std::vector<QVariant>& row, int field) const
+{
+    const int key = fieldIndex(keyFieldName());
+    const auto source = [this](int f) {
+        return f >= 0 && f < static_cast<int>(m_columnSources.size())
+                   ? m_columnSources[static_cast<size_t>(f)]
+                   : std::pair<QString, QString>();
+    };
+    const auto blob = source(field);
+    const auto keySource = source(key);
+    const Field* f = this->field(field);
+    const QString label = f ? f->label() : QString();
+    const Field* keyField = this->field(key);
+    if (!m_db || !m_db->isOpen() || !m_tr || blob.first.isEmpty() || blob.second.isEmpty() ||
+        keySource.first != blob.first || keySource.second.isEmpty() || !keyField ||
+        keyField->isBlob() || key >= static_cast<int>(row.size()) ||
+        row[static_cast<size_t>(key)].isNull())
+        throw Error(QStringLiteral("Значение поля %1 больше недоступно: транзакция, в которой "
+                                   "оно было прочитано, завершена. Обновите данные.")
+                        .arg(label));
+    auto quoted = [](const QString& name) {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+               QLatin1Char('"');
+    };
+    Query q(*m_db, *m_tr);
+    q.setSql(QStringLiteral("select %1 from %2 where %3 = ?K")
+                 .arg(quoted(blob.second), quoted(blob.first), quoted(keySource.second)));
+    q.setParam(QStringLiteral("K"), row[static_cast<size_t>(key)]);
+    q.exec();
+    if (!q.next())
+        throw Error(QStringLiteral("Значение поля %1 больше недоступно: запись удалена. Обновите "
+                                   "данные.")
+                        .arg(label));
+    return q.value(0);
 }
 
 bool DataSet::dependsOnMasterField(const QString& name) const

@@ -83,7 +83,11 @@ QVariant Field::value() const
         return QVariant();
     if (m_kind == FieldKind::Lookup)
         return m_dataSet->lookupValue(*this, *values);
-    return (*values)[static_cast<size_t>(m_index)];
+    const QVariant& v = (*values)[static_cast<size_t>(m_index)];
+    // A row being calculated as it is read still holds its blobs unread.
+    if (isBlob() && AbstractDataSet::isBlobRef(v))
+        return m_dataSet->loadBlob(*values, m_index, v);
+    return v;
 }
 
 QVariant Field::oldValue() const
@@ -91,6 +95,7 @@ QVariant Field::oldValue() const
     const int storage = m_dataSet->storageIndex(m_dataSet->currentRow());
     if (storage < 0 || m_index < 0 || m_kind != FieldKind::Data)
         return QVariant();
+    m_dataSet->resolveBlobs(storage);
     const auto& row = m_dataSet->m_rows[static_cast<size_t>(storage)];
     const auto& values = row.original.empty() ? row.values : row.original;
     return m_index < static_cast<int>(values.size()) ? values[static_cast<size_t>(m_index)]

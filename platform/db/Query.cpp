@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/BlobRef.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Sqlda.h"
@@ -20,6 +21,7 @@ struct Query::Private
     QHash<QString, QString> conditions;
     bool paramCheck = true;
     bool trimChar = false;
+    bool lazyBlobs = false;
 
     // Parameter values by name, and by position for plain marks or positional calls.
     QHash<QString, QVariant> named;
@@ -296,6 +298,11 @@ void Query::setTrimChar(bool on)
     d->trimChar = on;
 }
 
+void Query::setLazyBlobs(bool on)
+{
+    d->lazyBlobs = on;
+}
+
 void Query::setParam(const QString& name, const QVariant& value)
 {
     d->named.insert(name.trimmed().toUpper(), value);
@@ -429,9 +436,14 @@ bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
     // Built in place: no default values first and assignments after.
     values.clear();
     values.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        values.push_back(detail::decodeValue(d->out.var(i), base.codec(), base.handle(),
-                                             d->tr->handle(), d->trimChar));
+    for (int i = 0; i < n; ++i) {
+        const XSQLVAR& var = d->out.var(i);
+        if (d->lazyBlobs && (var.sqltype & ~1) == SQL_BLOB)
+            values.push_back(detail::blobRef(var, base.codec(), d->tr->generation()));
+        else
+            values.push_back(detail::decodeValue(var, base.codec(), base.handle(), d->tr->handle(),
+                                                 d->trimChar));
+    }
     return true;
 }
 

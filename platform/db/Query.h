@@ -36,6 +36,9 @@ public:
     void setParamCheck(bool on);
     // Trailing blanks of CHAR columns removed on reading (off by default).
     void setTrimChar(bool on);
+    // nextInto() gives blob columns as a BlobRef, read later in the same transaction, instead
+    // of their contents (off by default).
+    void setLazyBlobs(bool on);
 
     // A null QVariant is SQL NULL; a QByteArray goes to a blob as it is.
     void setParam(const QString& name, const QVariant& value);

@@ -368,6 +368,32 @@ QVariant decodeValue(const XSQLVAR& var, const Charset& connection, unsigned int
     }
 }
 
+QVariant blobRef(const XSQLVAR& var, const Charset& connection, quint64 generation)
+{
+    if ((var.sqltype & 1) && var.sqlind && *var.sqlind < 0)
+        return QVariant();
+    BlobRef ref;
+    static_assert(sizeof ref.id == sizeof(ISC_QUAD));
+    std::memcpy(&ref.id, var.sqldata, sizeof ref.id);
+    ref.generation = generation;
+    ref.text = var.sqlsubtype == 1;
+    ref.charsetId = ref.text ? textCharset(var, connection).id() : 0;
+    return QVariant::fromValue(ref);
+}
+
+QVariant readBlobRef(unsigned int* db, unsigned int* tr, const BlobRef& ref, const Charset& errors)
+{
+    ISC_QUAD id;
+    std::memcpy(&id, &ref.id, sizeof id);
+    const QByteArray bytes = readBlob(db, tr, id, errors);
+    if (ref.text) {
+        const Charset cs = Charset::forId(ref.charsetId);
+        if (!cs.isBinary())
+            return QVariant(cs.decode(bytes));
+    }
+    return QVariant(bytes);
+}
+
 void encodeValue(XSQLVAR& var, const QVariant& value, const Charset& connection, unsigned int* db,
                  unsigned int* tr, std::vector<QByteArray>& store, const QString& paramName)
 {

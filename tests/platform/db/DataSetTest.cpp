@@ -1,10 +1,10 @@
 #include "platform/db/DataSet.h"
 
-#include "tests/platform/db/ScratchDatabase.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/platform/db/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -526,6 +526,79 @@ TEST_F(DataSetTest, RowStatementsArePreparedOncePerTransaction)
                                   "'Бета', 'Гамма')"));
     restore.exec();
     write->commit();
+}
+
+TEST_F(DataSetTest, BlobsAreReadWhenAskedForAndNeverFromAnEndedTransaction)
+{
+    Query fill(*db, *write);
+    fill.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = 'Описание ' || IDKEY"));
+    fill.exec();
+    write->commit();
+    auto plain = std::make_unique<DataSet>();
+    plain->setDatabase(db.get());
+    plain->setTransaction(read.get());
+    plain->setSelectSql(QStringLiteral("select IDKEY, DISCRIPTION from ORDERLIST order by IDKEY"));
+    auto computed = std::make_unique<DataSet>();
+    computed->setName(QStringLiteral("Computed"));
+    computed->setDatabase(db.get());
+    computed->setTransaction(read.get());
+    computed->setSelectSql(QStringLiteral(
+        "select IDKEY, DISCRIPTION || '' as DISCRIPTION from ORDERLIST order by IDKEY"));
+    plain->open();
+    computed->open();
+    const int text = plain->fieldIndex(QStringLiteral("DISCRIPTION"));
+    EXPECT_EQ(plain->value(0, text).toString(), QStringLiteral("Описание 1"));
+    EXPECT_EQ(computed->value(0, text).toString(), QStringLiteral("Описание 1"));
+
+    // Another user changes a description; then the reading transaction ends.
+    Query change(*db, *write);
+    change.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = 'Новое' where IDKEY = 2"));
+    change.exec();
+    write->commit();
+    read->commit();
+    // What was read stays; what was not is read again by its key, or refused with a message.
+    EXPECT_EQ(plain->value(0, text).toString(), QStringLiteral("Описание 1"));
+    EXPECT_EQ(plain->value(1, text).toString(), QStringLiteral("Новое"));
+    plain->setCurrentRow(2);
+    EXPECT_EQ(plain->fieldByName(QStringLiteral("DISCRIPTION"))->asString(),
+              QStringLiteral("Описание 3"));
+    try {
+        computed->value(1, text);
+        ADD_FAILURE() << "a blob of an ended transaction was read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Значение поля DISCRIPTION больше недоступно: "
+                                              "транзакция, в которой оно было прочитано, "
+                                              "завершена. Обновите данные."));
+    }
+    computed->refresh();
+    EXPECT_EQ(computed->value(1, text).toString(), QStringLiteral("Новое"));
+    fill.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = null"));
+    fill.exec();
+    write->commit();
+}
+
+TEST_F(DataSetTest, OpeningReportsProgressAndCanBeCancelled)
+{
+    DataSet numbers;
+    numbers.setDatabase(db.get());
+    numbers.setTransaction(read.get());
+    numbers.setSelectSql(QStringLiteral(
+        "with recursive N as (select 1 as I from RDB$DATABASE union all select I + 1 from N "
+        "where I < 1000) select I from N"));
+    QList<int> reports;
+    numbers.setOpenProgress([&reports](int rows) {
+        reports.append(rows);
+        return true;
+    });
+    numbers.open();
+    EXPECT_EQ(numbers.recordCount(), 1000);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.first(), 256);
+    numbers.close();
+    numbers.setOpenProgress([](int) { return false; });
+    EXPECT_THROW(numbers.open(), Abort);
+    EXPECT_FALSE(numbers.isOpen());
+    EXPECT_EQ(numbers.recordCount(), 0);
 }
 
 } // namespace
