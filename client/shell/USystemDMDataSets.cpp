@@ -65,13 +65,25 @@ public:
             return;
         m_bar->setValue(0);
         m_bar->setMaximum(100);
+        m_bar->resetFormat();
     }
     GroupProgress(const GroupProgress&) = delete;
     GroupProgress& operator=(const GroupProgress&) = delete;
     void move(qsizetype index)
     {
-        if (m_bar)
+        if (m_bar) {
+            m_bar->resetFormat();
             m_bar->setValue(static_cast<int>(index));
+        }
+    }
+    // A long open shows how many rows it has read so far (painted at once: the open holds
+    // the event loop).
+    void rowsRead(int rows)
+    {
+        if (!m_bar)
+            return;
+        m_bar->setFormat(u"Прочитано записей: %1"_s.arg(rows));
+        m_bar->repaint();
     }
 
 private:
@@ -157,8 +169,16 @@ int TSystemDM::OpenDataSet(const TDataSetGroup& DataSets, bool Connect)
         if (!dataSet)
             continue;
         ResetLocalSort(dataSet);
+        auto* server = qobject_cast<DataSet*>(dataSet);
+        if (server)
+            server->setOpenProgress([&progress](int rows) {
+                progress.rowsRead(rows);
+                return true;
+            });
         if (!RunStep(pointer, dataSet, true, [dataSet] { dataSet->open(); }))
             failed = true;
+        if (server)
+            server->setOpenProgress({});
     }
     return failed ? -1 : 0;
 }
