@@ -19,8 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <ibase.h>
-#include <string>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +30,11 @@ using vorta::db::DataSet;
 using vorta::db::Transaction;
 
 constexpr int kMaxRows = 1000000;
+constexpr int kHeaderRows = 100000;
+constexpr int kEditRows = 100000;
+// The five columns' own bytes in a typical row: integer 4, "Товар номер NNNNNN" 18 in
+// WIN1251, numeric 8, double 8, date 4.
+constexpr int kRawRowBytes = 42;
 
 QString g_path;
 
@@ -60,8 +65,23 @@ void createTable()
             "    i = i + 1;\n"
             "  end\n"
             "end^\n"
+            "set term ; ^\n"
+            "create table HEADERS (IDKEY integer not null primary key, IDNO varchar(20), IDDATE "
+            "date,\n"
+            "  AMOUNT numeric(15,2), DISCRIPTION blob sub_type 1);\n"
+            "set term ^ ;\n"
+            "execute block as declare i integer = 1; begin\n"
+            "  while (i <= %2) do begin\n"
+            "    insert into HEADERS values (:i, 'Н-' || :i, dateadd(mod(:i, 3650) day to date "
+            "'2015-01-01'),\n"
+            "      mod(:i * 37, 100000) / 100.0, 'Описание накладной ' || :i || ', доставка по "
+            "адресу склада');\n"
+            "    i = i + 1;\n"
+            "  end\n"
+            "end^\n"
             "set term ; ^\n")
-            .arg(kMaxRows));
+            .arg(kMaxRows)
+            .arg(kHeaderRows));
     tr.commit();
 }
 
@@ -211,8 +231,82 @@ void sortBench()
             return a.text.compare(b.text, Qt::CaseInsensitive) > 0;
         });
     });
-    std::printf("local two-key sort of %d rows: DataSet %.3f s, plain vector %.3f s, ratio %.2f\n",
+    std::printf("local two-key sort of %d rows: DataSet %.3f s, plain vector %.3f s, ratio %.2f "
+                "(goal <= 1.20)\n",
                 ds.recordCount(), dataSetSort, plainSort, dataSetSort / plainSort);
+}
+
+// Opens the sale headers with or without their description blob; the seconds it took.
+double headersOpen(bool withBlob)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction tr(db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                        QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&tr);
+    ds.setSelectSql(withBlob ? QStringLiteral("select * from HEADERS")
+                             : QStringLiteral("select IDKEY, IDNO, IDDATE, AMOUNT from HEADERS"));
+    ds.open();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void blobBench()
+{
+    double with = 1e100, without = 1e100;
+    for (int i = 0; i < 3; ++i) {
+        with = std::min(with, headersOpen(true));
+        without = std::min(without, headersOpen(false));
+    }
+    std::printf("open of %d headers: with the description blob %.3f s, without it %.3f s, "
+                "ratio %.2f (goal <= 1.10)\n",
+                kHeaderRows, with, without, with / without);
+}
+
+// A per-row edit/post loop over the data set against one UPDATE doing the same arithmetic,
+// each in its own write transaction that is rolled back.
+void editLoopBench()
+{
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction read(db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                          QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction write(db, {QStringLiteral("write"), QStringLiteral("read_committed"),
+                           QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&read);
+    ds.setUpdateTransaction(&write);
+    ds.setSelectSql(selectText(kEditRows));
+    ds.setUpdateSql(QStringLiteral("update BENCH set RATE = ?RATE where IDKEY = ?OLD_IDKEY"));
+    ds.open();
+    // The set-based peer first: the loop then meets the back versions that both leave.
+    const double setBased = best(1, [&] {
+        vorta::db::Query q(db, write);
+        q.setSql(QStringLiteral("update BENCH set RATE = RATE + 1 where IDKEY <= ?N"));
+        q.setParam(QStringLiteral("N"), kEditRows);
+        q.exec();
+    });
+    write.rollback();
+    vorta::db::Field* rate = ds.fieldByName(QStringLiteral("RATE"));
+    const double loop = best(1, [&] {
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            rate->setValue(rate->asDouble() + 1);
+            ds.post();
+        }
+    });
+    write.rollback();
+    std::printf("edit/post loop over %d rows %.3f s, one set-based UPDATE %.3f s, ratio %.2f "
+                "(goal <= 2.50)\n",
+                kEditRows, loop, setBased, loop / setBased);
 }
 
 } // namespace
@@ -264,8 +358,8 @@ int main(int argc, char** argv)
         auto rate = [rows](double s) { return rows / s; };
         std::printf("\n%d rows (%lld fetched by the bare loop)\n", rows, n);
         std::printf("  bare C API loop   %10.0f rows/s\n", rate(bare));
-        std::printf("  DataSet           %10.0f rows/s   %.2f x bare (goal >= 0.80), %.2f x Qt "
-                    "(goal >= 1.10)\n",
+        std::printf("  DataSet           %10.0f rows/s   %.2f x bare (goal >= 0.95), %.2f x Qt "
+                    "(goal >= 1.60)\n",
                     rate(dataSet), bare / dataSet, qt / dataSet);
         std::printf("  Qt QIBASE driver  %10.0f rows/s\n", rate(qt));
         if (isqlOk)
@@ -274,10 +368,15 @@ int main(int argc, char** argv)
                 rate(isql));
         else
             std::printf("  isql-fb           did not run (see its message above)\n");
-        std::printf("  DataSet memory    %10zu bytes per fetched row (heap)\n", bytesPerRow);
+        // Raw bytes of the five columns: 4 + 8 + 8 + 4 and the text's own bytes.
+        std::printf("  DataSet memory    %10zu bytes per fetched row (heap), goal <= 2 x the "
+                    "raw %d bytes\n",
+                    bytesPerRow, kRawRowBytes);
         std::fflush(stdout);
     }
     std::printf("\n");
     sortBench();
+    blobBench();
+    editLoopBench();
     return 0;
 }

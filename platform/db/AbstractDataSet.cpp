@@ -5,6 +5,8 @@
 #include "platform/db/LookupIndex.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace vorta::db {
 
@@ -406,7 +408,50 @@ struct SortColumn
     std::vector<qint64> numbers;
     std::vector<double> doubles;
     std::vector<QString> texts;
+    std::vector<QString> folded;
     std::vector<QVariant> variants;
+
+    static int binaryCompare(const QString& a, const QString& b)
+    {
+        const int c = QStringView(a).compare(QStringView(b));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    // A 64-bit number whose order agrees with this key's order (nulls first, descending
+    // reversed) wherever two numbers differ; equal numbers say nothing.
+    qint64 image(size_t i) const
+    {
+        qint64 v = std::numeric_limits<qint64>::min();
+        if (!null[i]) {
+            switch (kind) {
+            case Kind::Number:
+                v = std::max(numbers[i], std::numeric_limits<qint64>::min() + 1);
+                break;
+            case Kind::Double: {
+                // The bits of a double, turned so that they order as the numbers do.
+                const double d = doubles[i] == 0 ? 0.0 : doubles[i];
+                qint64 bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                v = bits < 0 ? std::numeric_limits<qint64>::min() - bits : bits;
+                v = std::max(v, std::numeric_limits<qint64>::min() + 1);
+                break;
+            }
+            case Kind::Text: {
+                // The first three characters of the folded key, above the null image.
+                const QString& t = folded[i];
+                quint64 prefix = 0;
+                for (int k = 0; k < 3; ++k)
+                    prefix = (prefix << 16) | (k < t.size() ? t.at(k).unicode() : 0u);
+                v = static_cast<qint64>(prefix) - (std::numeric_limits<qint64>::max() >> 1);
+                break;
+            }
+            case Kind::Variant:
+                v = 0; // every row alike: the keys decide
+                break;
+            }
+        }
+        return descending ? ~v : v;
+    }
 
     int compare(size_t a, size_t b) const
     {
@@ -418,17 +463,24 @@ struct SortColumn
         case Kind::Double:
             return doubles[a] < doubles[b] ? -1 : (doubles[a] > doubles[b] ? 1 : 0);
         case Kind::Text: {
-            const int c = texts[a].compare(texts[b], Qt::CaseInsensitive);
+            // The folded keys order case-insensitively in Unicode order, as a case-insensitive
+            // comparison would, without folding the texts again for every comparison.
+            const int c = binaryCompare(folded[a], folded[b]);
             if (c != 0)
-                return c < 0 ? -1 : 1;
-            const int exact = texts[a].compare(texts[b]);
-            return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
+                return c;
+            return binaryCompare(texts[a], texts[b]);
         }
         case Kind::Variant:
             return compareValues(variants[a], variants[b]);
         }
         return 0;
     }
+};
+
+struct SortEntry
+{
+    qint64 image;
+    quint32 index;
 };
 
 SortColumn::Kind kindOf(const Field& f)
@@ -508,47 +560,68 @@ void AbstractDataSet::applySort()
         c.kind = kindOf(f);
         c.descending = k.order == Qt::DescendingOrder;
         c.null.resize(n);
-        std::vector<QVariant> values(n);
-        for (size_t i = 0; i < n; ++i) {
-            values[i] = storedValue(m_view[i], fi);
-            c.null[i] = values[i].isNull();
-        }
+        // Stored values are read in place; only looked-up and unread ones are made.
+        const bool inPlace = !f.isLookup() && !f.isBlob();
+        std::vector<QVariant> made(inPlace ? 0 : n);
+        for (size_t i = 0; i < n && !inPlace; ++i)
+            made[i] = storedValue(m_view[i], fi);
+        const auto values = [&](size_t i) -> const QVariant& {
+            if (!inPlace)
+                return made[i];
+            const int storage = m_view[i];
+            const std::vector<QVariant>& row =
+                storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
+            return row[static_cast<size_t>(fi)];
+        };
+        for (size_t i = 0; i < n; ++i)
+            c.null[i] = values(i).isNull();
         // A column whose values do not all have the expected type sorts as variants.
         if (c.kind == SortColumn::Kind::Number) {
             c.numbers.resize(n);
             for (size_t i = 0; i < n && c.kind == SortColumn::Kind::Number; ++i) {
-                if (!c.null[i] && !numberOf(values[i], f, &c.numbers[i]))
+                if (!c.null[i] && !numberOf(values(i), f, &c.numbers[i]))
                     c.kind = SortColumn::Kind::Variant;
             }
         } else if (c.kind == SortColumn::Kind::Double) {
             c.doubles.resize(n);
             for (size_t i = 0; i < n; ++i)
-                c.doubles[i] = c.null[i] ? 0.0 : values[i].toDouble();
+                c.doubles[i] = c.null[i] ? 0.0 : values(i).toDouble();
         } else if (c.kind == SortColumn::Kind::Text) {
             c.texts.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                c.texts[i] = c.null[i] ? QString() : values[i].toString();
+            c.folded.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                c.texts[i] = c.null[i] ? QString() : values(i).toString();
+                c.folded[i] = c.texts[i].toCaseFolded();
+            }
         }
-        if (c.kind == SortColumn::Kind::Variant)
-            c.variants = std::move(values);
+        if (c.kind == SortColumn::Kind::Variant) {
+            c.variants.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                c.variants[i] = values(i);
+        }
         columns.push_back(std::move(c));
     }
     if (columns.empty())
         return;
-    std::vector<size_t> order(n);
+    // Rows are sorted as (image of the first key, position) pairs: most comparisons are
+    // settled by the image alone, and only equal images compare the keys themselves.
+    std::vector<SortEntry> order(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&columns](size_t a, size_t b) {
-        for (const SortColumn& c : columns) {
-            const int r = c.compare(a, b);
-            if (r != 0)
-                return c.descending ? r > 0 : r < 0;
-        }
-        return false;
-    });
+        order[i] = {columns.front().image(i), static_cast<quint32>(i)};
+    std::stable_sort(order.begin(), order.end(),
+                     [&columns](const SortEntry& a, const SortEntry& b) {
+                         if (a.image != b.image)
+                             return a.image < b.image;
+                         for (const SortColumn& c : columns) {
+                             const int r = c.compare(a.index, b.index);
+                             if (r != 0)
+                                 return c.descending ? r > 0 : r < 0;
+                         }
+                         return false;
+                     });
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
-        sorted[i] = m_view[order[i]];
+        sorted[i] = m_view[order[i].index];
     m_view = std::move(sorted);
 }
 
