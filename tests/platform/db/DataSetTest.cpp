@@ -7,6 +7,7 @@
 #include "tests/platform/db/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vorta::db {
 namespace {
@@ -599,6 +600,68 @@ TEST_F(DataSetTest, OpeningReportsProgressAndCanBeCancelled)
     EXPECT_THROW(numbers.open(), Abort);
     EXPECT_FALSE(numbers.isOpen());
     EXPECT_EQ(numbers.recordCount(), 0);
+}
+
+TEST_F(DataSetTest, ValuesRoundTripExactlyAtTheirLimits)
+{
+    scratch->run(QStringLiteral(
+        "recreate table LIMITS (IDKEY integer not null primary key, N152 numeric(15,2), "
+        "N184 numeric(18,4), D date, TS timestamp, T time, S varchar(20), C char(6), "
+        "F double precision, BI bigint, SI smallint, B boolean, M blob sub_type 1, "
+        "BL blob sub_type 0);\n"));
+    const QVariant big = QVariant::fromValue(Decimal(std::numeric_limits<qint64>::max(), 2));
+    const QVariant small = QVariant::fromValue(Decimal(std::numeric_limits<qint64>::min(), 4));
+    const struct
+    {
+        QVariantList values; // N152, N184, D, TS, T, S, C, F, BI, SI, B, M, BL
+    } rows[] = {
+        {{QVariant::fromValue(Decimal(999999999999999LL, 2)),
+          QVariant::fromValue(Decimal(999999999999999999LL, 4)), QDate(1, 1, 1),
+          QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QTime(0, 0),
+          QStringLiteral("Ёё Її Єє Ґґ №"), QStringLiteral("Щ"), 1e308,
+          std::numeric_limits<qlonglong>::max(), -32768, true, QStringLiteral("Текст\r\nблоба"),
+          QByteArray("\0\xff\x01", 3)}},
+        {{big, small, QDate(9999, 12, 31), QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+          QTime(23, 59, 59, 999), QString(), QString(), -0.1, std::numeric_limits<qlonglong>::min(),
+          32767, false, QString(), QByteArray()}},
+        {{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+          QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+    };
+    const QStringList names = QStringLiteral("N152 N184 D TS T S C F BI SI B M BL").split(u' ');
+    for (const QString& charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
+        auto conn = scratch->connect(charset);
+        Transaction tr(*conn, kWrite);
+        DataSet ds;
+        ds.setDatabase(conn.get());
+        ds.setTransaction(&tr);
+        ds.setSelectSql(QStringLiteral("select * from LIMITS order by IDKEY"));
+        ds.setInsertSql(QStringLiteral("insert into LIMITS values (?IDKEY, ?N152, ?N184, ?D, ?TS, "
+                                       "?T, ?S, ?C, ?F, ?BI, ?SI, ?B, ?M, ?BL)"));
+        ds.open();
+        for (int r = 0; r < 3; ++r) {
+            ds.append();
+            ds.setValue(QStringLiteral("IDKEY"), r + 1);
+            for (int i = 0; i < names.size(); ++i)
+                ds.setValue(names[i], rows[r].values[i]);
+            ds.post();
+        }
+        // Read back in the same transaction, so that each character set writes its own rows.
+        ds.close();
+        ds.open();
+        ASSERT_EQ(ds.recordCount(), 3) << charset.toStdString();
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < names.size(); ++i) {
+                const QVariant got = ds.value(r, ds.fieldIndex(names[i]));
+                const QVariant& want = rows[r].values[i];
+                EXPECT_EQ(got.isNull(), want.isNull())
+                    << charset.toStdString() << " row " << r << " " << names[i].toStdString();
+                if (!want.isNull())
+                    EXPECT_EQ(got.toString(), want.toString())
+                        << charset.toStdString() << " row " << r << " " << names[i].toStdString();
+            }
+        }
+        tr.rollback();
+    }
 }
 
 } // namespace

@@ -231,12 +231,15 @@ TEST(MemoryDataSet, LookupFollowsItsDataSetThroughChangesAndRefresh)
         QVariant key;
         const char* text; // nullptr: no such row
     } byCode[] = {
-        {QStringLiteral("1.5"), "Стулья"}, {QVariant::fromValue(Decimal(150, 2)), "Стулья"},
-        {7, "Столы-2"},   {QVariant(), "Столы"},
+        {QStringLiteral("1.5"), "Стулья"},
+        {QVariant::fromValue(Decimal(150, 2)), "Стулья"},
+        {7, "Столы-2"},
+        {QVariant(), "Столы"},
         {QStringLiteral("1.51"), nullptr},
     };
     for (const auto& c : byCode) {
-        const QVariant found = groups.lookup(QStringLiteral("CODE"), {c.key}, QStringLiteral("TEXT"));
+        const QVariant found =
+            groups.lookup(QStringLiteral("CODE"), {c.key}, QStringLiteral("TEXT"));
         EXPECT_EQ(found.isNull(), c.text == nullptr) << c.key.toString().toStdString();
         if (c.text)
             EXPECT_EQ(found.toString(), QString::fromUtf8(c.text));
@@ -256,6 +259,45 @@ TEST(MemoryDataSet, LookupFollowsItsDataSetThroughChangesAndRefresh)
     EXPECT_EQ(shown(), QStringLiteral("Столы|Стулья мягкие|Столы|Стулья мягкие"));
     groups.close();
     EXPECT_EQ(shown(), QStringLiteral("|||"));
+}
+
+TEST(MemoryDataSet, SortIsStableAndOrdersEveryTypeWithNullsFirst)
+{
+    MemoryDataSet ds;
+    ds.addDataField(QStringLiteral("IDKEY"), FieldType::Integer);
+    ds.addDataField(QStringLiteral("TEXT"), FieldType::String, 20);
+    ds.addDataField(QStringLiteral("RATE"), FieldType::Double);
+    ds.addDataField(QStringLiteral("PRICE"), FieldType::Decimal, 0, 2);
+    ds.setInitialRows({
+        {1, QStringLiteral("стол"), -0.5, QStringLiteral("1.10")},
+        {2, QStringLiteral("Столик"), 2.0, QVariant()},
+        {3, QStringLiteral("Стол"), -0.5, QStringLiteral("-1.10")},
+        {4, QVariant(), -1e300, QStringLiteral("1.1")},
+        {5, QStringLiteral("стол"), QVariant(), QStringLiteral("-1.10")},
+        {6, QStringLiteral("Стул"), 0.0, QStringLiteral("1.10")},
+    });
+    ds.open();
+    const struct
+    {
+        QList<SortKey> keys;
+        QList<int> order;
+    } cases[] = {
+        // Case-insensitive, the exact text breaking ties; equal rows keep their order.
+        {{{QStringLiteral("TEXT"), Qt::AscendingOrder}}, {4, 3, 1, 5, 2, 6}},
+        {{{QStringLiteral("TEXT"), Qt::DescendingOrder}}, {6, 2, 1, 5, 3, 4}},
+        {{{QStringLiteral("RATE"), Qt::AscendingOrder}}, {5, 4, 1, 3, 6, 2}},
+        {{{QStringLiteral("PRICE"), Qt::AscendingOrder}}, {2, 3, 5, 1, 4, 6}},
+        {{{QStringLiteral("PRICE"), Qt::DescendingOrder},
+          {QStringLiteral("IDKEY"), Qt::DescendingOrder}},
+         {6, 4, 1, 5, 3, 2}},
+        {{{QStringLiteral("RATE"), Qt::AscendingOrder},
+          {QStringLiteral("TEXT"), Qt::DescendingOrder}},
+         {5, 4, 1, 3, 6, 2}},
+    };
+    for (const auto& c : cases) {
+        ds.sortBy(c.keys);
+        EXPECT_EQ(keys(ds), c.order) << c.keys.front().field.toStdString();
+    }
 }
 
 TEST(MemoryDataSet, EventsReachTheContainerInOrder)
