@@ -79,9 +79,16 @@ void createTable()
             "    i = i + 1;\n"
             "  end\n"
             "end^\n"
-            "set term ; ^\n")
+            "set term ; ^\n"
+            // Two equal tables, so that the loop and its peer each meet a table no other run
+            // has left back versions in.
+            "create table EDIT1 (IDKEY integer not null primary key, RATE double precision);\n"
+            "create table EDIT2 (IDKEY integer not null primary key, RATE double precision);\n"
+            "insert into EDIT1 select IDKEY, RATE from BENCH where IDKEY <= %3;\n"
+            "insert into EDIT2 select IDKEY, RATE from BENCH where IDKEY <= %3;\n")
             .arg(kMaxRows)
-            .arg(kHeaderRows));
+            .arg(kHeaderRows)
+            .arg(kEditRows));
     tr.commit();
 }
 
@@ -284,14 +291,12 @@ void editLoopBench()
     ds.setDatabase(&db);
     ds.setTransaction(&read);
     ds.setUpdateTransaction(&write);
-    ds.setSelectSql(selectText(kEditRows));
-    ds.setUpdateSql(QStringLiteral("update BENCH set RATE = ?RATE where IDKEY = ?OLD_IDKEY"));
+    ds.setSelectSql(QStringLiteral("select IDKEY, RATE from EDIT2"));
+    ds.setUpdateSql(QStringLiteral("update EDIT2 set RATE = ?RATE where IDKEY = ?OLD_IDKEY"));
     ds.open();
-    // The set-based peer first: the loop then meets the back versions that both leave.
     const double setBased = best(1, [&] {
         vorta::db::Query q(db, write);
-        q.setSql(QStringLiteral("update BENCH set RATE = RATE + 1 where IDKEY <= ?N"));
-        q.setParam(QStringLiteral("N"), kEditRows);
+        q.setSql(QStringLiteral("update EDIT1 set RATE = RATE + 1"));
         q.exec();
     });
     write.rollback();

@@ -9,9 +9,10 @@ namespace vorta::db {
 // kept in a row instead of the contents until someone asks for them.
 struct BlobRef
 {
+    // Sixteen bytes, so that a QVariant holds it without an allocation of its own.
     quint64 id = 0;         // the ISC_QUAD, as bytes
-    quint64 generation = 0; // of the transaction that read the row
-    int charsetId = 0;      // of a text blob's contents
+    quint32 generation = 0; // of the transaction that read the row (its low bits)
+    qint16 charsetId = 0;   // of a text blob's contents
     bool text = false;
 };
 

@@ -325,7 +325,8 @@ QVariant DataSet::loadBlob(const std::vector<QVariant>& row, int field, const QV
 {
     const BlobRef blob = ref.value<BlobRef>();
     // An id is good only in the transaction that read it, while it runs.
-    if (m_db && m_db->isOpen() && m_tr && m_tr->isActive() && m_tr->generation() == blob.generation)
+    if (m_db && m_db->isOpen() && m_tr && m_tr->isActive() &&
+        static_cast<quint32>(m_tr->generation()) == blob.generation)
         return detail::readBlobRef(m_db->handle(), m_tr->handle(), blob, m_db->codec());
     return rereadBlob(row, field);
 }

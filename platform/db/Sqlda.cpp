@@ -375,9 +375,9 @@ QVariant blobRef(const XSQLVAR& var, const Charset& connection, quint64 generati
     BlobRef ref;
     static_assert(sizeof ref.id == sizeof(ISC_QUAD));
     std::memcpy(&ref.id, var.sqldata, sizeof ref.id);
-    ref.generation = generation;
+    ref.generation = static_cast<quint32>(generation);
     ref.text = var.sqlsubtype == 1;
-    ref.charsetId = ref.text ? textCharset(var, connection).id() : 0;
+    ref.charsetId = static_cast<qint16>(ref.text ? textCharset(var, connection).id() : 0);
     return QVariant::fromValue(ref);
 }
 
