@@ -1,7 +1,7 @@
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
-#include "client/data/UNetParams.h"
+#include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/widgets/ImageList.h"
@@ -17,6 +17,7 @@ namespace {
 void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
 }
 

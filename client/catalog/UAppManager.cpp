@@ -40,16 +40,16 @@ namespace {
 const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 // A server data set of the module on the shared transactions, trimming its char fields.
-DataSet* NewDataSet(QObject* owner, const QString& name, const QString& select)
+DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
 {
     auto* ds = new DataSet(owner);
     ds->setName(name);
     ds->setSelectSql(select);
     ds->setTrimCharFields(true);
-    if (FAppDM) {
-        ds->setDatabase(FAppDM->FIBAppDB);
-        ds->setTransaction(FAppDM->TrRead);
-        ds->setUpdateTransaction(FAppDM->TrWrite);
+    if (appDM) {
+        ds->setDatabase(appDM->FIBAppDB);
+        ds->setTransaction(appDM->TrRead);
+        ds->setUpdateTransaction(appDM->TrWrite);
     }
     return ds;
 }
@@ -95,7 +95,8 @@ const QStringList kCurrencies{u"UAH"_s, u"USD"_s, u"EUR"_s, u"RUR"_s};
 
 } // namespace
 
-TAppManager::TAppManager(QWidget* Owner) : TSlaveForm(Owner)
+TAppManager::TAppManager(QWidget* Owner, const TModuleContext& ModuleContext)
+    : TSlaveForm(Owner, ModuleContext)
 {
     setObjectName(u"AppManager"_s);
     SetHelpContext(350);
@@ -106,7 +107,7 @@ TAppManager::TAppManager(QWidget* Owner) : TSlaveForm(Owner)
 
     AppManTree->setLevels({{ConstList, LabelTemplate(u"text"_s), -1}});
     m_currentList = -1;
-    if (!SystemDM || SystemDM->OpenDataSet({ConstList, Depot}, true) != 0)
+    if (!Context().System || Context().System->OpenDataSet({ConstList, Depot}, true) != 0)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     AppManTree->reload();
     AppManTree->selectCurrent(0);
@@ -118,10 +119,10 @@ TAppManager::TAppManager(QWidget* Owner) : TSlaveForm(Owner)
 TAppManager::~TAppManager()
 {
     SaveSlaveSettings();
-    if (SystemDM) {
-        SystemDM->CloseDataSet({ConstList, ExchangeList, Depot, CustomerL1, Customer,
-                                CommodityL0SQL, DiscountCustomer, ComodityL0Master,
-                                DiscountCategory, SupplyCategory, Exchange});
+    if (Context().System) {
+        Context().System->CloseDataSet({ConstList, ExchangeList, Depot, CustomerL1, Customer,
+                                        CommodityL0SQL, DiscountCustomer, ComodityL0Master,
+                                        DiscountCategory, SupplyCategory, Exchange});
     }
 }
 
@@ -166,7 +167,7 @@ void TAppManager::CreateDataSets()
         ExchangeList->setInitialRows(std::move(pairs));
     });
 
-    Depot = NewDataSet(this, u"Depot"_s, u"Select * from depot order by text"_s);
+    Depot = NewDataSet(Context().AppDM, this, u"Depot"_s, u"Select * from depot order by text"_s);
     SetPlainStatements(Depot, u"DEPOT"_s, {u"IDKEY"_s}, {u"TEXT"_s, u"ISDEL"_s, u"DISCRIPTION"_s},
                        true);
     Depot->setGenerator(u"DEPOTGEN"_s);
@@ -175,7 +176,8 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"TEXT"_s});
     });
 
-    CustomerL1 = NewDataSet(this, u"CustomerL1"_s, u"Select * from CustomerL1 order by text"_s);
+    CustomerL1 = NewDataSet(Context().AppDM, this, u"CustomerL1"_s,
+                            u"Select * from CustomerL1 order by text"_s);
     SetPlainStatements(CustomerL1, u"CUSTOMERL1"_s, {u"IDKEY"_s}, {u"TEXT"_s, u"DISCRIPTION"_s},
                        true);
     CustomerL1->setGenerator(u"CUSTOMERL1GEN"_s);
@@ -184,7 +186,7 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"TEXT"_s});
     });
 
-    Customer = NewDataSet(this, u"Customer"_s,
+    Customer = NewDataSet(Context().AppDM, this, u"Customer"_s,
                           u"Select * from Customer where IDCustomerL1=:IDKey order by text"_s);
     SetPlainStatements(Customer, u"CUSTOMER"_s, {u"IDKEY"_s},
                        {u"TEXT"_s, u"IDCUSTOMERL1"_s, u"CITY"_s, u"ADRES"_s, u"PHONE"_s, u"FAX"_s,
@@ -207,14 +209,14 @@ void TAppManager::CreateDataSets()
                       u"BOSSNAME"_s});
     });
 
-    CommodityL0SQL = NewDataSet(this, u"CommodityL0SQL"_s,
+    CommodityL0SQL = NewDataSet(Context().AppDM, this, u"CommodityL0SQL"_s,
                                 u"Select * from commodityL0 where Isdel=0 order by text"_s);
     CommodityL0SQL->setReadOnly(true);
     CommodityL0SQL->setHandler(DataSetEvent::AfterOpen,
                                [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
 
     DiscountCustomer = NewDataSet(
-        this, u"DiscountCustomer"_s,
+        Context().AppDM, this, u"DiscountCustomer"_s,
         u"Select A.IDKey,A.Text,A.IDCommodityL0,B.IDCustomer,B.IDDiscountCategory,B.Discount "
         u"from DiscountCategory A left join DiscountCustomer B on A.IDKey=B.IDDiscountCategory "
         u"and B.IDCustomer=?IDCustomer where A.IDCommodityL0=?IDKey Order by A.Text"_s);
@@ -232,14 +234,14 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"TEXT"_s, u"DISCOUNT"_s});
     });
 
-    ComodityL0Master = NewDataSet(this, u"ComodityL0Master"_s,
+    ComodityL0Master = NewDataSet(Context().AppDM, this, u"ComodityL0Master"_s,
                                   u"Select * from commodityL0 where Isdel=0 order by text"_s);
     ComodityL0Master->setReadOnly(true);
     ComodityL0Master->setHandler(DataSetEvent::AfterOpen,
                                  [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
 
     DiscountCategory =
-        NewDataSet(this, u"DiscountCategory"_s,
+        NewDataSet(Context().AppDM, this, u"DiscountCategory"_s,
                    u"Select * from DiscountCategory where IDCommodityL0=?IDKey order by text"_s);
     SetPlainStatements(DiscountCategory, u"DISCOUNTCATEGORY"_s, {u"IDKEY"_s},
                        {u"IDCOMMODITYL0"_s, u"TEXT"_s, u"DISCRIPTION"_s}, true);
@@ -250,8 +252,8 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"TEXT"_s});
     });
 
-    SupplyCategory =
-        NewDataSet(this, u"SupplyCategory"_s, u"Select * from SupplyCategory order by text"_s);
+    SupplyCategory = NewDataSet(Context().AppDM, this, u"SupplyCategory"_s,
+                                u"Select * from SupplyCategory order by text"_s);
     SetPlainStatements(SupplyCategory, u"SUPPLYCATEGORY"_s, {u"IDKEY"_s},
                        {u"TEXT"_s, u"STYLE1"_s, u"STYLE2"_s, u"STYLE3"_s, u"STYLE4"_s, u"COLOR"_s,
                         u"DISCRIPTION"_s},
@@ -263,7 +265,7 @@ void TAppManager::CreateDataSets()
         ShowOnly(ds, {u"TEXT"_s});
     });
 
-    Exchange = NewDataSet(this, u"Exchange"_s,
+    Exchange = NewDataSet(Context().AppDM, this, u"Exchange"_s,
                           u"Select * from Exchange where idcurrency1=?idcurrency1 and "
                           u"idcurrency2=?idcurrency2 order by iddate Desc"_s);
     // The date is part of the key but may be changed in the record dialog, so it is written.
@@ -449,10 +451,10 @@ void TAppManager::CreateActions()
             else
                 popup->addSeparator();
         }
-        if (SystemDM) {
+        if (Context().System) {
             popup->addSeparator();
-            popup->addAction(SystemDM->Find);
-            popup->addAction(SystemDM->RefreshAllDataSet);
+            popup->addAction(Context().System->Find);
+            popup->addAction(Context().System->RefreshAllDataSet);
         }
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, popup,
@@ -510,13 +512,13 @@ QList<AbstractDataSet*> TAppManager::ListDataSets(int List) const
 
 void TAppManager::SwitchList(int List)
 {
-    if (List == m_currentList || !SystemDM)
+    if (List == m_currentList || !Context().System)
         return;
     m_switching = true;
     ShowGridOf(nullptr);
-    SystemDM->CloseDataSet(ListDataSets(m_currentList));
+    Context().System->CloseDataSet(ListDataSets(m_currentList));
     m_currentList = List;
-    SystemDM->OpenDataSet(ListDataSets(List), true);
+    Context().System->OpenDataSet(ListDataSets(List), true);
     using Level = vorta::tree::DBTreeView::Level;
     QList<Level> levels{{ConstList, LabelTemplate(u"text"_s), -1}};
     switch (List) {
@@ -590,9 +592,9 @@ void TAppManager::AppManTreeNodeSelected(int Level)
                                     : QPixmap());
     ShowGridOf(AppManTree->currentLevel() > 0 ? AppManTree->currentDataSet() : nullptr);
     // The discounts under a customer are read for the customer last selected.
-    if (m_currentList == 1 && AppManTree->currentLevel() == 2 && SystemDM) {
+    if (m_currentList == 1 && AppManTree->currentLevel() == 2 && Context().System) {
         DiscountCustomer->setParam(u"IDCustomer"_s, Customer->value(u"IDKey"_s));
-        SystemDM->RefreshDataSet({DiscountCustomer});
+        Context().System->RefreshDataSet({DiscountCustomer});
     }
     AppManagerActionsUpdate();
 }
@@ -622,7 +624,7 @@ AbstractDataSet* TAppManager::SelectedDataSet() const
 bool TAppManager::IsEditableNode() const
 {
     auto* ds = qobject_cast<DataSet*>(SelectedDataSet());
-    return ds && FAppDM && FAppDM->GetDataSetIndex(ds) >= 0;
+    return ds && Context().AppDM && Context().AppDM->GetDataSetIndex(ds) >= 0;
 }
 
 void TAppManager::AppManagerActionsUpdate()
@@ -666,12 +668,12 @@ void TAppManager::EditExecute()
 void TAppManager::DeleteExecute()
 {
     AppManagerActionsUpdate();
-    if (!Delete->isEnabled() || !FAppDM)
+    if (!Delete->isEnabled() || !Context().AppDM)
         return;
     auto* ds = qobject_cast<DataSet*>(SelectedDataSet());
     if (ds->currentRow() < 0)
         return;
-    FAppDM->DeleteRecordDlg(ds);
+    Context().AppDM->DeleteRecordDlg(ds);
 }
 
 void TAppManager::NewExecute(QAction* Action)
@@ -743,9 +745,10 @@ void TAppManager::AppManagerDataSetEvent(AbstractDataSet& DataSet, int Event)
                 u"and IDDISCOUNTCATEGORY = ?OLD_IDDISCOUNTCATEGORY"_s);
         }
     }
-    if ((event == DataSetEvent::AfterInsert || event == DataSetEvent::AfterEdit) && FAppDM) {
+    if ((event == DataSetEvent::AfterInsert || event == DataSetEvent::AfterEdit) &&
+        Context().AppDM) {
         if (auto* ds = qobject_cast<vorta::db::DataSet*>(&DataSet))
-            FAppDM->CommonAppDataSetEvent(ds, Event);
+            Context().AppDM->CommonAppDataSetEvent(ds, Event);
     }
 }
 

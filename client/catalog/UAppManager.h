@@ -33,8 +33,13 @@ class TAppManager : public TSlaveForm
 {
     Q_OBJECT
 public:
-    explicit TAppManager(QWidget* Owner = nullptr);
+    explicit TAppManager(QWidget* Owner = nullptr,
+                         const TModuleContext& Context = TModuleContext::Current());
     ~TAppManager() override;
+
+    // Registers the record-dialog pages of this module (depots, customer groups, customers with
+    // their discounts, categories, exchange rates, goods sections); called at start-up.
+    static void RegisterRecordPages();
 
     // The current list, 0 to 4, or -1 before any was chosen.
     int CurrentList() const { return m_currentList; }

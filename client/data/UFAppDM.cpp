@@ -1,9 +1,7 @@
 #include "client/data/UFAppDM.h"
 
-#include "client/data/ULoginDlg.h"
-#include "client/shell/UMasterForm.h"
+#include "client/data/UAppSettings.h"
 #include "client/data/UPasswordStore.h"
-#include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -17,7 +15,6 @@
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +59,7 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
 {
     setObjectName(u"FAppDM"_s);
     FAppDM = this;
-    m_loginIniPath = TSystemDM::LoginIniPath(m_programDir);
+    m_loginIniPath = TAppSettings::LoginIniPath(m_programDir);
     TerminateApplication = [] { QCoreApplication::exit(0); };
     CreateConnection();
     CreateUserProfile();
@@ -146,11 +143,11 @@ void TFAppDM::GetIBSetting()
     // The same document the system data module keeps, so that nothing written meanwhile by the
     // connection dialog is lost or overwritten at the end of the run.
     vorta::settings::IniFile local;
-    if (!SystemDM) {
+    if (!AppSettings()) {
         local.setFileName(m_loginIniPath);
         local.load();
     }
-    const vorta::settings::IniFile& ini = SystemDM ? *SystemDM->StartAppIniFile : local;
+    const vorta::settings::IniFile& ini = AppSettings() ? *AppSettings()->StartAppIniFile : local;
     FIBAppDB->setParams({});
     FIBAppDB->setDatabaseName(ini.value(kLocation, u"DataBase"_s).trimmed());
     FIBAppDB->setParams(openedLines(ini.sectionLines(kSetting) + ini.sectionLines(kSettingCustom)));
@@ -214,12 +211,8 @@ void TFAppDM::ShowConnectError(const Error& E)
 
 bool TFAppDM::ShowLoginDialog()
 {
-    TLoginDlg dialog([this](const QString& user, const QString& password) {
-        return IBLoginDlgCheckUser(user, password);
-    });
-    dialog.SetUserName(FIBAppDB->param(u"user_name"_s));
-    dialog.SetDatabaseName(FIBAppDB->databaseName());
-    return vorta::ui::exec(dialog) == QDialog::Accepted && FIBAppDB->isOpen();
+    // Without the shell's login dialog a refused login stays refused.
+    return LoginPrompt && LoginPrompt(*this) && FIBAppDB->isOpen();
 }
 
 bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Password)
@@ -251,11 +244,9 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
 void TFAppDM::FIBAppDBConnect()
 {
     LoadUserProfile();
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    vorta::settings::PropStorage* values = SystemDM->SystemPropStorage;
-    if (values->storedIntValue(u"IsSetColumn"_s, 0) == 1)
-        SystemDM->SetColumnsVisible->setVisible(false);
+    vorta::settings::PropStorage* values = AppSettings()->SystemPropStorage;
     // A value that cannot be read leaves the time-out off.
     const int timeOut = values->storedIntValue(u"TimeOut"_s, 0);
     if (values->storedIntValue(u"IsCheckIdle"_s, 0) == 1 && timeOut > 0) {
@@ -264,6 +255,8 @@ void TFAppDM::FIBAppDBConnect()
     } else {
         FIBAppDB->setIdleTimeout(0);
     }
+    // The shell brings its commands in line with the restored values (IsSetColumn).
+    emit Connected();
 }
 
 void TFAppDM::CreateUserProfile()
@@ -298,9 +291,9 @@ void TFAppDM::LoadUserProfile()
     const vorta::db::Field* blob = UserProfile->fieldByName(u"USERPROFILE"_s);
     m_profileIsText = blob->type() == vorta::db::FieldType::Memo;
     const QVariant value = UserProfile->value(u"USERPROFILE"_s);
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    vorta::settings::IniFile* ini = SystemDM->AppIniFile;
+    vorta::settings::IniFile* ini = AppSettings()->AppIniFile;
     QFile file(ini->fileName());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -309,15 +302,15 @@ void TFAppDM::LoadUserProfile()
         file.close();
     }
     ini->load();
-    SystemDM->SystemPropStorage->restore();
+    AppSettings()->SystemPropStorage->restore();
 }
 
 void TFAppDM::SaveUserProfile()
 {
-    if (!SystemDM)
+    if (!AppSettings())
         return;
-    SystemDM->SystemPropStorage->save();
-    QFile file(SystemDM->AppIniFile->fileName());
+    AppSettings()->SystemPropStorage->save();
+    QFile file(AppSettings()->AppIniFile->fileName());
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
@@ -345,11 +338,10 @@ void TFAppDM::FIBAppDBTimeout()
         TerminateApplication();
         return;
     }
-    if (MasterForm)
-        MasterForm->CloseAllWindowsExecute();
+    // The shell closes the module windows and shows the welcome window; the next use asks for
+    // the connection again.
     FIBAppDB->setParams({});
-    if (MasterForm)
-        MasterForm->ShowWellCome();
+    emit IdleTimedOut();
 }
 
 void TFAppDM::FIBAppDBBeforeDisconnect()
@@ -367,6 +359,7 @@ void TFAppDM::FIBAppDBLostConnect(const Error& E)
     vorta::ui::error(
         u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r%1"_s.arg(
             E.message()));
+    emit ConnectionLost(E.message());
     // The statement that met the loss is still unwinding: close and end once it has.
     QMetaObject::invokeMethod(
         this,

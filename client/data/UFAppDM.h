@@ -1,13 +1,12 @@
 #pragma once
 
-#include <array>
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <functional>
 
 namespace vorta::db {
 class DataSet;
@@ -19,8 +18,6 @@ class Transaction;
 enum class DataSetEvent;
 enum class PostErrorAction;
 } // namespace vorta::db
-
-class TLoginDlg;
 
 // Event codes a data-set container passes to its window's handler, raised at the data-set
 // event of the same name (BeforeCancel just after it, OnNewRecord after the key and defaults).
@@ -79,6 +76,10 @@ public:
     // Ends the program (the idle time-out with a modal dialog open, a lost connection);
     // replaceable so that tests can observe it.
     std::function<void()> TerminateApplication;
+    // Asks the user for a name and password after a refused login, checking each answer with
+    // IBLoginDlgCheckUser; true once connected. The shell installs its login dialog here
+    // (TLoginDlg::Install); unset, a refused login is final.
+    std::function<bool(TFAppDM& AppDM)> LoginPrompt;
 
     QString LoginIniPath() const { return m_loginIniPath; }
     // Server and protocol given to the security service by GetIBSetting.
@@ -144,6 +145,14 @@ public:
                        const QString& ResultField, const QList<QPair<QString, QString>>& Columns);
     // The search data set on the read transaction, made on first use.
     vorta::db::DataSet* SearchSQL = nullptr;
+
+signals:
+    // A connection was made and the per-user values were restored from the database.
+    void Connected();
+    // The idle connection was closed with no dialog open: the windows over it must close.
+    void IdleTimedOut();
+    // The connection was lost; the message has been shown and the program is ending.
+    void ConnectionLost(const QString& Message);
 
 private:
     void CreateConnection();

@@ -1,7 +1,7 @@
 // The record-editing protocol of TFAppDM: the record-dialog registry, the common event handler,
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
-#include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
@@ -119,13 +119,11 @@ void TFAppDM::CommonAppDataSetEvent(vorta::db::DataSet* DataSet, int Event)
     }
     // Each lookup list is opened on its own; one that fails is reported and the dialog still
     // opens.
-    if (SystemDM) {
-        for (vorta::db::AbstractDataSet* lookup : lookups)
-            SystemDM->OpenDataSet({lookup}, true);
-    }
+    for (vorta::db::AbstractDataSet* lookup : lookups)
+        OpenDataSet({lookup}, true);
     auto closeLookups = qScopeGuard([&lookups] {
-        if (SystemDM && !lookups.isEmpty())
-            SystemDM->CloseDataSet(lookups);
+        if (!lookups.isEmpty())
+            CloseDataSet(lookups);
     });
     if (RecordDialogFactory)
         RecordDialogFactory(DataSet, page);

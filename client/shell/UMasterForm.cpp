@@ -1,7 +1,7 @@
 #include "client/shell/UMasterForm.h"
 
-#include "client/shell/UAboutForm.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAboutForm.h"
 #include "client/shell/UHelpForm.h"
 #include "client/shell/USlaveForm.h"
 #include "client/shell/USystemDM.h"
@@ -194,12 +194,34 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
     return kNoHelpContext;
 }
 
+TModuleContext TMasterForm::Context() const
+{
+    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this)};
+}
+
+void TMasterForm::ConnectDataModule()
+{
+    if (!FAppDM)
+        return;
+    // The idle connection was closed: its windows go, and the welcome window asks again.
+    connect(FAppDM, &TFAppDM::IdleTimedOut, this, [this] {
+        CloseAllWindowsExecute();
+        ShowWellCome();
+    });
+    // The restored per-user values decide which shared commands are shown.
+    connect(FAppDM, &TFAppDM::Connected, this, [] {
+        if (SystemDM)
+            SystemDM->SystemActionsUpdate();
+    });
+}
+
 TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
 {
     MasterForm = this;
     setObjectName(u"MasterForm"_s);
     if (SystemDM)
         SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
+    ConnectDataModule();
     resize(1000, 700);
     CreateActions();
     CreateMenus();
@@ -601,7 +623,7 @@ void TMasterForm::OpenDialog(const TUnits& Unit)
 {
     // Dialogs connect by themselves when they need the database.
     try {
-        std::unique_ptr<QWidget> widget(Unit.Create(this));
+        std::unique_ptr<QWidget> widget(Unit.Create(this, Context()));
         if (auto* dialog = qobject_cast<QDialog*>(widget.get()))
             vorta::ui::exec(*dialog);
     } catch (const std::exception& e) {
@@ -645,7 +667,7 @@ void TMasterForm::OpenWindowByClass(const QMetaObject* FormClass, const QString&
         if (!window) {
             if (!FAppDM || !FAppDM->IBConnect())
                 return;
-            window = qobject_cast<TSlaveForm*>(unit->Create(WorkPanel));
+            window = qobject_cast<TSlaveForm*>(unit->Create(WorkPanel, Context()));
             if (!window)
                 return;
             window->RestoreSlaveSettings();
@@ -860,7 +882,7 @@ void TMasterForm::OpenDocumentWindow(const TModuleParams& Params)
     }
     TSlaveForm* window = nullptr;
     try {
-        window = kind.Create(WorkPanel, Params);
+        window = kind.Create(WorkPanel, Params, Context());
     } catch (const std::exception& e) {
         vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/shell/UModuleContext.h"
 #include "client/shell/USlaveForm.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 class QAction;
 class QLabel;
@@ -38,10 +40,11 @@ struct TModuleParams
 };
 
 // One row of the module table: outlook list and item, the window class, kind 0 window / 1 dialog,
-// and how to create it (none while the module is not built: the item then has no row).
+// and how to create it (none while the module is not built: the item then has no row). The
+// factory gets the modules the window is to work with.
 struct TUnits
 {
-    using Factory = std::function<QWidget*(QWidget* Owner)>;
+    using Factory = std::function<QWidget*(QWidget* Owner, const TModuleContext& Context)>;
     QString ListName;
     int ItemIndex = 0;
     const QMetaObject* FormClass = nullptr;
@@ -52,7 +55,8 @@ struct TUnits
 // A document window class of the dispatcher, created with the record it is opened for.
 struct TDocumentKind
 {
-    using Factory = std::function<TSlaveForm*(QWidget* Owner, const TModuleParams& Params)>;
+    using Factory = std::function<TSlaveForm*(QWidget* Owner, const TModuleParams& Params,
+                                              const TModuleContext& Context)>;
     const QMetaObject* FormClass = nullptr;
     QString CaptionPrefix;
     Factory Create;
@@ -72,10 +76,17 @@ public:
     // Gives a row its window or dialog class; later modules register theirs at start-up.
     static void RegisterUnit(const QString& ListName, int ItemIndex, const QMetaObject* FormClass,
                              TUnits::Factory Create);
+    // A class constructed from (Owner, Context) gets the context; a dialog that needs no
+    // module may take the owner alone.
     template <class T> static void RegisterUnit(const QString& ListName, int ItemIndex)
     {
         RegisterUnit(ListName, ItemIndex, &T::staticMetaObject,
-                     [](QWidget* Owner) -> QWidget* { return new T(Owner); });
+                     [](QWidget* Owner, const TModuleContext& Context) -> QWidget* {
+                         if constexpr (std::is_constructible_v<T, QWidget*, const TModuleContext&>)
+                             return new T(Owner, Context);
+                         else
+                             return new T(Owner);
+                     });
     }
     // The document kinds 1 to 6 (index 0 unused).
     static QList<TDocumentKind>& DocumentKinds();
@@ -83,13 +94,21 @@ public:
                                  TDocumentKind::Factory Create);
     template <class T> static void RegisterDocument(int Kind)
     {
-        RegisterDocument(Kind, &T::staticMetaObject,
-                         [](QWidget* Owner, const TModuleParams& Params) -> TSlaveForm* {
-                             return new T(Owner, Params);
-                         });
+        RegisterDocument(
+            Kind, &T::staticMetaObject,
+            [](QWidget* Owner, const TModuleParams& Params,
+               const TModuleContext& Context) -> TSlaveForm* {
+                if constexpr (std::is_constructible_v<T, QWidget*, const TModuleParams&,
+                                                      const TModuleContext&>)
+                    return new T(Owner, Params, Context);
+                else
+                    return new T(Owner, Params);
+            });
     }
     // The caption of a document window: prefix, number, " от ", short date, suffix.
     static QString DocumentCaption(const TModuleParams& Params);
+    // The modules this main window hands to the windows it creates.
+    TModuleContext Context() const;
     // Help context of a window class name (360 when it has none).
     static int HelpContextOf(const QString& ClassName);
 
@@ -169,6 +188,8 @@ private:
         QAction* MenuEntry = nullptr;
     };
 
+    // Follows the data module's signals (idle time-out, connection made).
+    void ConnectDataModule();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();

@@ -13,14 +13,15 @@
 
 using namespace Qt::StringLiterals;
 
-TSlaveForm::TSlaveForm(QWidget* Owner)
-    : QWidget(Owner ? Owner : (MasterForm ? MasterForm->WorkPanel : nullptr))
+TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
+    : QWidget(Owner ? Owner : (Context.Master ? Context.Master->WorkPanel : nullptr)),
+      m_context(Context)
 {
     LentControls.reserve(10);
     // An embedded window: no frame of its own, filling the main window's work area.
     setWindowFlags(Qt::Widget);
-    if (MasterForm && parentWidget() == MasterForm->WorkPanel)
-        MasterForm->EmbedWindow(this);
+    if (m_context.Master && parentWidget() == m_context.Master->WorkPanel)
+        m_context.Master->EmbedWindow(this);
 
     SlaveToolBar = new QToolBar(this);
     SlaveToolBar->setObjectName(u"SlaveToolBar"_s);
@@ -30,13 +31,14 @@ TSlaveForm::TSlaveForm(QWidget* Owner)
 
     SlavePropStorage = new vorta::settings::PropStorage(this, this);
     SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
-    if (SystemDM)
-        SlavePropStorage->setIniFile(SystemDM->AppIniFile);
+    if (m_context.System)
+        SlavePropStorage->setIniFile(m_context.System->AppIniFile);
 }
 
 TSlaveForm::~TSlaveForm()
 {
     SaveSlaveSettings();
+    // The run's main window, which may be on its way out: it has reset its global name by then.
     if (MasterForm)
         MasterForm->ForgetWindow(this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/shell/UModuleContext.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,8 +21,13 @@ class TSlaveForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TSlaveForm(QWidget* Owner = nullptr);
+    // Context: the modules the window works with (by default the run's, as the global names
+    // give them); the registry's factory hands over the main window's.
+    explicit TSlaveForm(QWidget* Owner = nullptr,
+                        const TModuleContext& Context = TModuleContext::Current());
     ~TSlaveForm() override;
+
+    const TModuleContext& Context() const { return m_context; }
 
     // Re-reads the window's data when it becomes current or on "Обновить данные".
     virtual void ActivateHook();
@@ -52,6 +59,7 @@ public:
     QList<QAction*> LentControls;
 
 private:
+    TModuleContext m_context;
     int m_helpContext = 0;
     int m_documentKey = 0;
     bool m_saved = false;

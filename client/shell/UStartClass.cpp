@@ -1,6 +1,7 @@
 #include "client/shell/UStartClass.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/shell/ULoginDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USingleInstance.h"
 #include "client/shell/USystemDM.h"
@@ -32,6 +33,7 @@ TStartClass::TStartClass(const QString& programDir, QObject* parent) : QObject(p
     }
 
     m_fappDM = std::make_unique<TFAppDM>(nullptr, m_systemDM->ProgramDir());
+    TLoginDlg::Install(m_fappDM.get());
     m_masterForm = std::make_unique<TMasterForm>();
     m_masterForm->setWindowTitle(QGuiApplication::applicationDisplayName());
     m_masterForm->show();

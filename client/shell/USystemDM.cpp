@@ -1,9 +1,8 @@
 #include "client/shell/USystemDM.h"
 
+#include "client/data/UAppSettings.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/PropStorage.h"
-
-#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -15,17 +14,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 TSystemDM* SystemDM = nullptr;
-
-namespace {
-
-const QString kStartSection = u"При старте"_s;
-const QString kSystemSection = u"Параметры"_s;
-
-} // namespace
 
 TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     : QObject(parent),
@@ -34,6 +27,23 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     setObjectName(u"SystemDM"_s);
     SystemDM = this;
     CreateSettings();
+    // The data layer's group helpers report to the progress bar of the run's system module.
+    SetDataSetGroupProgress([](int position, int maximum) {
+        QProgressBar* bar = SystemDM ? SystemDM->ProgressBar() : nullptr;
+        if (!bar)
+            return;
+        bar->resetFormat();
+        bar->setMaximum(maximum);
+        bar->setValue(position);
+    });
+    // A long open shows the rows read so far, painted at once (the open holds the event loop).
+    SetDataSetOpenProgress([](int rows) {
+        if (QProgressBar* bar = SystemDM ? SystemDM->ProgressBar() : nullptr) {
+            bar->setFormat(u"Прочитано записей: %1"_s.arg(rows));
+            bar->repaint();
+        }
+        return true;
+    });
     CreateSystemActions();
     ConnectGridActions();
     // The enabling rules follow the focus, and are looked at again while the program is idle.
@@ -46,79 +56,34 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
 
 TSystemDM::~TSystemDM()
 {
-    PropStorageStart->save();
-    // The per-user values go to the temporary file, which then disappears: the database copy
-    // was written by the application data module before this module is destroyed.
-    SystemPropStorage->save();
-    if (!AppIniFile->fileName().isEmpty())
-        QFile::remove(AppIniFile->fileName());
-    delete AppIniFile;
-    delete StartAppIniFile;
+    // The settings save their values and delete the temporary per-user file.
+    delete Settings;
     if (SystemDM == this)
         SystemDM = nullptr;
 }
 
 void TSystemDM::CreateSettings()
 {
-    StartAppIniFile = new vorta::settings::IniFile();
-    StartAppIniFile->setFileName(LoginIniPath(m_programDir));
-    StartAppIniFile->load();
-
+    Settings = new TAppSettings(m_programDir, this);
+    StartAppIniFile = Settings->StartAppIniFile;
+    AppIniFile = Settings->AppIniFile;
+    PropStorageStart = Settings->PropStorageStart;
+    SystemPropStorage = Settings->SystemPropStorage;
     m_helpFile = QDir(m_programDir).filePath(u"Vorta.hlp"_s);
-
-    // A fresh name per run: a file left behind by an abnormal end is never read again.
-    AppIniFile = new vorta::settings::IniFile();
-    AppIniFile->setFileName(GetWindowsDir() + GenFileName());
-
-    PropStorageStart = new vorta::settings::PropStorage(this, this);
-    PropStorageStart->setObjectName(u"PropStorageStart"_s);
-    PropStorageStart->setIniFile(StartAppIniFile);
-    PropStorageStart->setSection(kStartSection);
-    PropStorageStart->addStoredValue(u"IsSetAlone"_s, u"0"_s);
-    PropStorageStart->addStoredValue(u"IsSetCurs"_s, u"0"_s);
-    PropStorageStart->restore();
-
-    SystemPropStorage = new vorta::settings::PropStorage(this, this);
-    SystemPropStorage->setObjectName(u"SystemPropStorage"_s);
-    SystemPropStorage->setIniFile(AppIniFile);
-    SystemPropStorage->setSection(kSystemSection);
-    SystemPropStorage->addStoredValue(u"IsSetColumn"_s, u"0"_s);
-    SystemPropStorage->addStoredValue(u"IsCheckIdle"_s, u"0"_s);
-    SystemPropStorage->addStoredValue(u"TimeOut"_s, u"0"_s);
-    SystemPropStorage->addStoredValue(u"CharSet"_s, u"238"_s);
 }
 
 QString TSystemDM::LoginIniPath(const QString& programDir)
 {
-    const QString beside = QDir(programDir).filePath(u"VTlogin.ini"_s);
-    const QFileInfo besideInfo(beside);
-    const QFileInfo dirInfo(programDir);
-    if (besideInfo.exists() ? besideInfo.isWritable() : dirInfo.isWritable())
-        return beside;
-
-    // An installed program's folder is read-only: keep the file per user, starting from the
-    // installation's copy when there is one.
-    const QString configDir =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/vorta"_s;
-    QDir().mkpath(configDir);
-    const QString perUser = QDir(configDir).filePath(u"VTlogin.ini"_s);
-    if (!QFileInfo::exists(perUser) && besideInfo.exists())
-        QFile::copy(beside, perUser);
-    return perUser;
+    return TAppSettings::LoginIniPath(programDir);
 }
 
 QString TSystemDM::GetWindowsDir()
 {
-    QString dir = QDir::toNativeSeparators(QDir::tempPath());
-    while (dir.size() > 1 && dir.endsWith(QDir::separator()))
-        dir.chop(1);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    return dir;
+    return TAppSettings::GetWindowsDir();
 }
 
 vorta::settings::PropStorage* TSystemDM::KeepDialogSize(QWidget* Dialog, const QString& Section,
-                                                      QSize DefaultSize, QSize Minimum)
+                                                        QSize DefaultSize, QSize Minimum)
 {
     auto* storage = new vorta::settings::PropStorage(Dialog, Dialog);
     storage->setSection(Section);
@@ -142,7 +107,7 @@ vorta::settings::PropStorage* TSystemDM::KeepDialogSize(QWidget* Dialog, const Q
 
 QString TSystemDM::GenFileName()
 {
-    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + u".ini"_s;
+    return TAppSettings::GenFileName();
 }
 
 void TSystemDM::SetProgressBar(QProgressBar* ProgressBar)

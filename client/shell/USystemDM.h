@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include "client/data/UDataSetGroup.h"
 
 #include <QDate>
 #include <QList>
@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -29,13 +30,7 @@ class IniFile;
 class PropStorage;
 } // namespace vorta::settings
 
-// An ordered group of data sets handled one after another by the group helpers; entries may be
-// null for the refresh operations, which skip them.
-using TDataSetGroup = QList<vorta::db::AbstractDataSet*>;
-
-// Rounds to Decimals places, halves away from zero with the bias 0.5000001, through a signed
-// 32-bit integer step. Every price computation of the client uses it.
-double RoundHalfUp(double Value, int Decimals);
+class TAppSettings;
 
 // The system data module: settings files, data-set group helpers, grid services and the shared
 // commands that module windows put into their menus and tool bars.
@@ -74,12 +69,14 @@ public:
     static vorta::settings::PropStorage* KeepDialogSize(QWidget* Dialog, const QString& Section,
                                                         QSize DefaultSize, QSize Minimum);
 
+    // The settings files are the data layer's (client/data/UAppSettings.h); these are its members.
+    TAppSettings* Settings = nullptr;
     vorta::settings::IniFile* StartAppIniFile = nullptr; // VTlogin.ini
     vorta::settings::IniFile* AppIniFile = nullptr;      // the temporary per-user settings file
-    vorta::settings::PropStorage* PropStorageStart = nullptr;  // "При старте": IsSetAlone, IsSetCurs
+    vorta::settings::PropStorage* PropStorageStart = nullptr; // "При старте": IsSetAlone, IsSetCurs
     vorta::settings::PropStorage* SystemPropStorage = nullptr; // "Параметры": IsSetColumn, ...
 
-    // --- Data-set group helpers (USystemDMDataSets.cpp) ---
+    // --- Data-set group helpers, forwarded to the data layer's (client/data/UDataSetGroup.h) ---
 
     // 0 when every data set opened, -1 after showing the server message of each failure.
     int OpenDataSet(const TDataSetGroup& DataSets, bool Connect);

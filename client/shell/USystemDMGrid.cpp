@@ -1,13 +1,8 @@
 // Grid services and the shared commands of the system data module.
-#include "client/shell/USystemDM.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QWidget>
-
 #include "client/shell/UAppActionsParamsDlg.h"
 #include "client/shell/UAppGridParamsDlg.h"
 #include "client/shell/USlaveForm.h"
+#include "client/shell/USystemDM.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/GridExport.h"
@@ -18,6 +13,10 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/LocateDialog.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
 using namespace Qt::StringLiterals;
 using vorta::grid::DataSetModel;
 using vorta::grid::DBGrid;
@@ -25,8 +24,7 @@ using vorta::tree::DBTreeView;
 
 namespace {
 
-template <typename T>
-T* focused()
+template <typename T> T* focused()
 {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         if (auto* found = qobject_cast<T*>(w))
@@ -147,26 +145,22 @@ void TSystemDM::ConnectGridActions()
     // Unique connections: running this again (a test, a second main window) adds nothing.
     connect(GridSelectAll, &QAction::triggered, this, &TSystemDM::GridSelectAllExecute,
             Qt::UniqueConnection);
-    connect(GridCopy, &QAction::triggered, this, &TSystemDM::GridCopyExecute,
-            Qt::UniqueConnection);
+    connect(GridCopy, &QAction::triggered, this, &TSystemDM::GridCopyExecute, Qt::UniqueConnection);
     connect(GridPaste, &QAction::triggered, this, &TSystemDM::GridPasteExecute,
             Qt::UniqueConnection);
     connect(GridSaveSelection, &QAction::triggered, this, &TSystemDM::GridSaveSelectionExecute,
             Qt::UniqueConnection);
-    connect(GridFont, &QAction::triggered, this, &TSystemDM::GridFontExecute,
-            Qt::UniqueConnection);
+    connect(GridFont, &QAction::triggered, this, &TSystemDM::GridFontExecute, Qt::UniqueConnection);
     connect(GridColor, &QAction::triggered, this, &TSystemDM::GridColorExecute,
             Qt::UniqueConnection);
-    connect(TreeFont, &QAction::triggered, this, &TSystemDM::TreeFontExecute,
-            Qt::UniqueConnection);
+    connect(TreeFont, &QAction::triggered, this, &TSystemDM::TreeFontExecute, Qt::UniqueConnection);
     connect(TreeColor, &QAction::triggered, this, &TSystemDM::TreeColorExecute,
             Qt::UniqueConnection);
     connect(SetColumnsVisible, &QAction::triggered, this, &TSystemDM::SetColumnsVisibleExecute,
             Qt::UniqueConnection);
     connect(SetShotCut, &QAction::triggered, this, &TSystemDM::SetShotCutExecute,
             Qt::UniqueConnection);
-    connect(Find, &QAction::triggered, this, &TSystemDM::FindExecute,
-            Qt::UniqueConnection);
+    connect(Find, &QAction::triggered, this, &TSystemDM::FindExecute, Qt::UniqueConnection);
     connect(RefreshAllDataSet, &QAction::triggered, this, &TSystemDM::RefreshAllDataSetExecute,
             Qt::UniqueConnection);
 }
@@ -176,13 +170,13 @@ void TSystemDM::SystemActionsUpdate()
     DBGrid* grid = FocusedGrid();
     DBTreeView* tree = grid ? nullptr : FocusedTree();
     using Action = DBGrid::EditAction;
-    GridSelectAll->setEnabled(grid && isOpenAndNotEmpty(grid) && grid->multiSelect()
-                              && (grid->editActions() & Action::SelectAll));
+    GridSelectAll->setEnabled(grid && isOpenAndNotEmpty(grid) && grid->multiSelect() &&
+                              (grid->editActions() & Action::SelectAll));
     GridCopy->setEnabled(grid && grid->hasSelection());
-    GridPaste->setEnabled(grid && isOpen(grid) && grid->hasSelection()
-                          && (grid->editActions() & Action::Paste));
-    GridSaveSelection->setEnabled(grid && isOpen(grid) && grid->hasSelection()
-                                  && (grid->editActions() & Action::Copy));
+    GridPaste->setEnabled(grid && isOpen(grid) && grid->hasSelection() &&
+                          (grid->editActions() & Action::Paste));
+    GridSaveSelection->setEnabled(grid && isOpen(grid) && grid->hasSelection() &&
+                                  (grid->editActions() & Action::Copy));
     GridFont->setEnabled(grid != nullptr);
     GridColor->setEnabled(grid != nullptr);
     TreeFont->setEnabled(true);
@@ -220,9 +214,8 @@ void TSystemDM::GridSaveSelectionExecute()
         return;
     using vorta::gridexport::TableExporter;
     int filterIndex = 0; // the dialog counts its filters from 0, the formats from 1
-    fileName = vorta::ui::saveFileName(u"Зберегти"_s,
-                                       TableExporter::dialogFilter().split(u";;"_s), fileName,
-                                       &filterIndex, grid->window());
+    fileName = vorta::ui::saveFileName(u"Зберегти"_s, TableExporter::dialogFilter().split(u";;"_s),
+                                       fileName, &filterIndex, grid->window());
     if (fileName.isEmpty())
         return;
     const auto format = TableExporter::formatFromFilterIndex(filterIndex + 1);

@@ -1,8 +1,8 @@
-#include "tests/platform/grid/GridTestMain.h"
-#include "tests/support/TestDatabase.h"
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
+#include "client/catalog/UCustomerDiscountPage.h"
+#include "client/catalog/USectionCategoryPage.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -12,6 +12,8 @@
 #include "platform/grid/DataSetModel.h"
 #include "platform/tree/DBTreeView.h"
 #include "platform/ui/Script.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +36,7 @@ class AppManagerScreenshots : public ::testing::Test
 protected:
     void SetUp() override
     {
+        TAppManager::RegisterRecordPages();
         vorta::test::widgetApp();
         database =
             std::make_unique<vorta::test::TestDatabase>(vorta::test::TestDatabase::Content::Demo);
@@ -114,7 +117,7 @@ TEST_F(AppManagerScreenshots, EachListAndTheCustomerPage)
             auto* inner = dlg.PageControl->currentWidget()->findChild<QTabWidget*>();
             ASSERT_NE(inner, nullptr);
             inner->setCurrentIndex(inner->count() - 1);
-            dlg.DiscountTree->expandAll();
+            dlg.PageHooks<TCustomerDiscountPage>()->DiscountTree->expandAll();
             Save(dlg, u"dialog-customer-discounts"_s);
             dlg.CancelBtn->click();
         },

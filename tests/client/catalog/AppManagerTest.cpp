@@ -1,8 +1,8 @@
-#include "tests/platform/grid/GridTestMain.h"
-#include "tests/support/TestDatabase.h"
 #include "client/catalog/UAppManager.h"
-#include "client/catalog/UAppManagerDlg.h"
+#include "client/catalog/UCustomerDiscountPage.h"
+#include "client/catalog/USectionCategoryPage.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -12,8 +12,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 #include "platform/tree/DBTreeView.h"
 #include "platform/ui/Script.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +95,7 @@ protected:
     static void SetUpTestSuite()
     {
         vorta::test::widgetApp();
+        TAppManager::RegisterRecordPages();
         database = new vorta::test::TestDatabase(vorta::test::TestDatabase::Content::Schema);
         Exec(
             *database,
@@ -175,6 +179,31 @@ protected:
 };
 
 vorta::test::TestDatabase* AppManagerTest::database = nullptr;
+
+// A window works with the modules its context names, not with the run's: built against a
+// context without a main window, it stays out of the main window that exists meanwhile.
+TEST_F(AppManagerTest, AWindowBuiltAgainstItsOwnContextUsesThatContextsModules)
+{
+    TMasterForm master;
+    const TModuleContext own{appDM.get(), systemDM.get(), nullptr};
+    TAppManager window(nullptr, own);
+    EXPECT_EQ(window.Context().AppDM, appDM.get());
+    EXPECT_EQ(window.Context().Master, nullptr);
+    EXPECT_EQ(window.parentWidget(), nullptr);
+    EXPECT_TRUE(master.Windows().isEmpty());
+    EXPECT_EQ(window.Depot->database(), appDM->FIBAppDB);
+    EXPECT_TRUE(window.Depot->isOpen());
+    EXPECT_EQ(window.SlavePropStorage->iniFile(), systemDM->AppIniFile);
+
+    // The factory of the registry hands the main window's context to the windows it creates.
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    master.OpenModule(u"MasterP1"_s, 0);
+    auto* opened = qobject_cast<TAppManager*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Context().Master, &master);
+    EXPECT_EQ(opened->Context().System, systemDM.get());
+    TMasterForm::RegisterUnit(u"MasterP1"_s, 0, nullptr, {});
+}
 
 TEST_F(AppManagerTest, CreatesDepotGroupAndCustomerThroughTheRecordDialog)
 {
@@ -524,10 +553,12 @@ TEST_F(AppManagerDlgTest, CustomerPageWritesDiscountsAfterTheCustomerAndCancelDr
     // Moves to the section in the tree's data set, then to the category under it.
     auto setDiscount = [](TAppManagerDlg& dlg, int section, const QString& category,
                           const QString& value) {
-        ASSERT_TRUE(dlg.CommodityL0SQL->locate(u"IDKEY"_s, section));
-        ASSERT_TRUE(dlg.DiscountCustomer->locate(u"TEXT"_s, category));
-        dlg.DiscountEdit->setText(value);
-        emit dlg.DiscountEdit->textEdited(value);
+        ASSERT_TRUE(
+            dlg.PageHooks<TCustomerDiscountPage>()->CommodityL0SQL->locate(u"IDKEY"_s, section));
+        ASSERT_TRUE(
+            dlg.PageHooks<TCustomerDiscountPage>()->DiscountCustomer->locate(u"TEXT"_s, category));
+        dlg.PageHooks<TCustomerDiscountPage>()->DiscountEdit->setText(value);
+        emit dlg.PageHooks<TCustomerDiscountPage>()->DiscountEdit->textEdited(value);
         dlg.findChild<QToolButton*>(u"DiscountNavPost"_s)->click();
     };
     for (bool save : {false, true}) {
@@ -599,11 +630,11 @@ TEST_F(AppManagerDlgTest, SectionCategoriesAreWrittenOnSaveOnlyAndGetTheNewSecti
         section.append();
         section.setValue(u"TEXT"_s, save ? u"Плитка"_s : u"Брошено"_s);
         TAppManagerDlg dlg(16, &section);
-        ASSERT_NE(dlg.DiscountCategory, nullptr);
-        ASSERT_TRUE(dlg.DiscountCategory->isOpen());
+        ASSERT_NE(dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory, nullptr);
+        ASSERT_TRUE(dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory->isOpen());
         for (const QString& text : {u"Керамика"_s, u"Гранит"_s}) {
             dlg.findChild<QToolButton*>(u"CategoryNavInsert"_s)->click();
-            dlg.DiscountCategory->setValue(u"TEXT"_s, text);
+            dlg.PageHooks<TSectionCategoryPage>()->DiscountCategory->setValue(u"TEXT"_s, text);
             dlg.findChild<QToolButton*>(u"CategoryNavPost"_s)->click();
         }
         // Nothing reaches the database before the dialog is saved.

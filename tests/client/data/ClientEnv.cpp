@@ -1,6 +1,7 @@
 #include "tests/client/data/ClientEnv.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/shell/ULoginDlg.h"
 #include "client/shell/USystemDM.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ DataModules::DataModules(const ClientEnv& env)
 {
     m_system = std::make_unique<TSystemDM>(nullptr, env.programDir());
     m_app = std::make_unique<TFAppDM>(nullptr, env.programDir());
+    TLoginDlg::Install(m_app.get());
 }
 
 DataModules::~DataModules()

@@ -1,5 +1,4 @@
-#include "tests/client/data/ClientEnv.h"
-#include "tests/support/TestDatabase.h"
+#include "client/data/UAppSettings.h"
 #include "client/data/UFAppDM.h"
 #include "client/data/UPasswordStore.h"
 #include "client/shell/USystemDM.h"
@@ -10,6 +9,8 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/PropStorage.h"
 #include "platform/ui/Script.h"
+#include "tests/client/data/ClientEnv.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -386,4 +387,25 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
                       u"Ошибка! Сообщение сервера:\rсбой %1"_s.arg(c.code));
         }
     }
+}
+
+// The data module stands without the shell: it tells of the idle time-out through its signal,
+// with the settings of the data layer alone and no main window.
+TEST(FAppDMSignals, AnIdleTimeOutWithoutADialogIsSignalledAndClearsTheConnection)
+{
+    ClientEnv env;
+    TAppSettings settings(env.programDir());
+    TFAppDM appDM(nullptr, env.programDir());
+    ASSERT_EQ(AppSettings(), &settings);
+    int terminated = 0;
+    int timedOut = 0;
+    appDM.TerminateApplication = [&terminated] { ++terminated; };
+    QObject::connect(&appDM, &TFAppDM::IdleTimedOut, [&timedOut] { ++timedOut; });
+    appDM.FIBAppDB->setParams({u"user_name=SYSDBA"_s});
+    appDM.FIBAppDBTimeout();
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(appDM.FIBAppDB->params().isEmpty());
+    // Without the shell's login dialog a refused login stays refused.
+    EXPECT_FALSE(appDM.LoginPrompt);
 }

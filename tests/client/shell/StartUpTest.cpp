@@ -1,6 +1,3 @@
-#include "tests/client/data/ClientEnv.h"
-#include "tests/support/TestDatabase.h"
-#include "tests/client/shell/TestWindows.h"
 #include "client/data/UFAppDM.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USingleInstance.h"
@@ -10,6 +7,9 @@
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Script.h"
+#include "tests/client/data/ClientEnv.h"
+#include "tests/client/shell/TestWindows.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QRegularExpression>

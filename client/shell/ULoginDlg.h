@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLabel;
+class TFAppDM;
 class QLineEdit;
 
 // The login dialog: user name and password, each acceptance checked by the handler; after three
@@ -23,6 +24,9 @@ public:
     QString Password() const;
     int Attempts() const { return m_attempts; }
     static constexpr int MaxAttempts = 3;
+    // Makes this dialog the data module's answer to a refused login: it asks for the name and
+    // password of the module's connection and checks each with IBLoginDlgCheckUser.
+    static void Install(TFAppDM* AppDM);
 
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;

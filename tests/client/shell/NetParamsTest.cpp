@@ -1,10 +1,10 @@
-#include "tests/client/data/ClientEnv.h"
 #include "client/data/UFAppDM.h"
-#include "client/data/UNetParams.h"
 #include "client/data/UPasswordStore.h"
+#include "client/shell/UNetParams.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
+#include "tests/client/data/ClientEnv.h"
 
 #include <QComboBox>
 #include <QFile>

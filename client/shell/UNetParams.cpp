@@ -1,5 +1,6 @@
-#include "client/data/UNetParams.h"
+#include "client/shell/UNetParams.h"
 
+#include "client/data/UAppSettings.h"
 #include "client/data/UFAppDM.h"
 #include "client/data/UPasswordStore.h"
 #include "client/shell/USystemDM.h"
@@ -123,7 +124,8 @@ vorta::settings::IniFile& TNetParams::Ini()
         return *SystemDM->StartAppIniFile;
     if (!m_ownIni) {
         m_ownIni = std::make_unique<vorta::settings::IniFile>();
-        m_ownIni->setFileName(FAppDM ? FAppDM->LoginIniPath() : TSystemDM::LoginIniPath(QString()));
+        m_ownIni->setFileName(FAppDM ? FAppDM->LoginIniPath()
+                                     : TAppSettings::LoginIniPath(QString()));
         m_ownIni->load();
     }
     return *m_ownIni;

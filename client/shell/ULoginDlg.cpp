@@ -1,4 +1,8 @@
-#include "client/data/ULoginDlg.h"
+#include "client/shell/ULoginDlg.h"
+
+#include "client/data/UFAppDM.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Ui.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -77,4 +81,18 @@ void TLoginDlg::accept()
     PasswordEdit->clear();
     PasswordEdit->setFocus();
     m_attemptsLabel->setText(u"Осталось попыток: %1"_s.arg(MaxAttempts - m_attempts));
+}
+
+void TLoginDlg::Install(TFAppDM* AppDM)
+{
+    if (!AppDM)
+        return;
+    AppDM->LoginPrompt = [](TFAppDM& appDM) {
+        TLoginDlg dialog([&appDM](const QString& user, const QString& password) {
+            return appDM.IBLoginDlgCheckUser(user, password);
+        });
+        dialog.SetUserName(appDM.FIBAppDB->param(u"user_name"_s));
+        dialog.SetDatabaseName(appDM.FIBAppDB->databaseName());
+        return vorta::ui::exec(dialog) == QDialog::Accepted;
+    };
 }

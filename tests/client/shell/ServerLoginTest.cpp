@@ -1,10 +1,10 @@
+#include "client/data/UFAppDM.h"
+#include "client/shell/ULoginDlg.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Script.h"
 #include "tests/client/data/ClientEnv.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
-#include "client/data/UFAppDM.h"
-#include "client/data/ULoginDlg.h"
-#include "platform/db/Database.h"
-#include "platform/ui/Script.h"
 
 #include <QCoreApplication>
 #include <QDialog>

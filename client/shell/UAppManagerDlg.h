@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -13,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TFAppDM;
+class TRecordPageHooks;
 
 namespace vorta::db {
 class AbstractDataSet;
@@ -26,10 +26,11 @@ namespace vorta::tree {
 class DBTreeView;
 }
 
-// The one record dialog: a page per registered data set, of which only the edited one is shown,
-// its edits bound to the record's fields by name; saving goes through the record protocol, and
-// the customer's discounts and the section's categories are written in the dialog's own
-// transaction once the record itself is saved.
+// The one record dialog: a page per data set of EditDialogTable, of which only the edited one is
+// shown, its edits bound to the record's fields by name; saving goes through the record
+// protocol. The pages are registered by their modules (client/shell/URecordPages.h); a page's
+// hooks write what it holds besides the record (a customer's discounts, a section's categories)
+// in the dialog's own transaction once the record itself is saved.
 class TAppManagerDlg : public QDialog
 {
     Q_OBJECT
@@ -40,7 +41,7 @@ public:
 
     // Makes the record protocol open this dialog for every registered data set.
     static void InstallRecordDialog(TFAppDM* AppDM);
-    // Page captions in page order (32 of them).
+    // Page captions in page order (32 of them; empty for a page nobody registered).
     static QStringList PageCaptions();
 
     int Page() const { return m_page; }
@@ -62,16 +63,12 @@ public:
     QPushButton* SaveBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
-    // Page 6: the sections and the customer's discount per category, cached in DialogTrans.
-    vorta::db::DataSet* CommodityL0SQL = nullptr;
-    vorta::db::DataSet* DiscountCustomer = nullptr;
-    vorta::tree::DBTreeView* DiscountTree = nullptr;
-    QLineEdit* DiscountEdit = nullptr;
-    // Page 16: the section's discount categories, cached in DialogTrans.
-    vorta::db::DataSet* DiscountCategory = nullptr;
-    vorta::grid::DBGrid* CategoryGrid = nullptr;
-    // The dialog's own write transaction.
+    // The shown page's hooks (null for a page of bound editors only).
+    TRecordPageHooks* PageHooks() const;
+    template <class T> T* PageHooks() const { return qobject_cast<T*>(PageHooks()); }
+    // The dialog's own write transaction, made on first use over the data module's connection.
     vorta::db::Transaction* DialogTrans = nullptr;
+    vorta::db::Transaction* EnsureDialogTrans();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -94,24 +91,12 @@ private:
     void SetEditorValue(const Binding& B, const QVariant& Value);
     void ApplyCurrencyAndCharSet();
     void FillLookup(const Binding& B, const QString& LookupName);
-    void BuildDiscountPage(QWidget* Tab);
-    void BuildCategoryPage(QWidget* Host);
-    void OpenDiscounts();
-    void CloseDiscounts();
-    void SetDiscountFilter(bool On);
-    void DiscountEditChanged(const QString& Text);
-    void ShowCurrentDiscount();
-    // Writes the cached discount or category changes and commits; false after a message.
-    bool ApplyDiscounts();
-    bool ApplyCategories();
     void DropPageChanges();
-    vorta::db::Transaction* EnsureDialogTrans();
 
     int m_page = -1;
     QPointer<vorta::db::DataSet> m_dataSet;
     QList<Binding> m_bindings;
     QHash<QString, QString> m_lookupOf; // field -> lookup data set
-    QSet<qlonglong> m_changedDiscounts; // category keys posted into the discount cache
-    bool m_discountsOpen = false;
+    TRecordPageHooks* m_hooks = nullptr;
     bool m_closing = false;
 };

@@ -1,0 +1,233 @@
+// The record-dialog pages of the modules not built yet: the reports, the supplier and goods
+// catalogue, the orders, the warehouse documents, the inventory and the user profile. Each module
+// moves its rows into a registration of its own (see URecordPages.h) as it is built.
+#include "client/shell/URecordPages.h"
+
+#include <initializer_list>
+
+namespace {
+
+using namespace RecordFields;
+
+const TDlgField kDiscountLookup =
+    L(u"IDDISCOUNTCATEGORY", u"Категория скидкок", u"DiscountCategoryDlg", u"Категория",
+      u"Select * from DiscountCategory", true);
+const TDlgField kSupplyLookup = L(u"IDSUPPLYCATEGORY", u"Категория ср. пост.", u"SupplyCategoryDlg",
+                                  u"Категория поставки", u"Select * from SupplyCategory", true);
+const TDlgField kFormula = {Choice, u"FormulaTarget",           u"Формула цены пр.", u"", u"",
+                            u"",    {u"Ц. Зак.=", u"Ц. Прод.="}};
+const TDlgField kDepotLookup =
+    L(u"IDDepot", u"Подразделение", u"DepotDlg", u"Подразделения", u"Select * from Depot", true);
+
+std::vector<TDlgField> Goods(std::initializer_list<TDlgField> tail)
+{
+    std::vector<TDlgField> f{R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"),
+                             R(u"TEXTCOMMODITYDETAILS", u"Название"),
+                             R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")};
+    f.insert(f.end(), tail);
+    return f;
+}
+
+const std::vector<TDlgField> kPurchase{
+    E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
+    E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")};
+
+} // namespace
+
+void RegisterInterimRecordPages()
+{
+    RegisterRecordPage(0,
+                       {u"Группа отчетов", {{u"", u"Параметры", {{Memo, u"TEXT", u"Название"}}}}});
+    RegisterRecordPage(1, {u"Подгруппа отчетов",
+                           {{u"", u"Параметры", {E(u"TEXT", u"Название")}},
+                            {u"",
+                             u"Принадлежность",
+                             {L(u"IDREPORTL1", u"Группа отчетов", u"ReportL1Dlg", u"Группы отчетов",
+                                u"Select * from ReportL1")}}}});
+    RegisterRecordPage(
+        2, {u"Отчет",
+            {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}},
+             {u"",
+              u"Принадлежность",
+              {L(u"IDREPORTL2", u"Подгруппа отчетов", u"ReportL2Dlg", u"Подгруппы отчетов",
+                 u"Select * from ReportL2")}}}});
+    RegisterRecordPage(
+        3, {u"Системный отчет",
+            {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}}}});
+    RegisterRecordPage(
+        10,
+        {u"Поставщик",
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+          {u"",
+           u"Местонахождение",
+           {E(u"COUNTRY", u"Страна"), E(u"ADRES", u"Адрес"), E(u"PHONE", u"Телефон"),
+            E(u"FAX", u"Факс")}},
+          {u"",
+           u"Свяэь",
+           {E(u"BOSSNAME", u"Руководитель"), E(u"EMAIL", u"E-Mail"), E(u"WWW", u"WWW")}}}});
+    RegisterRecordPage(
+        11,
+        {u"Группа товаров",
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+          {u"",
+           u"Принадлежность",
+           {L(u"IDCommodityL0", u"Раздел", u"CommodityL0Dlg", u"Раздел",
+              u"Select * from CommodityL0")}}}});
+    RegisterRecordPage(
+        12,
+        {u"Подгруппа товаров",
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+          {u"",
+           u"Принадлежность",
+           {L(u"IDCOMMODITYL1", u"Группа товаров", u"CommodityL1Dlg", u"Группа товаров",
+              u"Select * from CommodityL1")}}}});
+    RegisterRecordPage(
+        13,
+        {u"Заголовок товаров",
+         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
+          {u"",
+           u"Принадлежность",
+           {L(u"IDCOMMODITYL2", u"Подгруппа товаров", u"CommodityL2Dlg", u"Подгруппа товаров",
+              u"Select * from CommodityL2"),
+            Chk(u"IsGroup", u"Использовать наименования как комплект")}},
+          {u"Значения по умолчанию для новых товаров",
+           u"",
+           {{Units, u"IDMEASURE", u"Ед. изм."},
+            E(u"IDMeasureAdd", u"Ед. изм. Язык 2"),
+            kDiscountLookup,
+            kSupplyLookup,
+            E(u"FACTOR", u"Кратность кол."),
+            kFormula,
+            E(u"FORMULATEXT", u""),
+            {Button, u"", u"Проверить формулу"},
+            Cur(u"IDCURRENCY", u"Валюта закупки"),
+            E(u"propertyTEXT", u"Х-ка товара"),
+            E(u"propertyTEXTADD", u"Х-ка товара Язык 2")}},
+          {u"Расчет себестоимости по умолчанию",
+           u"",
+           {E(u"TransportDuties", u"Тр. сбор"), E(u"CustomerDuties", u"Тамож. сбор"),
+            E(u"SaleDiscount", u"Скидка при закупке"), E(u"TaxDuties", u"НДС")}}}});
+    RegisterRecordPage(
+        14, {u"Товар",
+             {{u"",
+               u"Основные сведения",
+               {E(u"CODEPRIVATE", u"Код товара"), E(u"CODEOWNER", u"Код пост."),
+                E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2"),
+                E(u"PROPERTYTEXT", u"Х-ка товара"), E(u"PROPERTYTEXTADD", u"Х-ка товара Язык 2")}},
+              {u"",
+               u"Принадлежность",
+               {L(u"IDCOMMODITY", u"Заголовок тов.", u"CommodityDlg", u"Товары",
+                  u"Select * from Commodity")}},
+              {u"Параметры товара",
+               u"",
+               {{Units, u"IDMEASURE", u"Ед. изм."},
+                E(u"IDMeasureADD", u"Ед. изм. Язык 2"),
+                L(u"IDDISCOUNTCATEGORY", u"Категория скидок", u"DiscountCategoryDlg", u"Категория",
+                  u"Select * from DiscountCategory", true),
+                L(u"IDSUPPLYCATEGORY", u"Катег. сроков пост.", u"SupplyCategoryDlg",
+                  u"Категория поставки", u"Select * from SupplyCategory", true),
+                E(u"QuantityPlane", u"Мин. кол."),
+                E(u"FACTOR", u"Кратность кол."),
+                kFormula,
+                E(u"FORMULATEXT", u""),
+                {Button, u"", u"Проверить формулу"},
+                Cur(u"IDCURRENCY", u"Валюта закупки")}},
+              {u"Параметры цен",
+               u"",
+               {E(u"PRICEPRIVATE", u"Цена входная"), E(u"SaleDiscount", u"Скидка при закупке"),
+                E(u"TransportDuties", u"Тр. сбор"), E(u"CustomerDuties", u"Тамож. сбор"),
+                E(u"TaxDuties", u"НДС"), E(u"PRICEOWNER", u"Цена выходная")}}}});
+    RegisterRecordPage(
+        15, {u"Заказ",
+             {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
+              {u"", u"Принадлежность", {R(u"CUSTOMERTEXT", u"Клиент")}},
+              {u"",
+               u"Дополнительно",
+               {Cur(u"IDCURRENCY", u"Валюта"), E(u"AMOUNTADD", u"Затраты"),
+                Chk(u"ISCALCULATED", u"Расчетный заказ"), Chk(u"ISMONEYPAY", u"Заказ оплачен")}}}});
+    RegisterRecordPage(17, {u"Приход",
+                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
+                             {u"", u"Принадлежность", {kDepotLookup}},
+                             {u"",
+                              u"Дополнительно",
+                              {Cur(u"IDCURRENCY", u"Валюта док."),
+                               Chk(u"ISREAL", u"Включить документ в складской оборот")}}}});
+    RegisterRecordPage(18, {u"Списание",
+                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
+                             {u"", u"Принадлежность", {kDepotLookup}}}});
+    RegisterRecordPage(
+        19, {u"Перемещение", {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
+    RegisterRecordPage(20, {u"Продажа",
+                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
+                             {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта док.")}},
+                             {u"", u"Принадлежность", {kDepotLookup}}}});
+    RegisterRecordPage(
+        21, {u"Приход (документ)",
+             {{u"", u"Товар", Goods({R(u"IDCURRENCY", u"Валюта док.")})},
+              {u"",
+               u"Основные параметры",
+               {Colors(u"IDCOLOR", u"Тип поставки"), E(u"PRICEORIGINAL", u"Цена поставки"),
+                E(u"PRICEOWNER", u"Цена поставки USD"), E(u"QUANTITY", u"Количество")}},
+              {u"", u"Расчет себестоимости", kPurchase}}});
+    RegisterRecordPage(
+        22, {u"Списание (документ)",
+             {{u"", u"Товар",
+               Goods({R(u"IDCOLOR", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
+              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}});
+    RegisterRecordPage(
+        23, {u"Движение (документ)",
+             {{u"", u"Параметры наименования",
+               Goods({R(u"IDCOLOROUT", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
+              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}});
+    RegisterRecordPage(
+        24, {u"Продажа (документ)",
+             {{u"", u"Товар", Goods({R(u"IDCOLOR", u"Тип поставки")})},
+              {u"",
+               u"Основные параметры",
+               {{Choice, u"BACKLOG", u"Резерв", u"", u"", u"", {u"Продано", u"Зарезервировано"}},
+                Colors(u"IDCOLORSALE", u"Продан как"),
+                E(u"PRICEPLANE", u"Планируемая цена"),
+                E(u"DISCOUNT", u"Скидка %"),
+                E(u"PRICESALE", u"Цена продажи"),
+                E(u"QUANTITY", u"Количество")}}}});
+    RegisterRecordPage(25,
+                       {u"Заказ (документ)",
+                        {{u"", u"Параметры наименования", Goods({})},
+                         {u"",
+                          u"Основные параметры",
+                          {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Продано как"),
+                           E(u"PRICEPLANE", u"Планируемая цена"), E(u"DISCOUNT", u"Скидка %"),
+                           E(u"PRICESALE", u"Цена продажи"), E(u"QUANTITY", u"Количество")}}},
+                        false});
+    RegisterRecordPage(
+        26,
+        {u"Заказ на поставку (документ)",
+         {{u"",
+           u"Товар",
+           {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"), R(u"TEXT", u"Название"),
+            R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")}},
+          {u"",
+           u"Основные параметры",
+           {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Тип поставки"),
+            E(u"PRICEOWNER", u"Себестоимость"), E(u"PRICEORIGINAL", u"Себ. реальная"),
+            E(u"QUANTITY", u"Количество"), E(u"QUANTITYDEPOT", u"Количество реальное")}},
+          {u"", u"Расчет себестоимости", kPurchase}}});
+    RegisterRecordPage(27, {u"Заказ на поставку",
+                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
+                             {u"", u"Принадлежность", {R(u"SupplierText", u"Поставщик")}},
+                             {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта")}}}});
+    RegisterRecordPage(28, {u"Оплата заказа",
+                            {{u"",
+                              u"Оплата",
+                              {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№"),
+                               Cur(u"IDCURRENCY", u"Валюта"), E(u"AMOUNT", u"Сумма")}},
+                             {u"",
+                              u"Заказ",
+                              {R(u"IDDATE1", u"Дата"), R(u"IDNO1", u"№"), R(u"AMOUNT1", u"Сумма"),
+                               R(u"IDCURRENCY1", u"Валюта"), R(u"AMOUNTADD", u"Доп. затраты")}}}});
+    RegisterRecordPage(29,
+                       {u"Документ инвентаризации",
+                        {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
+    RegisterRecordPage(31,
+                       {u"Профиль", {{u"", u"Настройки", {{Memo, u"userprofile", u""}}}}, false});
+}
