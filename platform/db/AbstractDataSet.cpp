@@ -242,25 +242,61 @@ void AbstractDataSet::setValue(const QString& field, const QVariant& value)
 
 void AbstractDataSet::reserveRows(size_t count)
 {
-    m_rows.reserve(count);
+    m_status.reserve(count);
+}
+
+void AbstractDataSet::ensureStore()
+{
+    finalizeFields();
+    if (m_store.columnCount() == fieldCount() && (m_store.columnCount() > 0 || fieldCount() == 0))
+        return;
+    std::vector<RowStore::Column> columns;
+    for (const auto& f : m_fields)
+        columns.push_back(RowStore::columnFor(f->type(), f->scale(), !f->isLookup()));
+    m_store.reset(std::move(columns));
+}
+
+int AbstractDataSet::addStoredRow(const std::vector<QVariant>& values, RowStatus status)
+{
+    ensureStore();
+    const int storage = m_store.appendRow();
+    m_store.setRow(storage, values);
+    m_status.push_back(status);
+    ++m_nextId;
+    return storage;
+}
+
+void AbstractDataSet::storeValues(int storage, const std::vector<QVariant>& values)
+{
+    m_store.setRow(storage, values);
+}
+
+QVariant AbstractDataSet::originalValue(int storage, int field) const
+{
+    const auto it = m_original.find(storage);
+    if (it != m_original.end())
+        return static_cast<size_t>(field) < it->second.size()
+                   ? it->second[static_cast<size_t>(field)]
+                   : QVariant();
+    return m_store.value(storage, field);
 }
 
 void AbstractDataSet::appendRow(std::vector<QVariant>&& values)
 {
     finalizeFields();
     values.resize(static_cast<size_t>(fieldCount()));
-    Row row;
-    row.values = std::move(values);
-    row.id = m_nextId++;
     if (m_hasCalc)
-        computeCalculated(row.values);
-    m_rows.push_back(std::move(row));
+        computeCalculated(values);
+    addStoredRow(values, RowStatus::Unchanged);
 }
 
 void AbstractDataSet::clearRows()
 {
     dropIndexes();
-    m_rows.clear();
+    m_store.clear();
+    m_status.clear();
+    m_original.clear();
+    m_firstId = m_nextId;
     m_view.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -280,20 +316,33 @@ int AbstractDataSet::storageIndex(int row) const
 
 QVariant AbstractDataSet::storedValue(int storage, int field) const
 {
-    if (storage < 0 || storage >= static_cast<int>(m_rows.size()) || field < 0 ||
-        field >= fieldCount())
+    if (storage < 0 || storage >= storedRowCount() || field < 0 || field >= fieldCount())
         return QVariant();
     const Field* f = m_fields[static_cast<size_t>(field)].get();
-    const std::vector<QVariant>& values =
-        storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
+    if (storage == m_editStorage) {
+        if (f->isLookup())
+            return lookupValue(*f, m_buffer);
+        return m_buffer[static_cast<size_t>(field)];
+    }
     if (f->isLookup())
-        return lookupValue(*f, values);
-    const QVariant& v = values[static_cast<size_t>(field)];
+        return lookupValueAt(*f, storage);
+    QVariant v = m_store.value(storage, field);
     if (f->isBlob() && isBlobRef(v)) {
         // Read once, then kept in the row like any value.
-        const_cast<QVariant&>(v) = loadBlob(values, field, v);
+        v = loadBlob(rowValues(storage), field, v);
+        const_cast<RowStore&>(m_store).setValue(storage, field, v);
     }
     return v;
+}
+
+QVariant AbstractDataSet::lookupValueAt(const Field& f, int storage) const
+{
+    if (!f.lookupDataSet())
+        return QVariant();
+    QVariantList keys;
+    for (int k : fieldList(f.keyFields()))
+        keys.append(m_store.value(storage, k));
+    return f.lookupDataSet()->lookup(f.lookupKeyFields(), keys, f.lookupResultField());
 }
 
 bool AbstractDataSet::isBlobRef(const QVariant& value)
@@ -312,12 +361,13 @@ QVariant AbstractDataSet::loadBlob(const std::vector<QVariant>& row, int field,
 
 void AbstractDataSet::resolveBlobs(int storage) const
 {
-    if (m_blobFields.empty() || storage < 0 || storage >= static_cast<int>(m_rows.size()))
+    if (m_blobFields.empty() || storage < 0 || storage >= storedRowCount() ||
+        storage == m_editStorage)
         return;
-    auto& values = const_cast<std::vector<QVariant>&>(m_rows[static_cast<size_t>(storage)].values);
     for (int f : m_blobFields) {
-        if (f < static_cast<int>(values.size()) && isBlobRef(values[static_cast<size_t>(f)]))
-            values[static_cast<size_t>(f)] = loadBlob(values, f, values[static_cast<size_t>(f)]);
+        const QVariant v = m_store.value(storage, f);
+        if (isBlobRef(v))
+            const_cast<RowStore&>(m_store).setValue(storage, f, loadBlob(rowValues(storage), f, v));
     }
 }
 
@@ -349,11 +399,8 @@ std::vector<QVariant>* AbstractDataSet::activeValues() const
         return m_calcRow;
     if (isEditing())
         return &self->m_buffer;
-    const int s = storageIndex(m_current);
-    if (s < 0)
-        return nullptr;
-    resolveBlobs(s);
-    return &self->m_rows[static_cast<size_t>(s)].values;
+    // A browsed row is read from the store cell by cell.
+    return nullptr;
 }
 
 void AbstractDataSet::computeCalculated(std::vector<QVariant>& values)
@@ -381,10 +428,9 @@ void AbstractDataSet::rebuildView()
 {
     dropIndexes();
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const Row& r = m_rows[i];
-        if (r.status == Row::Status::Deleted || r.status == Row::Status::Gone)
+    m_view.reserve(m_status.size());
+    for (size_t i = 0; i < m_status.size(); ++i) {
+        if (m_status[i] == RowStatus::Deleted || m_status[i] == RowStatus::Gone)
             continue;
         if (m_filtered && m_filter && static_cast<int>(i) != m_editStorage &&
             !m_filter(RowRef(*this, static_cast<int>(i))))
@@ -407,13 +453,14 @@ struct SortColumn
     std::vector<char> null;
     std::vector<qint64> numbers;
     std::vector<double> doubles;
-    std::vector<QString> texts;
+    std::vector<QStringView> texts; // into the store's arena, or into `owned`
+    std::vector<QString> owned;
     std::vector<QString> folded;
     std::vector<QVariant> variants;
 
-    static int binaryCompare(const QString& a, const QString& b)
+    static int binaryCompare(QStringView a, QStringView b)
     {
-        const int c = QStringView(a).compare(QStringView(b));
+        const int c = a.compare(b);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
 
@@ -560,44 +607,54 @@ void AbstractDataSet::applySort()
         c.kind = kindOf(f);
         c.descending = k.order == Qt::DescendingOrder;
         c.null.resize(n);
-        // Stored values are read in place; only looked-up and unread ones are made.
-        const bool inPlace = !f.isLookup() && !f.isBlob();
-        std::vector<QVariant> made(inPlace ? 0 : n);
-        for (size_t i = 0; i < n && !inPlace; ++i)
-            made[i] = storedValue(m_view[i], fi);
-        const auto values = [&](size_t i) -> const QVariant& {
-            if (!inPlace)
-                return made[i];
+        // Packed cells are read as they are stored; looked-up, unread and odd ones as values.
+        const bool packedColumn = !f.isLookup();
+        const bool dates = m_store.column(fi).kind == RowStore::Kind::Date;
+        const auto packed = [&](size_t i) {
             const int storage = m_view[i];
-            const std::vector<QVariant>& row =
-                storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
-            return row[static_cast<size_t>(fi)];
+            return packedColumn && storage != m_editStorage && m_store.isPacked(storage, fi);
         };
         for (size_t i = 0; i < n; ++i)
-            c.null[i] = values(i).isNull();
+            c.null[i] =
+                packed(i) ? m_store.isNull(m_view[i], fi) : storedValue(m_view[i], fi).isNull();
         // A column whose values do not all have the expected type sorts as variants.
         if (c.kind == SortColumn::Kind::Number) {
             c.numbers.resize(n);
             for (size_t i = 0; i < n && c.kind == SortColumn::Kind::Number; ++i) {
-                if (!c.null[i] && !numberOf(values(i), f, &c.numbers[i]))
+                if (c.null[i])
+                    continue;
+                if (packed(i))
+                    c.numbers[i] = m_store.int64At(m_view[i], fi) * (dates ? 86400000LL : 1);
+                else if (!numberOf(storedValue(m_view[i], fi), f, &c.numbers[i]))
                     c.kind = SortColumn::Kind::Variant;
             }
         } else if (c.kind == SortColumn::Kind::Double) {
             c.doubles.resize(n);
             for (size_t i = 0; i < n; ++i)
-                c.doubles[i] = c.null[i] ? 0.0 : values(i).toDouble();
+                c.doubles[i] = c.null[i]   ? 0.0
+                               : packed(i) ? m_store.doubleAt(m_view[i], fi)
+                                           : storedValue(m_view[i], fi).toDouble();
         } else if (c.kind == SortColumn::Kind::Text) {
             c.texts.resize(n);
             c.folded.resize(n);
             for (size_t i = 0; i < n; ++i) {
-                c.texts[i] = c.null[i] ? QString() : values(i).toString();
-                c.folded[i] = c.texts[i].toCaseFolded();
+                if (c.null[i])
+                    continue;
+                if (packed(i)) {
+                    c.texts[i] = m_store.textAt(m_view[i], fi);
+                } else {
+                    if (c.owned.empty())
+                        c.owned.resize(n);
+                    c.owned[i] = storedValue(m_view[i], fi).toString();
+                    c.texts[i] = c.owned[i];
+                }
+                c.folded[i] = c.texts[i].toString().toCaseFolded();
             }
         }
         if (c.kind == SortColumn::Kind::Variant) {
             c.variants.resize(n);
             for (size_t i = 0; i < n; ++i)
-                c.variants[i] = values(i);
+                c.variants[i] = storedValue(m_view[i], fi);
         }
         columns.push_back(std::move(c));
     }
@@ -977,12 +1034,7 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
                 values[static_cast<size_t>(f->index())] = ok ? v : QVariant();
             }
         }
-        Row row;
-        row.values = values;
-        row.id = m_nextId++;
-        row.status = Row::Status::Inserted;
-        m_rows.push_back(std::move(row));
-        m_editStorage = static_cast<int>(m_rows.size()) - 1;
+        m_editStorage = addStoredRow(values, RowStatus::Inserted);
         m_buffer = std::move(values);
         const int pos = std::clamp(at, 0, recordCount());
         m_view.insert(m_view.begin() + pos, m_editStorage);
@@ -998,7 +1050,7 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
     } else {
         m_editStorage = storageIndex(m_current);
         resolveBlobs(m_editStorage);
-        m_buffer = m_rows[static_cast<size_t>(m_editStorage)].values;
+        m_buffer = rowValues(m_editStorage);
     }
 }
 
@@ -1090,18 +1142,19 @@ void AbstractDataSet::post()
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->label()));
     }
     std::vector<QVariant> values = m_buffer;
-    Row& row = m_rows[static_cast<size_t>(m_editStorage)];
+    const int storage = m_editStorage;
     for (;;) {
         try {
+            RowStatus& status = m_status[static_cast<size_t>(storage)];
             if (m_cachedUpdates) {
-                if (!inserting && row.status == Row::Status::Unchanged) {
-                    row.original = row.values;
-                    row.status = Row::Status::Modified;
+                if (!inserting && status == RowStatus::Unchanged) {
+                    m_original[storage] = rowValues(storage);
+                    status = RowStatus::Modified;
                 }
             } else if (inserting) {
                 doInsert(values);
             } else {
-                doUpdate(row.values, values);
+                doUpdate(rowValues(storage), values);
             }
             break;
         } catch (const Error& e) {
@@ -1119,11 +1172,11 @@ void AbstractDataSet::post()
     }
     if (!m_cachedUpdates)
         doAfterPost(values);
-    Row& stored = m_rows[static_cast<size_t>(m_editStorage)];
-    stored.values = std::move(values);
+    // The calculated fields are worked out on the values posted, then everything is stored.
+    computeCalculated(values);
+    storeValues(storage, values);
     if (!m_cachedUpdates)
-        stored.status = Row::Status::Unchanged;
-    computeCalculated(stored.values);
+        m_status[static_cast<size_t>(storage)] = RowStatus::Unchanged;
     finishPost();
     raise(DataSetEvent::AfterPost);
 }
@@ -1160,10 +1213,7 @@ void AbstractDataSet::cancelEdit(bool events)
         const int row = viewRowOfStorage(storage);
         if (row >= 0)
             m_view.erase(m_view.begin() + row);
-        if (storage == static_cast<int>(m_rows.size()) - 1)
-            m_rows.pop_back();
-        else
-            m_rows[static_cast<size_t>(storage)].status = Row::Status::Gone;
+        m_status[static_cast<size_t>(storage)] = RowStatus::Gone;
         setState(DataSetState::Browse);
         const int previous = m_current;
         m_current = m_view.empty() ? -1 : std::clamp(row, 0, recordCount() - 1);
@@ -1207,20 +1257,21 @@ void AbstractDataSet::remove()
     raise(DataSetEvent::BeforeScroll);
     const int storage = storageIndex(m_current);
     resolveBlobs(storage);
-    Row& row = m_rows[static_cast<size_t>(storage)];
+    RowStatus& status = m_status[static_cast<size_t>(storage)];
     if (m_cachedUpdates) {
-        if (row.status == Row::Status::Inserted) {
-            row.status = Row::Status::Gone;
+        if (status == RowStatus::Inserted) {
+            status = RowStatus::Gone;
         } else {
-            if (row.status == Row::Status::Unchanged)
-                row.original = row.values;
-            row.status = Row::Status::Deleted;
+            if (status == RowStatus::Unchanged)
+                m_original[storage] = rowValues(storage);
+            status = RowStatus::Deleted;
         }
     } else {
-        doDelete(row.status == Row::Status::Modified ? row.original : row.values);
-        row.status = Row::Status::Gone;
-        row.values.clear();
-        row.values.shrink_to_fit();
+        const auto original = m_original.find(storage);
+        doDelete(status == RowStatus::Modified && original != m_original.end()
+                     ? original->second
+                     : rowValues(storage));
+        m_status[static_cast<size_t>(storage)] = RowStatus::Gone;
     }
     const int removed = m_current;
     m_view.erase(m_view.begin() + removed);
@@ -1242,19 +1293,17 @@ void AbstractDataSet::remove()
 Bookmark AbstractDataSet::bookmark() const
 {
     const int s = storageIndex(m_current);
-    return s < 0 ? Bookmark{} : Bookmark{m_rows[static_cast<size_t>(s)].id};
+    return s < 0 ? Bookmark{} : Bookmark{m_firstId + static_cast<quint64>(s)};
 }
 
 int AbstractDataSet::rowOfBookmark(const Bookmark& mark) const
 {
     if (!mark.isValid())
         return -1;
-    // Row ids grow along the storage, so the row is found by halving.
-    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), mark.id,
-                                     [](const Row& r, quint64 id) { return r.id < id; });
-    if (it == m_rows.end() || it->id != mark.id)
+    // Row ids follow the storage from the first id of this opening.
+    if (mark.id < m_firstId || mark.id - m_firstId >= static_cast<quint64>(storedRowCount()))
         return -1;
-    return viewRowOfStorage(static_cast<int>(it - m_rows.begin()));
+    return viewRowOfStorage(static_cast<int>(mark.id - m_firstId));
 }
 
 bool AbstractDataSet::bookmarkValid(const Bookmark& mark) const
@@ -1408,9 +1457,8 @@ void AbstractDataSet::setCachedUpdates(bool on)
 
 bool AbstractDataSet::hasPendingUpdates() const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) {
-        return r.status == Row::Status::Modified || r.status == Row::Status::Inserted ||
-               r.status == Row::Status::Deleted;
+    return std::any_of(m_status.begin(), m_status.end(), [](RowStatus s) {
+        return s == RowStatus::Modified || s == RowStatus::Inserted || s == RowStatus::Deleted;
     });
 }
 
@@ -1419,27 +1467,32 @@ void AbstractDataSet::applyUpdates()
     dropIndexes();
     if (isEditing())
         post();
-    for (Row& r : m_rows) {
-        if (r.status != Row::Status::Deleted)
+    for (int i = 0; i < storedRowCount(); ++i) {
+        if (m_status[static_cast<size_t>(i)] != RowStatus::Deleted)
             continue;
-        doDelete(r.original.empty() ? r.values : r.original);
-        r.status = Row::Status::Gone;
+        const auto original = m_original.find(i);
+        doDelete(original != m_original.end() ? original->second : rowValues(i));
+        m_status[static_cast<size_t>(i)] = RowStatus::Gone;
+        m_original.erase(i);
     }
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row& r = m_rows[i];
-        if (static_cast<int>(i) == m_editStorage)
+    for (int i = 0; i < storedRowCount(); ++i) {
+        const RowStatus status = m_status[static_cast<size_t>(i)];
+        if (i == m_editStorage)
             continue;
-        if (r.status == Row::Status::Modified) {
-            doUpdate(r.original, r.values);
-        } else if (r.status == Row::Status::Inserted) {
-            doInsert(r.values);
+        std::vector<QVariant> values = rowValues(i);
+        if (status == RowStatus::Modified) {
+            const auto original = m_original.find(i);
+            doUpdate(original != m_original.end() ? original->second : rowValues(i), values);
+        } else if (status == RowStatus::Inserted) {
+            doInsert(values);
         } else {
             continue;
         }
-        doAfterPost(r.values);
+        doAfterPost(values);
+        storeValues(i, values);
         dropIndexes();
-        r.status = Row::Status::Unchanged;
-        r.original.clear();
+        m_status[static_cast<size_t>(i)] = RowStatus::Unchanged;
+        m_original.erase(i);
         if (m_disableCount == 0) {
             const int row = viewRowOfStorage(static_cast<int>(i));
             if (row >= 0)
@@ -1453,19 +1506,24 @@ void AbstractDataSet::cancelUpdates()
     if (isEditing())
         cancel();
     const Bookmark mark = bookmark();
-    for (Row& r : m_rows) {
-        switch (r.status) {
-        case Row::Status::Modified:
-        case Row::Status::Deleted:
-            if (!r.original.empty())
-                r.values = r.original;
-            r.original.clear();
-            r.status = Row::Status::Unchanged;
-            if (m_hasCalc)
-                computeCalculated(r.values);
+    for (int i = 0; i < storedRowCount(); ++i) {
+        RowStatus& status = m_status[static_cast<size_t>(i)];
+        switch (status) {
+        case RowStatus::Modified:
+        case RowStatus::Deleted: {
+            const auto original = m_original.find(i);
+            if (original != m_original.end()) {
+                std::vector<QVariant> values = original->second;
+                if (m_hasCalc)
+                    computeCalculated(values);
+                storeValues(i, values);
+                m_original.erase(original);
+            }
+            status = RowStatus::Unchanged;
             break;
-        case Row::Status::Inserted:
-            r.status = Row::Status::Gone;
+        }
+        case RowStatus::Inserted:
+            status = RowStatus::Gone;
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/RowRef.h"
+#include "platform/db/RowStore.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vorta::db {
@@ -232,16 +234,9 @@ signals:
     void eventRaised(vorta::db::DataSetEvent event);
 
 protected:
-    // One stored row: its values, the values as read, and its cached-update status.
-    struct Row
-    {
-        // Deleted: a cached delete not yet applied; Gone: deleted for good (kept as a hole).
-        enum class Status : quint8 { Unchanged, Modified, Inserted, Deleted, Gone };
-        std::vector<QVariant> values;
-        std::vector<QVariant> original; // filled only once the row is changed
-        quint64 id = 0;
-        Status status = Status::Unchanged;
-    };
+    // The cached-update status of a stored row. Deleted: a cached delete not yet applied;
+    // Gone: deleted for good, or an insert cancelled (kept as a hole).
+    enum class RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Gone };
 
     // --- hooks of the concrete data sets
     // Defines the data fields (with addDataField) and fills the rows (with appendRow).
@@ -280,8 +275,10 @@ protected:
     // Adds a fetched row (values in field order; calculated and lookup fields left null).
     void appendRow(std::vector<QVariant>&& values);
     void reserveRows(size_t count);
-    std::vector<Row>& rows() { return m_rows; }
-    const std::vector<Row>& rows() const { return m_rows; }
+    // The stored rows, deleted and cancelled ones included, in the order they were added.
+    int storedRowCount() const { return static_cast<int>(m_status.size()); }
+    RowStatus rowStatus(int storage) const { return m_status[static_cast<size_t>(storage)]; }
+    std::vector<QVariant> storedRow(int storage) const { return m_store.row(storage); }
     void raise(DataSetEvent event);
     // The row values that a field reads and writes right now (edit buffer, calc row, current).
     std::vector<QVariant>* activeValues() const;
@@ -293,6 +290,14 @@ private:
     // deleted or handed out whole.
     void resolveBlobs(int storage) const;
     static bool isBlobRef(const QVariant& value);
+    // Sets the store's columns from the fields, unless they are set already.
+    void ensureStore();
+    int addStoredRow(const std::vector<QVariant>& values, RowStatus status);
+    std::vector<QVariant> rowValues(int storage) const { return m_store.row(storage); }
+    void storeValues(int storage, const std::vector<QVariant>& values);
+    // The value a stored row had when it was read (OLD_ parameters).
+    QVariant originalValue(int storage, int field) const;
+    QVariant lookupValueAt(const Field& f, int storage) const;
     void rebuildView();
     void applySort();
     void computeCalculated(std::vector<QVariant>& values);
@@ -330,7 +335,12 @@ private:
     std::vector<int> m_blobFields; // data fields of blob types
     bool m_fieldsFinal = true;
     bool m_hasCalc = false;
-    std::vector<Row> m_rows;
+    // The rows' values, packed; their statuses; the values as read of rows changed while
+    // updates are cached. A row's bookmark id is m_firstId plus its storage index.
+    RowStore m_store;
+    std::vector<RowStatus> m_status;
+    std::unordered_map<int, std::vector<QVariant>> m_original;
+    quint64 m_firstId = 1;
     std::vector<int> m_view; // positions in the current order -> storage indexes
     int m_current = -1;
     bool m_bof = true;
