@@ -260,10 +260,29 @@ int AbstractDataSet::addStoredRow(const std::vector<QVariant>& values, RowStatus
 {
     ensureStore();
     const int storage = m_store.appendRow();
-    m_store.setRow(storage, values);
+    if (!values.empty())
+        m_store.setRow(storage, values);
     m_status.push_back(status);
     ++m_nextId;
     return storage;
+}
+
+RowStore& AbstractDataSet::rowStore()
+{
+    ensureStore();
+    return m_store;
+}
+
+void AbstractDataSet::finishStoredRow(int storage)
+{
+    if (!m_hasCalc)
+        return;
+    std::vector<QVariant> values = rowValues(storage);
+    computeCalculated(values);
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            m_store.setValue(storage, f->index(), values[static_cast<size_t>(f->index())]);
+    }
 }
 
 void AbstractDataSet::storeValues(int storage, const std::vector<QVariant>& values)

@@ -275,6 +275,12 @@ protected:
     // Adds a fetched row (values in field order; calculated and lookup fields left null).
     void appendRow(std::vector<QVariant>&& values);
     void reserveRows(size_t count);
+    // For sources that write fetched rows straight into the store: the store with its columns
+    // set from the fields, a new row of nulls (its storage index), and the calculated fields
+    // of a row worked out once the row is filled.
+    RowStore& rowStore();
+    int appendStoredRow() { return addStoredRow({}, RowStatus::Unchanged); }
+    void finishStoredRow(int storage);
     // The stored rows, deleted and cancelled ones included, in the order they were added.
     int storedRowCount() const { return static_cast<int>(m_status.size()); }
     RowStatus rowStatus(int storage) const { return m_status[static_cast<size_t>(storage)]; }

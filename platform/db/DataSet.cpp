@@ -144,17 +144,14 @@ void DataSet::doOpen()
         names.insert(fieldName.toUpper());
         addDataField(fieldName, c.type, c.size, c.scale);
     }
-    const size_t columns = static_cast<size_t>(q.fieldCount());
+    // Rows go straight from the fetch buffer into the packed store.
+    RowStore& store = rowStore();
     QElapsedTimer sinceReport;
     bool reported = false;
-    for (int count = 1;; ++count) {
-        std::vector<QVariant> values;
-        values.reserve(static_cast<size_t>(fieldCount()) > columns
-                           ? static_cast<size_t>(fieldCount())
-                           : columns);
-        if (!q.nextInto(values))
-            break;
-        appendRow(std::move(values));
+    int storage = -1;
+    const auto newRow = [this, &storage] { return storage = appendStoredRow(); };
+    for (int count = 1; q.nextInto(store, newRow); ++count) {
+        finishStoredRow(storage);
         // The clock is read every few hundred rows only; the first report comes at once.
         if (m_openProgress && count % 256 == 0 && (!reported || sinceReport.elapsed() >= 100)) {
             reported = true;

@@ -409,26 +409,49 @@ bool Query::nextUnchecked()
     return true;
 }
 
-bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
+bool Query::fetchUnchecked()
 {
     if (d->singletonPending) {
         d->singletonPending = false;
         d->eof = true;
-    } else {
-        if (!d->cursorOpen)
-            return false;
-        ISC_STATUS_ARRAY status{};
-        const ISC_STATUS rc = isc_dsql_fetch(status, &d->stmt, 1, d->out.get());
-        if (rc == 100) {
-            d->closeCursor();
-            return false;
-        }
-        if (detail::failed(status)) {
-            const Error error = detail::statusError(status, d->codec());
-            d->closeCursor();
-            throw error;
-        }
+        return true;
     }
+    if (!d->cursorOpen)
+        return false;
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS rc = isc_dsql_fetch(status, &d->stmt, 1, d->out.get());
+    if (rc == 100) {
+        d->closeCursor();
+        return false;
+    }
+    if (detail::failed(status)) {
+        const Error error = detail::statusError(status, d->codec());
+        d->closeCursor();
+        throw error;
+    }
+    return true;
+}
+
+bool Query::nextIntoStoreUnchecked(RowStore& store, const std::function<int()>& newRow)
+{
+    if (!fetchUnchecked())
+        return false;
+    Database& base = d->database();
+    if (!d->tr)
+        throw Error(QStringLiteral("The query's transaction no longer exists"));
+    const int row = newRow();
+    const int n = std::min(d->out.count(), store.columnCount());
+    const Charset& codec = base.codec();
+    for (int i = 0; i < n; ++i)
+        detail::storeValue(d->out.var(i), store, row, i, codec, base.handle(), d->tr->handle(),
+                           d->trimChar, d->lazyBlobs, d->tr->generation());
+    return true;
+}
+
+bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
+{
+    if (!fetchUnchecked())
+        return false;
     Database& base = d->database();
     if (!d->tr)
         throw Error(QStringLiteral("The query's transaction no longer exists"));
@@ -479,6 +502,11 @@ bool Query::next()
 bool Query::nextInto(std::vector<QVariant>& values)
 {
     return reported([this, &values] { return nextIntoUnchecked(values); });
+}
+
+bool Query::nextInto(RowStore& store, const std::function<int()>& newRow)
+{
+    return reported([&] { return nextIntoStoreUnchecked(store, newRow); });
 }
 
 bool Query::isActive() const

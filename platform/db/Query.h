@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace vorta::db {
 
 class Database;
+class RowStore;
 class Transaction;
 
 // One SQL statement on a database and transaction: named parameters ?NAME and :NAME,
@@ -58,6 +60,9 @@ public:
     // The next row decoded straight into `values` (one per column); false at the end. The fast
     // path of data sets, which keep every row.
     bool nextInto(std::vector<QVariant>& values);
+    // The next row stored straight into a row of the store, column i into column i of the row
+    // that `newRow` adds; false at the end (the store is then untouched). The data sets' way.
+    bool nextInto(RowStore& store, const std::function<int()>& newRow);
     // True while a select's cursor is open.
     bool isActive() const;
     void close();
@@ -86,6 +91,8 @@ private:
     void execUnchecked();
     bool nextUnchecked();
     bool nextIntoUnchecked(std::vector<QVariant>& values);
+    bool fetchUnchecked();
+    bool nextIntoStoreUnchecked(RowStore& store, const std::function<int()>& newRow);
 
     struct Private;
     std::unique_ptr<Private> d;

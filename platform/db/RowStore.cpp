@@ -409,6 +409,20 @@ char16_t* RowStore::reserveText(int row, int column, qsizetype length)
     return m_textBlocks.back().get() + offset;
 }
 
+void RowStore::finishText(int row, int column, qsizetype written)
+{
+    quint64 ref;
+    std::memcpy(&ref, slot(row, column), sizeof ref);
+    const qsizetype reserved = static_cast<qsizetype>(ref & ((quint64(1) << kLengthBits) - 1));
+    if (written >= reserved)
+        return;
+    // The characters not written go back to the block they were taken from.
+    if (reserved <= kTextBlock)
+        m_textUsed -= reserved - written;
+    ref = (ref & ~((quint64(1) << kLengthBits) - 1)) | static_cast<quint64>(written);
+    std::memcpy(slot(row, column), &ref, sizeof ref);
+}
+
 void RowStore::putText(int row, int column, QStringView text)
 {
     char16_t* out = reserveText(row, column, text.size());

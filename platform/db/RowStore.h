@@ -73,8 +73,10 @@ public:
     void setNull(int row, int column);
     void setInt64(int row, int column, qint64 value);
     void setDouble(int row, int column, double value);
-    // Reserves room for `length` characters of a text cell; the caller fills them.
+    // Reserves room for `length` characters of a text cell; the caller fills them and then
+    // says how many it wrote (at most `length`), before any other text is stored.
     char16_t* reserveText(int row, int column, qsizetype length);
+    void finishText(int row, int column, qsizetype written);
 
 private:
     struct Block;
