@@ -474,7 +474,36 @@ struct SortColumn
     std::vector<double> doubles;
     std::vector<QStringView> texts; // into the store's arena, or into `owned`
     std::vector<QString> owned;
-    std::vector<QString> folded;
+    // The folded keys, one after another in one buffer.
+    std::vector<char16_t> foldedChars;
+    std::vector<std::pair<quint32, quint32>> folded; // offset, length
+
+    QStringView foldedAt(size_t i) const
+    {
+        return QStringView(foldedChars.data() + folded[i].first,
+                           static_cast<qsizetype>(folded[i].second));
+    }
+    // Appends the case-folded text: character by character, as a case-insensitive comparison
+    // folds it (through QString where a surrogate pair needs it).
+    void fold(size_t i, QStringView text)
+    {
+        const auto start = static_cast<quint32>(foldedChars.size());
+        bool simple = true;
+        for (QChar ch : text) {
+            if (ch.isSurrogate()) {
+                simple = false;
+                break;
+            }
+        }
+        if (simple) {
+            for (QChar ch : text)
+                foldedChars.push_back(ch.toCaseFolded().unicode());
+        } else {
+            const QString f = text.toString().toCaseFolded();
+            foldedChars.insert(foldedChars.end(), f.utf16(), f.utf16() + f.size());
+        }
+        folded[i] = {start, static_cast<quint32>(foldedChars.size() - start)};
+    }
     std::vector<QVariant> variants;
 
     static int binaryCompare(QStringView a, QStringView b)
@@ -504,7 +533,7 @@ struct SortColumn
             }
             case Kind::Text: {
                 // The first three characters of the folded key, above the null image.
-                const QString& t = folded[i];
+                const QStringView t = foldedAt(i);
                 quint64 prefix = 0;
                 for (int k = 0; k < 3; ++k)
                     prefix = (prefix << 16) | (k < t.size() ? t.at(k).unicode() : 0u);
@@ -531,7 +560,7 @@ struct SortColumn
         case Kind::Text: {
             // The folded keys order case-insensitively in Unicode order, as a case-insensitive
             // comparison would, without folding the texts again for every comparison.
-            const int c = binaryCompare(folded[a], folded[b]);
+            const int c = binaryCompare(foldedAt(a), foldedAt(b));
             if (c != 0)
                 return c;
             return binaryCompare(texts[a], texts[b]);
@@ -656,6 +685,7 @@ void AbstractDataSet::applySort()
         } else if (c.kind == SortColumn::Kind::Text) {
             c.texts.resize(n);
             c.folded.resize(n);
+            c.foldedChars.reserve(n * 16);
             for (size_t i = 0; i < n; ++i) {
                 if (c.null[i])
                     continue;
@@ -667,7 +697,7 @@ void AbstractDataSet::applySort()
                     c.owned[i] = storedValue(m_view[i], fi).toString();
                     c.texts[i] = c.owned[i];
                 }
-                c.folded[i] = c.texts[i].toString().toCaseFolded();
+                c.fold(i, c.texts[i]);
             }
         }
         if (c.kind == SortColumn::Kind::Variant) {
