@@ -331,6 +331,11 @@ int main(int argc, char** argv)
     // A copy for isql-fb: the embedded engine of this process keeps the original locked.
     const QString isqlCopy = dir.filePath(QStringLiteral("bench-isql.fdb"));
     QFile::copy(g_path, isqlCopy);
+    if (app.arguments().contains(QStringLiteral("--edit-only"))) {
+        // For profiling the edit/post loop alone.
+        editLoopBench();
+        return 0;
+    }
     if (app.arguments().contains(QStringLiteral("--dataset-only"))) {
         // For profiling the data set's fetch alone.
         for (int i = 0; i < 10; ++i)

@@ -287,7 +287,15 @@ void AbstractDataSet::finishStoredRow(int storage)
 
 void AbstractDataSet::storeValues(int storage, const std::vector<QVariant>& values)
 {
-    m_store.setRow(storage, values);
+    // Only the cells that changed are written: a text written again would take new room in
+    // the arena.
+    for (int f = 0; f < m_store.columnCount(); ++f) {
+        const QVariant v =
+            static_cast<size_t>(f) < values.size() ? values[static_cast<size_t>(f)] : QVariant();
+        const QVariant stored = m_store.value(storage, f);
+        if (stored.metaType() != v.metaType() || stored.isNull() != v.isNull() || stored != v)
+            m_store.setValue(storage, f, v);
+    }
 }
 
 QVariant AbstractDataSet::originalValue(int storage, int field) const
@@ -496,8 +504,10 @@ struct SortColumn
             }
         }
         if (simple) {
+            foldedChars.resize(foldedChars.size() + static_cast<size_t>(text.size()));
+            char16_t* out = foldedChars.data() + start;
             for (QChar ch : text)
-                foldedChars.push_back(ch.toCaseFolded().unicode());
+                *out++ = ch.toCaseFolded().unicode();
         } else {
             const QString f = text.toString().toCaseFolded();
             foldedChars.insert(foldedChars.end(), f.utf16(), f.utf16() + f.size());
@@ -685,7 +695,7 @@ void AbstractDataSet::applySort()
         } else if (c.kind == SortColumn::Kind::Text) {
             c.texts.resize(n);
             c.folded.resize(n);
-            c.foldedChars.reserve(n * 16);
+            size_t total = 0;
             for (size_t i = 0; i < n; ++i) {
                 if (c.null[i])
                     continue;
@@ -697,7 +707,12 @@ void AbstractDataSet::applySort()
                     c.owned[i] = storedValue(m_view[i], fi).toString();
                     c.texts[i] = c.owned[i];
                 }
-                c.fold(i, c.texts[i]);
+                total += static_cast<size_t>(c.texts[i].size());
+            }
+            c.foldedChars.reserve(total);
+            for (size_t i = 0; i < n; ++i) {
+                if (!c.null[i])
+                    c.fold(i, c.texts[i]);
             }
         }
         if (c.kind == SortColumn::Kind::Variant) {
