@@ -39,7 +39,7 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     // A long open shows the rows read so far, painted at once (the open holds the event loop).
     SetDataSetOpenProgress([](int rows) {
         if (QProgressBar* bar = SystemDM ? SystemDM->ProgressBar() : nullptr) {
-            bar->setFormat(u"Прочитано записей: %1"_s.arg(rows));
+            bar->setFormat(u"Записей: %1"_s.arg(rows));
             bar->repaint();
         }
         return true;
