@@ -3,70 +3,15 @@
 #include "platform/db/BlobRef.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/LookupIndex.h"
+#include "platform/db/SortColumn.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace vorta::db {
 
-namespace {
-
-// Orders values of one field: nulls first, then by number, date or text.
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    const bool an = a.isNull();
-    const bool bn = b.isNull();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    const QMetaType decimal = QMetaType::fromType<Decimal>();
-    if (a.metaType() == decimal && b.metaType() == decimal) {
-        const Decimal x = a.value<Decimal>();
-        const Decimal y = b.value<Decimal>();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    switch (a.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        if (b.metaType().id() == QMetaType::Int || b.metaType().id() == QMetaType::LongLong ||
-            b.metaType().id() == QMetaType::Short || b.metaType().id() == QMetaType::Bool) {
-            const qlonglong x = a.toLongLong();
-            const qlonglong y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        break;
-    case QMetaType::QString: {
-        if (b.metaType().id() != QMetaType::QString)
-            break;
-        const QString x = a.toString();
-        const QString y = b.toString();
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        const int exact = x.compare(y);
-        return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
-    }
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime: {
-        const QPartialOrdering o = QVariant::compare(a, b);
-        return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-    }
-    default:
-        break;
-    }
-    if (a.metaType() == decimal || b.metaType() == decimal || a.canConvert<double>()) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const int c = a.toString().compare(b.toString());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-} // namespace
+using detail::compareValues;
+using detail::SortColumn;
+using detail::SortEntry;
 
 QVariant RowRef::value(int field) const
 {
@@ -467,188 +412,6 @@ void AbstractDataSet::rebuildView()
     applySort();
 }
 
-namespace {
-
-// One sort key with its values taken out of the rows once, in a form that compares quickly:
-// integers, fixed-point units and dates as 64-bit numbers, doubles, texts; other values as
-// variants.
-struct SortColumn
-{
-    enum class Kind { Number, Double, Text, Variant };
-    Kind kind = Kind::Variant;
-    bool descending = false;
-    std::vector<char> null;
-    std::vector<qint64> numbers;
-    std::vector<double> doubles;
-    std::vector<QStringView> texts; // into the store's arena, or into `owned`
-    std::vector<QString> owned;
-    // The folded keys, one after another in one buffer.
-    std::vector<char16_t> foldedChars;
-    std::vector<std::pair<quint32, quint32>> folded; // offset, length
-
-    QStringView foldedAt(size_t i) const
-    {
-        return QStringView(foldedChars.data() + folded[i].first,
-                           static_cast<qsizetype>(folded[i].second));
-    }
-    // Appends the case-folded text: character by character, as a case-insensitive comparison
-    // folds it (through QString where a surrogate pair needs it).
-    void fold(size_t i, QStringView text)
-    {
-        const auto start = static_cast<quint32>(foldedChars.size());
-        bool simple = true;
-        for (QChar ch : text) {
-            if (ch.isSurrogate()) {
-                simple = false;
-                break;
-            }
-        }
-        if (simple) {
-            foldedChars.resize(foldedChars.size() + static_cast<size_t>(text.size()));
-            char16_t* out = foldedChars.data() + start;
-            for (QChar ch : text)
-                *out++ = ch.toCaseFolded().unicode();
-        } else {
-            const QString f = text.toString().toCaseFolded();
-            foldedChars.insert(foldedChars.end(), f.utf16(), f.utf16() + f.size());
-        }
-        folded[i] = {start, static_cast<quint32>(foldedChars.size() - start)};
-    }
-    std::vector<QVariant> variants;
-
-    static int binaryCompare(QStringView a, QStringView b)
-    {
-        const int c = a.compare(b);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-
-    // A 64-bit number whose order agrees with this key's order (nulls first, descending
-    // reversed) wherever two numbers differ; equal numbers say nothing.
-    qint64 image(size_t i) const
-    {
-        qint64 v = std::numeric_limits<qint64>::min();
-        if (!null[i]) {
-            switch (kind) {
-            case Kind::Number:
-                v = std::max(numbers[i], std::numeric_limits<qint64>::min() + 1);
-                break;
-            case Kind::Double: {
-                // The bits of a double, turned so that they order as the numbers do.
-                const double d = doubles[i] == 0 ? 0.0 : doubles[i];
-                qint64 bits;
-                std::memcpy(&bits, &d, sizeof bits);
-                v = bits < 0 ? std::numeric_limits<qint64>::min() - bits : bits;
-                v = std::max(v, std::numeric_limits<qint64>::min() + 1);
-                break;
-            }
-            case Kind::Text: {
-                // The first three characters of the folded key, above the null image.
-                const QStringView t = foldedAt(i);
-                quint64 prefix = 0;
-                for (int k = 0; k < 3; ++k)
-                    prefix = (prefix << 16) | (k < t.size() ? t.at(k).unicode() : 0u);
-                v = static_cast<qint64>(prefix) - (std::numeric_limits<qint64>::max() >> 1);
-                break;
-            }
-            case Kind::Variant:
-                v = 0; // every row alike: the keys decide
-                break;
-            }
-        }
-        return descending ? ~v : v;
-    }
-
-    int compare(size_t a, size_t b) const
-    {
-        if (null[a] || null[b])
-            return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
-        switch (kind) {
-        case Kind::Number:
-            return numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
-        case Kind::Double:
-            return doubles[a] < doubles[b] ? -1 : (doubles[a] > doubles[b] ? 1 : 0);
-        case Kind::Text: {
-            // The folded keys order case-insensitively in Unicode order, as a case-insensitive
-            // comparison would, without folding the texts again for every comparison.
-            const int c = binaryCompare(foldedAt(a), foldedAt(b));
-            if (c != 0)
-                return c;
-            return binaryCompare(texts[a], texts[b]);
-        }
-        case Kind::Variant:
-            return compareValues(variants[a], variants[b]);
-        }
-        return 0;
-    }
-};
-
-struct SortEntry
-{
-    qint64 image;
-    quint32 index;
-};
-
-SortColumn::Kind kindOf(const Field& f)
-{
-    if (f.isLookup())
-        return SortColumn::Kind::Variant;
-    switch (f.type()) {
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Boolean:
-    case FieldType::Date:
-    case FieldType::DateTime:
-    case FieldType::Time:
-        return SortColumn::Kind::Number;
-    case FieldType::Decimal:
-        return SortColumn::Kind::Number;
-    case FieldType::Double:
-        return SortColumn::Kind::Double;
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-        return SortColumn::Kind::Text;
-    default:
-        return SortColumn::Kind::Variant;
-    }
-}
-
-// The 64-bit number a value of a Number column sorts by; false when it has another type.
-bool numberOf(const QVariant& v, const Field& f, qint64* out)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        *out = v.toLongLong();
-        return f.type() != FieldType::Decimal || f.scale() == 0;
-    case QMetaType::QDate:
-        *out = v.toDate().toJulianDay() * 86400000LL;
-        return true;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        *out = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
-        return true;
-    }
-    case QMetaType::QTime:
-        *out = v.toTime().msecsSinceStartOfDay();
-        return true;
-    default:
-        break;
-    }
-    if (v.metaType() == QMetaType::fromType<Decimal>()) {
-        const auto d = v.value<Decimal>().rescaled(f.scale());
-        if (!d)
-            return false;
-        *out = d->units();
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void AbstractDataSet::applySort()
 {
     dropIndexes();
@@ -662,7 +425,7 @@ void AbstractDataSet::applySort()
             continue;
         const Field& f = *m_fields[static_cast<size_t>(fi)];
         SortColumn c;
-        c.kind = kindOf(f);
+        c.kind = detail::sortKindOf(f);
         c.descending = k.order == Qt::DescendingOrder;
         c.null.resize(n);
         // Packed cells are read as they are stored; looked-up, unread and odd ones as values.
@@ -683,7 +446,7 @@ void AbstractDataSet::applySort()
                     continue;
                 if (packed(i))
                     c.numbers[i] = m_store.int64At(m_view[i], fi) * (dates ? 86400000LL : 1);
-                else if (!numberOf(storedValue(m_view[i], fi), f, &c.numbers[i]))
+                else if (!detail::sortNumberOf(storedValue(m_view[i], fi), f, &c.numbers[i]))
                     c.kind = SortColumn::Kind::Variant;
             }
         } else if (c.kind == SortColumn::Kind::Double) {
