@@ -1,12 +1,14 @@
 #include "client/catalog/UAppManager.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/MemoryDataSet.h"
+#include "platform/db/PlainStatements.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
@@ -54,28 +56,16 @@ DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const Q
     return ds;
 }
 
-// The plain statements by key of a table: insert of all columns, update of the others,
-// delete and refresh by the old key.
+// Gives the data set the plain statements by key of its table (refresh only when asked).
 void SetPlainStatements(DataSet* ds, const QString& table, const QStringList& keys,
                         const QStringList& columns, bool refresh)
 {
-    QStringList all = keys + columns;
-    QStringList params, sets, where, oldWhere;
-    for (const QString& c : all)
-        params << u"?"_s + c;
-    for (const QString& c : columns)
-        sets << c + u" = ?"_s + c;
-    for (const QString& k : keys) {
-        oldWhere << k + u" = ?OLD_"_s + k;
-        where << k + u" = ?"_s + k;
-    }
-    ds->setInsertSql(u"insert into "_s + table + u" ("_s + all.join(u", "_s) + u") values ("_s +
-                     params.join(u", "_s) + u")"_s);
-    ds->setUpdateSql(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where "_s +
-                     oldWhere.join(u" and "_s));
-    ds->setDeleteSql(u"delete from "_s + table + u" where "_s + oldWhere.join(u" and "_s));
+    const vorta::db::PlainStatements statements = vorta::db::plainStatements(table, keys, columns);
+    ds->setInsertSql(statements.insertSql);
+    ds->setUpdateSql(statements.updateSql);
+    ds->setDeleteSql(statements.deleteSql);
     if (refresh)
-        ds->setRefreshSql(u"select * from "_s + table + u" where "_s + where.join(u" and "_s));
+        ds->setRefreshSql(statements.refreshSql);
 }
 
 void Label(AbstractDataSet& ds, const QString& field, const QString& label)
@@ -112,7 +102,6 @@ TAppManager::TAppManager(QWidget* Owner, const TModuleContext& ModuleContext)
     AppManTree->reload();
     AppManTree->selectCurrent(0);
     SwitchList(ConstList->value(u"idkey"_s).toInt());
-    m_timer = startTimer(250);
     AppManagerActionsUpdate();
 }
 
@@ -287,8 +276,11 @@ void TAppManager::CreateDataSets()
 
     for (AbstractDataSet* ds : std::initializer_list<AbstractDataSet*>{
              ConstList, ExchangeList, Depot, CustomerL1, Customer, CommodityL0SQL, DiscountCustomer,
-             ComodityL0Master, DiscountCategory, SupplyCategory, Exchange})
+             ComodityL0Master, DiscountCategory, SupplyCategory, Exchange}) {
         ds->setContainer(AppManagerContainer);
+        // The commands follow the lists' state through the shell's dispatcher.
+        TActionDispatcher::Instance()->Watch(ds);
+    }
 }
 
 void TAppManager::CreateControls()
@@ -646,11 +638,9 @@ void TAppManager::AppManagerActionsUpdate()
         a->setEnabled(ds && ds->isOpen());
 }
 
-void TAppManager::timerEvent(QTimerEvent* Event)
+void TAppManager::UpdateActions()
 {
-    if (Event->timerId() == m_timer && isVisible())
-        AppManagerActionsUpdate();
-    TSlaveForm::timerEvent(Event);
+    AppManagerActionsUpdate();
 }
 
 void TAppManager::EditExecute()

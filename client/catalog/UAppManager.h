@@ -90,7 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void timerEvent(QTimerEvent* Event) override;
+    void UpdateActions() override;
 
 private:
     void CreateDataSets();
@@ -104,6 +104,5 @@ private:
     void RunGuarded(const std::function<void()>& Body);
 
     int m_currentList = -1;
-    int m_timer = 0;
     bool m_switching = false;
 };

@@ -75,7 +75,11 @@ void TCustomerDiscountPage::SaveFailed()
 
 bool TCustomerDiscountPage::Apply()
 {
-    return ApplyDiscounts();
+    if (ApplyDiscounts())
+        return true;
+    // The dialog stays open: the user sees the section's categories again, edits kept.
+    SetDiscountFilter(true);
+    return false;
 }
 
 void TCustomerDiscountPage::Drop()

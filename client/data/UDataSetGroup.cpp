@@ -1,18 +1,14 @@
 // The data-set group helpers of the data layer.
 #include "client/data/UDataSetGroup.h"
 
-#include "client/data/UFAppDM.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WaitCursor.h"
 
-#include <QScopeGuard>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -121,12 +117,23 @@ bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, St
     return false;
 }
 
+std::function<bool()>& ConnectHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
 bool Connected()
 {
-    return FAppDM && FAppDM->IBConnect();
+    return ConnectHook() && ConnectHook()();
 }
 
 } // namespace
+
+void SetDataSetGroupConnect(std::function<bool()> Connect)
+{
+    ConnectHook() = std::move(Connect);
+}
 
 void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Progress)
 {
@@ -255,52 +262,4 @@ int RefreshDataSetCheck(const TDataSetGroup& DataSets)
             failed = true;
     }
     return failed ? -1 : 0;
-}
-
-void CreateRecordCopy(vorta::db::DataSet* DataSet)
-{
-    // Nothing to copy from: a closed data set, or no row before a copy was asked for.
-    if (!DataSet || !DataSet->isOpen())
-        return;
-    const bool reuseNew =
-        DataSet->state() == vorta::db::DataSetState::Insert && !DataSet->isModified();
-    vorta::db::DataSetsContainer* container = DataSet->container();
-    const bool wasActive = container && container->isActive();
-    if (container)
-        container->setActive(false);
-    // The container is switched on again however the copy ends.
-    auto resume = qScopeGuard([container, wasActive] {
-        if (container)
-            container->setActive(wasActive);
-    });
-
-    const bool hasPictureExt = DataSet->findField(u"PICTUREEXT"_s) != nullptr;
-    QList<QPair<QString, QVariant>> values;
-    try {
-        // The unmodified new row is given up for a fresh one before the row it stood on, so
-        // that the values come from the row the user chose to copy.
-        if (reuseNew)
-            DataSet->cancel();
-        if (DataSet->isEmpty())
-            return;
-        for (vorta::db::Field* field : DataSet->fields()) {
-            if (field->kind() != vorta::db::FieldKind::Data || field->isBlob())
-                continue;
-            if (field->name().compare(u"IDKEY"_s, Qt::CaseInsensitive) == 0)
-                continue;
-            if (hasPictureExt && field->name().compare(u"PICTUREEXT"_s, Qt::CaseInsensitive) == 0)
-                continue;
-            values.append({field->name(), field->value()});
-        }
-        DataSet->insert();
-        for (const auto& [name, value] : values)
-            DataSet->setValue(name, value);
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError + e.message());
-        if (DataSet->isEditing())
-            DataSet->cancel();
-        return;
-    }
-    if (FAppDM && FAppDM->SaveDataSet(DataSet, 0) != 0)
-        FAppDM->SaveDataSet(DataSet, 1);
 }

@@ -27,13 +27,15 @@ void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Prog
 // ten times a second); returning false cancels that open. Unset, nothing is reported.
 void SetDataSetOpenProgress(std::function<bool(int Rows)> Progress);
 
+// How the helpers make sure of the connection when asked to (true: connected). The application
+// data module installs its IBConnect; unset, no connection can be made.
+void SetDataSetGroupConnect(std::function<bool()> Connect);
+
 // 0 when every data set opened, -1 after showing the server message of each failure. Connect
-// first makes sure the application data module is connected.
+// first makes sure of the connection.
 int OpenDataSet(const TDataSetGroup& DataSets, bool Connect);
 void CloseDataSet(const TDataSetGroup& DataSets);
 int PrepareDataSet(const TDataSetGroup& DataSets);
 int RefreshDataSet(const TDataSetGroup& DataSets);
 // Refreshes only the open members of the group; closed ones stay closed.
 int RefreshDataSetCheck(const TDataSetGroup& DataSets);
-// Inserts a copy of the current row (without its key and blobs) and saves it.
-void CreateRecordCopy(vorta::db::DataSet* DataSet);

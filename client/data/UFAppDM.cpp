@@ -1,7 +1,10 @@
 #include "client/data/UFAppDM.h"
 
 #include "client/data/UAppSettings.h"
+#include "client/data/UDataSetGroup.h"
 #include "client/data/UPasswordStore.h"
+#include "database/tool/DatabaseBuilder.h"
+#include "database/tool/DatabaseUpgrade.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -61,6 +64,8 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     FAppDM = this;
     m_loginIniPath = TAppSettings::LoginIniPath(m_programDir);
     TerminateApplication = [] { QCoreApplication::exit(0); };
+    // The group helpers connect through the run's data module when asked to.
+    SetDataSetGroupConnect([] { return FAppDM && FAppDM->IBConnect(); });
     CreateConnection();
     CreateUserProfile();
     CreateRecordDataSets();
@@ -430,7 +435,10 @@ bool TFAppDM::UpgradeDatabase(int Step)
         if (Step == 1) {
             run(u"ALTER TABLE OPTIONS ADD VERDATA VARCHAR(10)"_s);
         } else if (Step == 2) {
-            run(RemainderTriggerSql());
+            // The stock rules come from the very files a new database is created from.
+            const vorta::dbtool::DatabaseUpgrade upgrade(
+                vorta::dbtool::DatabaseBuilder::defaultScriptDir(m_programDir));
+            upgrade.Run(*FIBAppDB, *UpgradeTrans);
             run(u"Update Options Set VerData='1.1'"_s);
         } else {
             return false;
@@ -442,111 +450,4 @@ bool TFAppDM::UpgradeDatabase(int Step)
             UpgradeTrans->rollback();
         return false;
     }
-}
-
-QString TFAppDM::RemainderTriggerSql()
-{
-    // Stock on hand counts receipts up to the date and every withdrawal. Changed key columns are
-    // compared with IS DISTINCT FROM so that a null on either side counts as a change, and the
-    // journal texts are coalesced so that one missing name does not empty the whole entry.
-    return uR"(ALTER TRIGGER REMAINDER_UPDATE_01 ACTIVE BEFORE UPDATE POSITION 0
-AS
-DECLARE VARIABLE LQuantity NUMERIC(15,2);
-DECLARE VARIABLE LOp1 INTEGER;
-DECLARE VARIABLE LFactor NUMERIC(15,2);
-DECLARE VARIABLE IDColorTextNew CHAR(10);
-DECLARE VARIABLE IDColorTextOld CHAR(10);
-DECLARE VARIABLE LogText VARCHAR(1000);
-BEGIN
-  SELECT Op1 FROM Options INTO :LOp1;
-  IF (LOp1 = 1) THEN
-  BEGIN
-    IF ((NEW.IDDate IS DISTINCT FROM OLD.IDDate) OR
-        (NEW.IDDepot IS DISTINCT FROM OLD.IDDepot) OR
-        (NEW.IDCommodityDetails IS DISTINCT FROM OLD.IDCommodityDetails) OR
-        (NEW.PriceOwner IS DISTINCT FROM OLD.PriceOwner) OR
-        (NEW.IDColor IS DISTINCT FROM OLD.IDColor)) THEN
-    BEGIN
-      IF (OLD.Quantity > 0) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = OLD.IDDepot AND IDCommodityDetails = OLD.IDCommodityDetails
-           AND PriceOwner = OLD.PriceOwner AND IDColor = OLD.IDColor
-           AND ((Quantity > 0 AND IDDate <= OLD.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity - OLD.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-      IF (NEW.Quantity < 0) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
-           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
-           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-    END
-    ELSE
-    BEGIN
-      IF (NEW.Quantity < OLD.Quantity) THEN
-      BEGIN
-        SELECT SUM(Quantity) FROM Remainder
-         WHERE IDDepot = NEW.IDDepot AND IDCommodityDetails = NEW.IDCommodityDetails
-           AND PriceOwner = NEW.PriceOwner AND IDColor = NEW.IDColor
-           AND ((Quantity > 0 AND IDDate <= NEW.IDDate) OR (Quantity < 0))
-          INTO :LQuantity;
-        IF ((LQuantity IS NULL) OR (LQuantity < 0)) THEN LQuantity = 0;
-        IF (LQuantity - OLD.Quantity + NEW.Quantity < 0) THEN EXCEPTION Error_Remainder1;
-      END
-    END
-  END
-
-  LFactor = NULL;
-  SELECT Factor FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails INTO :LFactor;
-  IF (LFactor > 0) THEN
-  BEGIN
-    IF ((((NEW.Quantity + NEW.QuantityIn) / LFactor) -
-         f_truncate((NEW.Quantity + NEW.QuantityIn) / LFactor)) *
-        (SELECT Op5 FROM Options) <> 0) THEN
-      EXCEPTION Error_Factor;
-  END
-
-  IF (NEW.IDColor = 0) THEN IDColorTextNew = 'Красный'; ELSE IDColorTextNew = 'Синий';
-  IF (OLD.IDColor = 0) THEN IDColorTextOld = 'Красный'; ELSE IDColorTextOld = 'Синий';
-
-  LogText = '    До события  ' || F_CHARACTER(13) ||
-    '          Дата - ' || COALESCE(CAST(OLD.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
-    ' Подразделение - ' ||
-      COALESCE((SELECT Text FROM Depot WHERE IDKey = OLD.IDDepot), '') || F_CHARACTER(13) ||
-    '  Наименование -(' ||
-      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
-      ') ' ||
-      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = OLD.IDCommodityDetails), '') ||
-      F_CHARACTER(13) ||
-    '  Тип поставки - ' || IDColorTextOld || F_CHARACTER(13) ||
-    ' Себестоимость - ' || COALESCE(CAST(OLD.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
-    '    Количество - ' || COALESCE(CAST(OLD.Quantity AS CHAR(18)), '') || F_CHARACTER(13) ||
-    F_CHARACTER(13) ||
-    '  После события  ' || F_CHARACTER(13) ||
-    '          Дата - ' || COALESCE(CAST(NEW.IDDate AS CHAR(10)), '') || F_CHARACTER(13) ||
-    ' Подразделение - ' ||
-      COALESCE((SELECT Text FROM Depot WHERE IDKey = NEW.IDDepot), '') || F_CHARACTER(13) ||
-    '  Наименование -(' ||
-      COALESCE((SELECT CodeOwner FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
-      ') ' ||
-      COALESCE((SELECT Text FROM CommodityDetails WHERE IDKey = NEW.IDCommodityDetails), '') ||
-      F_CHARACTER(13) ||
-    '  Тип поставки - ' || IDColorTextNew || F_CHARACTER(13) ||
-    ' Себестоимость - ' || COALESCE(CAST(NEW.PriceOwner AS CHAR(18)), '') || F_CHARACTER(13) ||
-    '    Количество - ' || COALESCE(CAST(NEW.Quantity AS CHAR(18)), '');
-
-  IF (NEW.IDTable IN (1, 2, 3, 4)) THEN
-    INSERT INTO Dealership_log (IDKey, IDDateLog, IDUserName, IDUpdateName, IDTable, Discription)
-    VALUES (GEN_ID(Dealership_loggen, 1), 'NOW', USER, 'Правка',
-            CASE NEW.IDTable WHEN 1 THEN 'Приход' WHEN 2 THEN 'Списание'
-                             WHEN 3 THEN 'Перемещение' ELSE 'Продажа' END,
-            :LogText);
-END)"_s;
 }

@@ -61,10 +61,9 @@ public:
     // The login dialog's check: reconnects with these credentials; false after the server message.
     bool IBLoginDlgCheckUser(const QString& UserName, const QString& Password);
     bool CheckDatabaseVersion();
-    // Step 1 adds OPTIONS.VERDATA; step 2 replaces the stock trigger and stamps "1.1".
+    // Step 1 adds OPTIONS.VERDATA; step 2 runs the database folder's upgrade scripts and stock
+    // rules (database/tool/DatabaseUpgrade.h) and stamps "1.1".
     bool UpgradeDatabase(int Step);
-    // The trigger statement installed by the upgrade.
-    static QString RemainderTriggerSql();
     static TSecurityProtocol ProtocolFromName(const QString& Name);
 
     void FIBAppDBConnect();
@@ -109,6 +108,8 @@ public:
     int SaveDataSet(vorta::db::DataSet* DataSet, int Mode);
     void CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
                          TDataAction& Action);
+    // Inserts a copy of the current row (without its key and blobs) and saves it.
+    void CreateRecordCopy(vorta::db::DataSet* DataSet);
     // Creates CommonApp and the lookup and report data sets below.
     void CreateRecordDataSets();
 

@@ -199,6 +199,54 @@ void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Erro
     }
 }
 
+void TFAppDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
+{
+    // Nothing to copy from: a closed data set, or no row before a copy was asked for.
+    if (!DataSet || !DataSet->isOpen())
+        return;
+    const bool reuseNew =
+        DataSet->state() == vorta::db::DataSetState::Insert && !DataSet->isModified();
+    vorta::db::DataSetsContainer* container = DataSet->container();
+    const bool wasActive = container && container->isActive();
+    if (container)
+        container->setActive(false);
+    // The container is switched on again however the copy ends.
+    auto resume = qScopeGuard([container, wasActive] {
+        if (container)
+            container->setActive(wasActive);
+    });
+
+    const bool hasPictureExt = DataSet->findField(u"PICTUREEXT"_s) != nullptr;
+    QList<QPair<QString, QVariant>> values;
+    try {
+        // The unmodified new row is given up for a fresh one before the row it stood on, so
+        // that the values come from the row the user chose to copy.
+        if (reuseNew)
+            DataSet->cancel();
+        if (DataSet->isEmpty())
+            return;
+        for (vorta::db::Field* field : DataSet->fields()) {
+            if (field->kind() != vorta::db::FieldKind::Data || field->isBlob())
+                continue;
+            if (field->name().compare(u"IDKEY"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            if (hasPictureExt && field->name().compare(u"PICTUREEXT"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            values.append({field->name(), field->value()});
+        }
+        DataSet->insert();
+        for (const auto& [name, value] : values)
+            DataSet->setValue(name, value);
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(kServerError + e.message());
+        if (DataSet->isEditing())
+            DataSet->cancel();
+        return;
+    }
+    if (SaveDataSet(DataSet, 0) != 0)
+        SaveDataSet(DataSet, 1);
+}
+
 vorta::db::DataSet* TFAppDM::FindDataSet(const QString& Name) const
 {
     const vorta::db::DataSet* const known[] = {

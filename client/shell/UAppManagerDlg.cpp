@@ -572,8 +572,17 @@ void TAppManagerDlg::SaveClick()
             m_hooks->SaveFailed();
         return;
     }
-    if (m_hooks)
-        m_hooks->Apply();
+    // The record is saved; when the page's own changes cannot be written the dialog stays open
+    // with the user's values, the record back in edit so that a second save writes both.
+    if (m_hooks && !m_hooks->Apply()) {
+        try {
+            if (!m_dataSet->isEditing())
+                m_dataSet->edit();
+        } catch (const vorta::db::Error& e) {
+            vorta::ui::error(kServerError.arg(e.message()), this);
+        }
+        return;
+    }
     m_closing = true;
     QDialog::done(QDialog::Accepted);
 }

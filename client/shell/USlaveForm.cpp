@@ -1,5 +1,6 @@
 #include "client/shell/USlaveForm.h"
 
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/grid/DBGrid.h"
@@ -29,6 +30,8 @@ TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
     EditMenu = new QMenu(this);
     EditMenu->setObjectName(u"EditMenu"_s);
 
+    TActionDispatcher::Instance()->AddWindow(this);
+
     SlavePropStorage = new vorta::settings::PropStorage(this, this);
     SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
     if (m_context.System)
@@ -44,6 +47,8 @@ TSlaveForm::~TSlaveForm()
 }
 
 void TSlaveForm::ActivateHook() {}
+
+void TSlaveForm::UpdateActions() {}
 
 void TSlaveForm::Activate(QToolBar* MasterToolBar)
 {

@@ -31,6 +31,9 @@ public:
 
     // Re-reads the window's data when it becomes current or on "Обновить данные".
     virtual void ActivateHook();
+    // Brings the window's commands in line with its state; run by the shell's action dispatcher
+    // (TActionDispatcher) while the window is visible. The default has nothing to do.
+    virtual void UpdateActions();
 
     // Help context of the window (0: the general topic).
     int HelpContext() const { return m_helpContext; }

@@ -1,6 +1,7 @@
 #include "client/shell/USystemDM.h"
 
 #include "client/data/UAppSettings.h"
+#include "client/shell/UActionDispatcher.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/PropStorage.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 
@@ -46,12 +46,9 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     });
     CreateSystemActions();
     ConnectGridActions();
-    // The enabling rules follow the focus, and are looked at again while the program is idle.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(app, &QApplication::focusChanged, this, &TSystemDM::SystemActionsUpdate);
-    auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, &TSystemDM::SystemActionsUpdate);
-    idle->start(250);
+    // The enabling rules follow the focus and the program's idle moments through the shell's
+    // one dispatcher.
+    TActionDispatcher::Instance()->AddRule(this, [this] { SystemActionsUpdate(); });
 }
 
 TSystemDM::~TSystemDM()

@@ -47,7 +47,8 @@ int TSystemDM::RefreshDataSetCheck(const TDataSetGroup& DataSets)
 
 void TSystemDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
 {
-    ::CreateRecordCopy(DataSet);
+    if (FAppDM)
+        FAppDM->CreateRecordCopy(DataSet);
 }
 
 QDate TSystemDM::SetPeriodView(int Kind, const QDate& Date)

@@ -1294,13 +1294,15 @@ void AbstractDataSet::applyUpdates()
     dropIndexes();
     if (isEditing())
         post();
+    // Every write is made before any row is marked as applied: when one is refused, the caller
+    // rolls the transaction back and every change is still pending, to be applied again.
+    std::vector<std::pair<int, std::vector<QVariant>>> written;
     for (int i = 0; i < storedRowCount(); ++i) {
         if (m_status[static_cast<size_t>(i)] != RowStatus::Deleted)
             continue;
         const auto original = m_original.find(i);
         doDelete(original != m_original.end() ? original->second : rowValues(i));
-        m_status[static_cast<size_t>(i)] = RowStatus::Gone;
-        m_original.erase(i);
+        written.emplace_back(i, std::vector<QVariant>());
     }
     for (int i = 0; i < storedRowCount(); ++i) {
         const RowStatus status = m_status[static_cast<size_t>(i)];
@@ -1315,13 +1317,21 @@ void AbstractDataSet::applyUpdates()
         } else {
             continue;
         }
+        written.emplace_back(i, std::move(values));
+    }
+    for (auto& [i, values] : written) {
+        if (m_status[static_cast<size_t>(i)] == RowStatus::Deleted) {
+            m_status[static_cast<size_t>(i)] = RowStatus::Gone;
+            m_original.erase(i);
+            continue;
+        }
         doAfterPost(values);
         storeValues(i, values);
         dropIndexes();
         m_status[static_cast<size_t>(i)] = RowStatus::Unchanged;
         m_original.erase(i);
         if (m_disableCount == 0) {
-            const int row = viewRowOfStorage(static_cast<int>(i));
+            const int row = viewRowOfStorage(i);
             if (row >= 0)
                 emit dataChanged(row, -1);
         }

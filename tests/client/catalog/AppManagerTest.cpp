@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -648,6 +649,112 @@ TEST_F(AppManagerDlgTest, SectionCategoriesAreWrittenOnSaveOnlyAndGetTheNewSecti
     EXPECT_EQ(Select(*database, u"select count(*) from CommodityL0 where Text = 'Брошено'"_s),
               QVariantList{u"0"_s});
     EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u"; "_s).toStdString();
+}
+
+// A page's own write that the server refuses keeps the dialog open with the user's values;
+// the corrected values then go in with a second save. Each table gets a rule of the test's own.
+TEST_F(AppManagerDlgTest, RefusedDiscountsOrCategoriesKeepTheDialogOpenWithTheUsersValues)
+{
+    Exec(*database,
+         {u"delete from DiscountCustomer"_s, u"delete from Customer"_s, u"delete from CustomerL1"_s,
+          u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+          u"create exception E_TEST_REFUSED 'Запись отклонена сервером'"_s});
+    Exec(*database,
+         {u"create trigger TEST_DISCOUNT_LIMIT for DiscountCustomer before insert or update as "
+          u"begin if (new.Discount > 50) then exception E_TEST_REFUSED; end"_s,
+          u"create trigger TEST_CATEGORY_NAME for DiscountCategory before insert or update as "
+          u"begin if (new.Text = 'Запрещено') then exception E_TEST_REFUSED; end"_s});
+    auto dropRules = qScopeGuard([] {
+        Exec(*database, {u"drop trigger TEST_DISCOUNT_LIMIT"_s,
+                         u"drop trigger TEST_CATEGORY_NAME"_s, u"drop exception E_TEST_REFUSED"_s});
+    });
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok).answer(vorta::ui::Button::Ok);
+
+    // The customer's discounts: 80 is refused, the customer itself is already saved.
+    SelectPath(u"Клиенты\\Розница"_s);
+    int opened = 0;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            ++opened;
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            auto* page = dlg.PageHooks<TCustomerDiscountPage>();
+            ASSERT_NE(page, nullptr);
+            qobject_cast<QLineEdit*>(dlg.Editor(u"TEXT"_s))->setText(u"Сидоров"_s);
+            ASSERT_TRUE(page->CommodityL0SQL->locate(u"IDKEY"_s, 1));
+            ASSERT_TRUE(page->DiscountCustomer->locate(u"TEXT"_s, u"Оптовая"_s));
+            page->DiscountEdit->setText(u"80"_s);
+            emit page->DiscountEdit->textEdited(u"80"_s);
+            dlg.findChild<QToolButton*>(u"DiscountNavPost"_s)->click();
+            dlg.SaveBtn->click();
+            EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays open";
+            EXPECT_EQ(Select(*database, u"select count(*) from Customer where Text = 'Сидоров'"_s),
+                      QVariantList{u"1"_s});
+            EXPECT_EQ(Select(*database, u"select count(*) from DiscountCustomer"_s),
+                      QVariantList{u"0"_s});
+            // The user's value is still there, on the category it was given to.
+            ASSERT_TRUE(page->DiscountCustomer->locate(u"TEXT"_s, u"Оптовая"_s));
+            EXPECT_EQ(page->DiscountCustomer->value(u"DISCOUNT"_s).toDouble(), 80.0);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Editor(u"TEXT"_s))->text(), u"Сидоров"_s);
+            page->DiscountEdit->setText(u"30"_s);
+            emit page->DiscountEdit->textEdited(u"30"_s);
+            dlg.findChild<QToolButton*>(u"DiscountNavPost"_s)->click();
+            dlg.SaveBtn->click();
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        },
+        1);
+    manager->NewCustomer->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Select(*database, u"select c.Text || '/' || d.IDDiscountCategory || '/' || "
+                                u"d.Discount from DiscountCustomer d join Customer c on c.IDKey = "
+                                u"d.IDCustomer"_s),
+              QVariantList{u"Сидоров/12/30.00"_s});
+
+    // The section's categories: the allowed one written before the refused one is not lost.
+    vorta::db::DataSet section;
+    section.setName(u"COMMODITYL0"_s);
+    section.setDatabase(appDM->FIBAppDB);
+    section.setTransaction(appDM->TrRead);
+    section.setUpdateTransaction(appDM->TrWrite);
+    section.setSelectSql(u"select * from CommodityL0 order by IDKey"_s);
+    section.setInsertSql(
+        u"insert into CommodityL0 (IDKey, Text, IsDel) values (?IDKey, ?Text, 0)"_s);
+    section.setUpdateSql(u"update CommodityL0 set Text = ?Text where IDKey = ?OLD_IDKey"_s);
+    section.setGenerator(u"COMMODITYL0GEN"_s);
+    section.open();
+    section.append();
+    section.setValue(u"TEXT"_s, u"Камень"_s);
+    {
+        TAppManagerDlg dlg(16, &section);
+        auto* page = dlg.PageHooks<TSectionCategoryPage>();
+        ASSERT_NE(page, nullptr);
+        for (const QString& text : {u"Мрамор"_s, u"Запрещено"_s}) {
+            dlg.findChild<QToolButton*>(u"CategoryNavInsert"_s)->click();
+            page->DiscountCategory->setValue(u"TEXT"_s, text);
+            dlg.findChild<QToolButton*>(u"CategoryNavPost"_s)->click();
+        }
+        dlg.SaveClick();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays open";
+        EXPECT_TRUE(page->DiscountCategory->hasPendingUpdates());
+        EXPECT_EQ(page->DiscountCategory->recordCount(), 2);
+        EXPECT_EQ(Select(*database, u"select count(*) from DiscountCategory c join CommodityL0 l "
+                                    u"on l.IDKey = c.IDCommodityL0 where l.Text = 'Камень'"_s),
+                  QVariantList{u"0"_s});
+        ASSERT_TRUE(page->DiscountCategory->locate(u"TEXT"_s, u"Запрещено"_s));
+        page->DiscountCategory->edit();
+        page->DiscountCategory->setValue(u"TEXT"_s, u"Гранит"_s);
+        page->DiscountCategory->post();
+        dlg.SaveClick();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Select(*database, u"select c.Text from DiscountCategory c join CommodityL0 l on "
+                                u"l.IDKey = c.IDCommodityL0 where l.Text = 'Камень' order by 1"_s),
+              (QVariantList{u"Гранит"_s, u"Мрамор"_s}));
+    const QStringList texts = script.texts();
+    ASSERT_EQ(texts.size(), 2);
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.contains(u"Запись отклонена сервером"_s)) << text.toStdString();
 }
 
 } // namespace

@@ -267,13 +267,14 @@ TEST(FAppDMVersion, OnlyTwentyEightOptionsColumnsMeanThePreviousStructure)
     }
 }
 
-TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
+TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
 {
     ClientEnv env;
     TestDatabase db(TestDatabase::Content::Schema);
-    // A database of the previous structure: no VERDATA, and a stock trigger that checks nothing.
+    // A database of the previous structure: no VERDATA, and stock triggers that check nothing.
     shapeOptions(db, 28, false);
-    execSql(db, {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s});
+    execSql(db, {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s,
+                 u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s});
     env.writeConnection(db.connectionString(), {u"user_name=SYSDBA"_s, u"lc_ctype=WIN1251"_s});
     vorta::ui::Script script;
     script.answer(Button::Yes).answer(Button::Ok);
@@ -298,6 +299,8 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
             u"INSERT INTO COMMODITY (IDKEY, IDCOMMODITYL2, TEXT, ISDEL) VALUES (901, 901, 'Товар', 0)"_s,
             u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
             "VALUES (901, 901, 'К-901', 'Кабель медный', 5, 0)"_s,
+            u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
+            "VALUES (902, 901, 'К-902', 'Кабель в бухтах', 200, 0)"_s,
             u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
             u"IDCOLOR, "
             "QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (901, '2024-01-10', 901, 901, 12.5, 0, 10, 0, 0, 1)"_s,
@@ -321,6 +324,22 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
         {u"UPDATE REMAINDER SET QUANTITY = 12 WHERE IDKEY = 901"_s,
          u"Количество товара не кратно"_s},
         {u"UPDATE REMAINDER SET QUANTITY = 15 WHERE IDKEY = 901"_s, {}},
+        // The same refusals as a new database makes for new rows: 200.01 is no multiple of 200
+        // (a quotient kept to four places would let it pass), a withdrawal must find its stock.
+        {u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
+         "IDCOLOR, QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (903, '2024-01-10', 901, 902, "
+         "3, 0, 200.01, 0, 0, 1)"_s,
+         u"Количество товара не кратно"_s},
+        {u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
+         "IDCOLOR, QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (904, '2024-01-10', 901, 902, "
+         "3, 0, 400, 0, 0, 1)"_s,
+         {}},
+        {u"INSERT INTO REMAINDER (IDKEY, IDDATE, IDDEPOT, IDCOMMODITYDETAILS, PRICEOWNER, "
+         "IDCOLOR, QUANTITY, QUANTITYIN, BACKLOG, IDTABLE) VALUES (905, '2024-01-11', 901, 902, "
+         "3, 0, -600, 0, 0, 2)"_s,
+         u"Недостаточно товара"_s},
+        {u"UPDATE REMAINDER SET QUANTITY = 200.01 WHERE IDKEY = 904"_s,
+         u"Количество товара не кратно"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.update.toStdString());
@@ -335,7 +354,7 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
     // The accepted change is in the journal with the before and after texts.
     const QString journal =
         scalar(db, u"Select first 1 Discription from Dealership_log where IDUpdateName = 'Правка' "
-                   "order by IDKey desc"_s)
+                   "and Discription containing 'К-901' order by IDKey desc"_s)
             .toString();
     const QString expectedStart =
         u"    До события  \r          Дата - 2024-01-10\r"
@@ -346,7 +365,7 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggerAndStampsTheVersion)
     EXPECT_TRUE(journal.contains(u"    Количество - 15"_s)) << journal.toStdString();
     EXPECT_EQ(scalar(db,
                      u"Select first 1 IDTable from Dealership_log where IDUpdateName = 'Правка' "
-                     "order by IDKey desc"_s)
+                     "and Discription containing 'К-901' order by IDKey desc"_s)
                   .toString(),
               u"Приход"_s);
 }

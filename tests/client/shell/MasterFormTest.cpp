@@ -1,4 +1,5 @@
 #include "client/data/UFAppDM.h"
+#include "client/shell/UActionDispatcher.h"
 #include "client/shell/UHelpForm.h"
 #include "client/shell/ULoginDlg.h"
 #include "client/shell/UMasterForm.h"
@@ -554,4 +555,55 @@ TEST_F(MasterFormTest, AWindowsGridLayoutAndTreeLookComeBackInTheNextWindow)
     EXPECT_EQ(next.Grid->columnWidth(next.Grid->sectionOfColumn(0)), 233);
     EXPECT_FALSE(next.Grid->column(1).visible);
     EXPECT_EQ(next.Tree->font().pointSize(), 13);
+}
+
+namespace {
+
+// A window whose commands depend on its data set; counts the dispatcher's calls of its hook.
+class TDispatchedWindow : public TSlaveForm
+{
+public:
+    // Outside the main window, so that showing it is enough to make it visible.
+    TDispatchedWindow() : TSlaveForm(nullptr, {FAppDM, SystemDM, nullptr})
+    {
+        data.addDataField(u"TEXT"_s, vorta::db::FieldType::String, 40);
+        data.setInitialRows({{u"Гвозди"_s}, {u"Шурупы"_s}});
+        data.open();
+        TActionDispatcher::Instance()->Watch(&data);
+    }
+    void UpdateActions() override { ++updates; }
+    vorta::db::MemoryDataSet data;
+    int updates = 0;
+};
+
+} // namespace
+
+// Commands are enabled by one dispatcher, not by a timer per window: each cause asks for one
+// update once the program is idle, and only visible windows are asked.
+TEST_F(MasterFormTest, OneDispatcherUpdatesVisibleWindowsOnceTheProgramIsIdle)
+{
+    TDispatchedWindow shown;
+    TDispatchedWindow hidden;
+    shown.show();
+    hidden.hide();
+    QCoreApplication::processEvents();
+    shown.updates = hidden.updates = 0;
+
+    for (int i = 0; i < 3; ++i)
+        TActionDispatcher::Instance()->Schedule();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.updates, 1) << "three requests in a row give one update";
+    EXPECT_EQ(hidden.updates, 0);
+
+    // A data set's change of state or row is a cause of its own; quiet, nothing runs.
+    shown.data.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.updates, 2);
+    shown.data.edit();
+    shown.data.setValue(u"TEXT"_s, u"Болты"_s);
+    shown.data.post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.updates, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.updates, 3);
 }

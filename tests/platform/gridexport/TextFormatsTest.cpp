@@ -1,6 +1,7 @@
+#include "platform/grid/export/CsvExporter.h"
+#include "platform/grid/export/ExportFormat.h"
 #include "tests/platform/gridexport/ExportSample.h"
 #include "tests/platform/gridexport/QtPrinters.h"
-#include "platform/grid/export/ExportFormat.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,7 +56,7 @@ QString utf8WithBom(const QByteArray& bytes)
 
 // A CSV reader written from RFC 4180, not from our writer: quoted fields may hold commas,
 // doubled quotes and line breaks.
-Grid parseCsv(const QString& text)
+Grid parseCsv(const QString& text, QChar delimiter = u',')
 {
     Grid rows;
     QStringList row;
@@ -74,7 +75,7 @@ Grid parseCsv(const QString& text)
             }
         } else if (ch == u'"') {
             quoted = true;
-        } else if (ch == u',') {
+        } else if (ch == delimiter) {
             row << field;
             field.clear();
         } else if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
@@ -138,6 +139,20 @@ TEST(CsvExport, ParsesBackToTheDisplayedTexts)
     const ExportTable t = exportSample();
     const Grid read = parseCsv(utf8WithBom(TableExporter::write(ExportFormat::Csv, t)));
     EXPECT_EQ(read, expected(t));
+}
+
+TEST(CsvExport, CallersDelimiterAndDecimalPointWithNumbersAsNumbers)
+{
+    const ExportTable t = exportSample();
+    const Grid read = parseCsv(utf8WithBom(CsvExporter::write(t, u';', u',')), u';');
+    Grid want = expected(t);
+    // Numeric cells as plain numbers in the caller's notation; everything else as shown.
+    want[1][0] = u"17"_s;
+    want[1][2] = u"1234,5"_s;
+    want[1][6] = u"0,125"_s;
+    want[2][2] = u"0"_s;
+    want[3][6] = u"1e+15"_s;
+    EXPECT_EQ(read, want);
 }
 
 TEST(HtmlExport, QtParserFindsTheSameTable)
