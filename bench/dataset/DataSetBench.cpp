@@ -263,16 +263,40 @@ double headersOpen(bool withBlob)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The same two selects of the headers through the bare C API loop: what the server itself
+// spends on the blob column.
+double headersBare(bool withBlob)
+{
+    QElapsedTimer timer;
+    timer.start();
+    FbSession session(g_path.toStdString(), 0);
+    const std::string tpb{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                          isc_tpb_rec_version, isc_tpb_nowait};
+    long long checksum = 0;
+    session.Fetch(withBlob ? "select * from HEADERS"
+                           : "select IDKEY, IDNO, IDDATE, AMOUNT from HEADERS",
+                  tpb, [&checksum](const XSQLDA& da) {
+                      for (int i = 0; i < da.sqld; ++i)
+                          checksum += static_cast<unsigned char>(da.sqlvar[i].sqldata[0]);
+                  });
+    if (checksum == 42)
+        std::puts("");
+    return timer.nsecsElapsed() / 1e9;
+}
+
 void blobBench()
 {
-    double with = 1e100, without = 1e100;
+    double with = 1e100, without = 1e100, bareWith = 1e100, bareWithout = 1e100;
     for (int i = 0; i < 3; ++i) {
         with = std::min(with, headersOpen(true));
         without = std::min(without, headersOpen(false));
+        bareWith = std::min(bareWith, headersBare(true));
+        bareWithout = std::min(bareWithout, headersBare(false));
     }
     std::printf("open of %d headers: with the description blob %.3f s, without it %.3f s, "
-                "ratio %.2f (goal <= 1.10)\n",
-                kHeaderRows, with, without, with / without);
+                "ratio %.2f (goal <= 1.10); bare C API loop %.3f s / %.3f s, ratio %.2f\n",
+                kHeaderRows, with, without, with / without, bareWith, bareWithout,
+                bareWith / bareWithout);
 }
 
 // A per-row edit/post loop over the data set against one UPDATE doing the same arithmetic,
