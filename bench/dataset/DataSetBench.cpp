@@ -84,8 +84,10 @@ void createTable()
             // has left back versions in.
             "create table EDIT1 (IDKEY integer not null primary key, RATE double precision);\n"
             "create table EDIT2 (IDKEY integer not null primary key, RATE double precision);\n"
+            "create table EDIT3 (IDKEY integer not null primary key, RATE double precision);\n"
             "insert into EDIT1 select IDKEY, RATE from BENCH where IDKEY <= %3;\n"
-            "insert into EDIT2 select IDKEY, RATE from BENCH where IDKEY <= %3;\n")
+            "insert into EDIT2 select IDKEY, RATE from BENCH where IDKEY <= %3;\n"
+            "insert into EDIT3 select IDKEY, RATE from BENCH where IDKEY <= %3;\n")
             .arg(kMaxRows)
             .arg(kHeaderRows)
             .arg(kEditRows));
@@ -299,6 +301,46 @@ void blobBench()
                 bareWith / bareWithout);
 }
 
+// The floor of a per-row loop: one update prepared once through the C API and run for every
+// key, in a transaction that is rolled back; the seconds it took.
+double bareUpdateLoop()
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const std::string path = g_path.toStdString();
+    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A'};
+    isc_attach_database(status, 0, path.c_str(), &db, sizeof dpb, dpb);
+    isc_tr_handle tr = 0;
+    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                        isc_tpb_rec_version, isc_tpb_nowait};
+    isc_start_transaction(status, &tr, 1, &db, sizeof tpb, tpb);
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(status, &db, &stmt);
+    isc_dsql_prepare(status, &tr, &stmt, 0, "update EDIT3 set RATE = RATE + 1 where IDKEY = ?", 3,
+                     nullptr);
+    std::vector<char> area(XSQLDA_LENGTH(1));
+    auto* in = reinterpret_cast<XSQLDA*>(area.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = 1;
+    isc_dsql_describe_bind(status, &stmt, 1, in);
+    ISC_LONG key = 0;
+    short null = 0;
+    in->sqlvar[0].sqltype = SQL_LONG | 1;
+    in->sqlvar[0].sqldata = reinterpret_cast<char*>(&key);
+    in->sqlvar[0].sqlind = &null;
+    QElapsedTimer timer;
+    timer.start();
+    for (key = 1; key <= kEditRows && status[1] == 0; ++key)
+        isc_dsql_execute(status, &tr, &stmt, 1, in);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (status[1] != 0)
+        std::fprintf(stderr, "bare update loop failed: %ld\n", static_cast<long>(status[1]));
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_rollback_transaction(status, &tr);
+    isc_detach_database(status, &db);
+    return seconds;
+}
+
 // A per-row edit/post loop over the data set against one UPDATE doing the same arithmetic,
 // each in its own write transaction that is rolled back.
 void editLoopBench()
@@ -333,9 +375,10 @@ void editLoopBench()
         }
     });
     write.rollback();
+    const double bare = bareUpdateLoop();
     std::printf("edit/post loop over %d rows %.3f s, one set-based UPDATE %.3f s, ratio %.2f "
-                "(goal <= 2.50)\n",
-                kEditRows, loop, setBased, loop / setBased);
+                "(goal <= 2.50); the same loop through the bare C API %.3f s, ratio %.2f\n",
+                kEditRows, loop, setBased, loop / setBased, bare, bare / setBased);
 }
 
 } // namespace

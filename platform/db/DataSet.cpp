@@ -190,6 +190,29 @@ QVariant DataSet::rowParam(const QString& name, const std::vector<QVariant>* ori
     return m_params.value(name);
 }
 
+DataSet::RowParam DataSet::resolveRowParam(const QString& name) const
+{
+    // The same choice as rowParam, made once for the fields of the row.
+    RowParam p{name, nullptr, false};
+    if (name.startsWith(QLatin1String("OLD_"))) {
+        if (Field* f = findField(name.mid(4))) {
+            p.field = f;
+            p.old = true;
+            return p;
+        }
+    }
+    if (name.startsWith(QLatin1String("NEW_")) && !findField(name)) {
+        if (Field* f = findField(name.mid(4))) {
+            p.field = f;
+            return p;
+        }
+    }
+    Field* f = findField(name);
+    if (f && f->kind() == FieldKind::Data)
+        p.field = f;
+    return p;
+}
+
 void DataSet::releaseRowStatements()
 {
     if (m_rowStatementsTrGone)
@@ -199,7 +222,7 @@ void DataSet::releaseRowStatements()
     m_rowStatementsTr = nullptr;
 }
 
-Query& DataSet::rowStatement(const QString& sql)
+DataSet::RowStatement& DataSet::rowStatement(const QString& sql)
 {
     Database& db = requireDatabase();
     Transaction* tr = updateTransaction();
@@ -216,20 +239,28 @@ Query& DataSet::rowStatement(const QString& sql)
         RowStatement statement;
         statement.query = std::make_unique<Query>(db, *tr);
         statement.query->setSql(sql);
-        statement.params = statement.query->paramNames();
+        for (const QString& name : statement.query->paramNames())
+            statement.params.push_back(resolveRowParam(name));
         it = m_rowStatements.emplace(sql, std::move(statement)).first;
     }
-    Query& q = *it->second.query;
-    q.setTrimChar(m_trimChar);
-    return q;
+    it->second.query->setTrimChar(m_trimChar);
+    return it->second;
 }
 
 void DataSet::runRowStatement(const QString& sql, const std::vector<QVariant>* original,
                               const std::vector<QVariant>& values, std::vector<QVariant>* readBack)
 {
-    Query& q = rowStatement(sql);
-    for (const QString& p : m_rowStatements.find(sql)->second.params)
-        q.setParam(p, rowParam(p, original, values));
+    RowStatement& statement = rowStatement(sql);
+    Query& q = *statement.query;
+    const std::vector<QVariant>& old = original && !original->empty() ? *original : values;
+    for (const RowParam& p : statement.params) {
+        // A field keeps its place across a reopen unless the source no longer has it.
+        const int f = p.field ? p.field->index() : -1;
+        if (f >= 0 && static_cast<size_t>(f) < values.size())
+            q.setParam(p.name, (p.old ? old : values)[static_cast<size_t>(f)]);
+        else
+            q.setParam(p.name, rowParam(p.name, original, values));
+    }
     q.exec();
     const auto type = q.statementType();
     if ((type == Query::StatementType::Update || type == Query::StatementType::Delete) &&
@@ -280,8 +311,10 @@ qlonglong DataSet::nextGeneratorValue(const QString& generator, int step)
 {
     if (!sqltext::isPlainIdentifier(generator))
         throw Error(QStringLiteral("\"%1\" is not a valid generator name").arg(generator));
-    Query& q = rowStatement(
-        QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step));
+    Query& q =
+        *rowStatement(
+             QStringLiteral("select gen_id(%1, %2) from rdb$database").arg(generator).arg(step))
+             .query;
     q.exec();
     if (!q.next())
         throw Error(QStringLiteral("The generator %1 gave no value").arg(generator));

@@ -112,10 +112,7 @@ private:
                          const std::vector<QVariant>& values, std::vector<QVariant>* readBack);
     QVariant rowParam(const QString& name, const std::vector<QVariant>* original,
                       const std::vector<QVariant>& values) const;
-    // The write, refresh or generator statement of this text, prepared once in the update
-    // transaction and kept until that transaction or the data set goes.
-    Query& rowStatement(const QString& sql);
-    void releaseRowStatements();
+
     void takeKey(std::vector<QVariant>& values);
     void commitIfAuto();
     // Reads a blob column of one row again by the row's key, for a blob whose id belongs to a
@@ -141,12 +138,24 @@ private:
     // The table and column each data column comes from (empty for expressions).
     std::vector<std::pair<QString, QString>> m_columnSources;
 
-    // Statements by text, with their parameter names parsed once.
+    // Statements by text, with their parameter names parsed once and the fields they take
+    // their values from (the row's new or old value; anything else is looked up each time).
+    struct RowParam
+    {
+        QString name;
+        Field* field = nullptr; // nullptr: a master field or a parameter value
+        bool old = false;
+    };
     struct RowStatement
     {
         std::unique_ptr<Query> query;
-        QStringList params;
+        std::vector<RowParam> params;
     };
+    RowParam resolveRowParam(const QString& name) const;
+    // The write, refresh or generator statement of this text, prepared once in the update
+    // transaction and kept until that transaction or the data set goes.
+    RowStatement& rowStatement(const QString& sql);
+    void releaseRowStatements();
     std::map<QString, RowStatement> m_rowStatements;
     QPointer<Transaction> m_rowStatementsTr;
     QMetaObject::Connection m_rowStatementsTrGone;
