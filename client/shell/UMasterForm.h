@@ -120,6 +120,9 @@ public:
     void OpenWindowByClass(const QMetaObject* FormClass, const QString& Caption);
     void AddWindow(TSlaveForm* Window, const QString& Caption);
     void SetCurrentWindow(TSlaveForm* Window);
+    // Lends the window's edit menu to "Правка", which is disabled while it has no entries.
+    void SetEditMenu(TSlaveForm* Window);
+    void SelectOutlookItem(const TSlaveForm* Window);
     TSlaveForm* CurrentWindow() const { return m_current; }
     void CloseUnitBtnClick();
     void CloseAllWindowsExecute();
@@ -141,7 +144,7 @@ public:
     // The window that was active when the main window was last activated.
     QWidget* ActiveWindowOnActivate() const { return m_activeOnActivate; }
 
-    // Used by TSlaveForm: places a new window in the work area / drops a destroyed one.
+    // Places a window in the work area / drops a window that is going away (TSlaveForm::Closing).
     void EmbedWindow(TSlaveForm* Window);
     void ForgetWindow(TSlaveForm* Window);
 
@@ -188,6 +191,8 @@ private:
         QAction* MenuEntry = nullptr;
     };
 
+    // Forgets the window when it goes away.
+    void FollowWindow(TSlaveForm* Window);
     // Follows the data module's signals (idle time-out, connection made).
     void ConnectDataModule();
     void CreateActions();
