@@ -4,6 +4,7 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ int main(int argc, char* argv[])
     vorta::db::useBundledRoot(QCoreApplication::applicationDirPath());
     vorta::widgets::ImageList::setUpTheme();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own dialogs (printing, page setup) speak the program's language.
+    vorta::ui::installQtTranslations();
     registerModules();
 
     TStartClass start;
