@@ -1,11 +1,11 @@
 #include "client/shell/UActionDispatcher.h"
 
-#include "client/shell/USlaveForm.h"
 #include "platform/db/AbstractDataSet.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 TActionDispatcher* TActionDispatcher::Instance()
 {
@@ -22,13 +22,6 @@ TActionDispatcher::TActionDispatcher(QObject* parent) : QObject(parent)
         return;
     connect(app, &QApplication::focusChanged, this, &TActionDispatcher::Schedule);
     app->installEventFilter(this);
-}
-
-void TActionDispatcher::AddWindow(TSlaveForm* Window)
-{
-    m_windows.removeAll(nullptr);
-    if (Window && !m_windows.contains(Window))
-        m_windows.append(Window);
 }
 
 void TActionDispatcher::AddRule(QObject* Owner, std::function<void()> Rule)
@@ -59,7 +52,7 @@ void TActionDispatcher::Schedule()
 void TActionDispatcher::UpdateNow()
 {
     m_scheduled = false;
-    // Rules and windows may go away while the update runs (a rule closing a window).
+    // Owners may go away while the update runs (a rule closing a window).
     for (qsizetype i = 0; i < m_rules.size(); ++i) {
         if (!m_rules[i].Owner) {
             m_rules.removeAt(i--);
@@ -67,12 +60,6 @@ void TActionDispatcher::UpdateNow()
         }
         const auto run = m_rules[i].Run;
         run();
-    }
-    m_windows.removeAll(nullptr);
-    const QList<QPointer<TSlaveForm>> windows = m_windows;
-    for (const QPointer<TSlaveForm>& window : windows) {
-        if (window && window->isVisible())
-            window->UpdateActions();
     }
 }
 

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <functional>
 
-class TSlaveForm;
-
 namespace vorta::db {
 class AbstractDataSet;
 }
@@ -15,9 +13,9 @@ class AbstractDataSet;
 // the dispatcher re-evaluates them all when something they depend on may have changed: the
 // keyboard focus moved, a watched data set changed state, rows or current row, or the program
 // became idle after user input (a key, a click, a window shown or activated). Several causes in a
-// row give one update, run once the event loop is idle. Each module window answers through its
-// virtual TSlaveForm::UpdateActions; other owners (the system module's shared commands) add a
-// rule of their own.
+// row give one update, run once the event loop is idle. Each owner of commands adds its rule: a
+// module window its virtual TSlaveForm::UpdateActions (while it is visible), the system module
+// its shared commands.
 class TActionDispatcher : public QObject
 {
     Q_OBJECT
@@ -25,8 +23,6 @@ public:
     // The dispatcher of the program, made on first use.
     static TActionDispatcher* Instance();
 
-    // A window whose UpdateActions runs while it is visible; forgotten when it is destroyed.
-    void AddWindow(TSlaveForm* Window);
     // A rule run with every update while Owner lives.
     void AddRule(QObject* Owner, std::function<void()> Rule);
     // Changes of this data set's state, rows or current row call for an update.
@@ -34,7 +30,7 @@ public:
 
     // Asks for an update once the event loop is idle (calls in a row give one update).
     void Schedule();
-    // Runs every rule and every visible window's hook now.
+    // Runs every rule now.
     void UpdateNow();
 
 protected:
@@ -48,7 +44,6 @@ private:
         QPointer<QObject> Owner;
         std::function<void()> Run;
     };
-    QList<QPointer<TSlaveForm>> m_windows;
     QList<Rule> m_rules;
     bool m_scheduled = false;
 };

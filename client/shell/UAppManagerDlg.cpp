@@ -596,9 +596,15 @@ void TAppManagerDlg::CancelClick()
     QDialog::done(QDialog::Rejected);
 }
 
-void TAppManagerDlg::reject()
+void TAppManagerDlg::done(int Result)
 {
-    CancelClick();
+    // Esc, the window's close button and a dialog closed by the program cancel as "&Отмена"
+    // does; the two buttons end the dialog themselves.
+    if (Result == QDialog::Rejected && !m_closing) {
+        CancelClick();
+        return;
+    }
+    QDialog::done(Result);
 }
 
 void TAppManagerDlg::DropPageChanges()

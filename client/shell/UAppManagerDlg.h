@@ -57,7 +57,7 @@ public:
     void SaveClick();
     // "&Отмена": cancels the record and drops the page's own changes.
     void CancelClick();
-    void reject() override;
+    void done(int Result) override;
 
     QTabWidget* PageControl = nullptr;
     QPushButton* SaveBtn = nullptr;

@@ -194,9 +194,14 @@ int TMasterForm::HelpContextOf(const QString& ClassName)
     return kNoHelpContext;
 }
 
+TModuleContext TModuleContext::Current()
+{
+    return {FAppDM, SystemDM, MasterForm, MasterForm ? MasterForm->WorkPanel : nullptr};
+}
+
 TModuleContext TMasterForm::Context() const
 {
-    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this)};
+    return {FAppDM, SystemDM, const_cast<TMasterForm*>(this), WorkPanel};
 }
 
 void TMasterForm::ConnectDataModule()
@@ -220,7 +225,7 @@ TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
     MasterForm = this;
     setObjectName(u"MasterForm"_s);
     if (SystemDM)
-        SystemDM->CurrentWindow = [this]() -> QWidget* { return m_current.data(); };
+        SystemDM->ShownWindow = [this]() -> QWidget* { return m_current.data(); };
     ConnectDataModule();
     resize(1000, 700);
     CreateActions();
@@ -257,7 +262,7 @@ TMasterForm::~TMasterForm()
     for (TSlaveForm* window : windows)
         delete window;
     if (SystemDM)
-        SystemDM->CurrentWindow = nullptr;
+        SystemDM->ShownWindow = nullptr;
     if (MasterForm == this)
         MasterForm = nullptr;
 }
@@ -683,9 +688,14 @@ void TMasterForm::OpenWindowByClass(const QMetaObject* FormClass, const QString&
 
 void TMasterForm::EmbedWindow(TSlaveForm* Window)
 {
-    auto* layout = static_cast<QGridLayout*>(WorkPanel->layout());
-    layout->addWidget(Window, 0, 0);
-    Window->hide();
+    Window->EmbedIn(WorkPanel);
+    FollowWindow(Window);
+}
+
+void TMasterForm::FollowWindow(TSlaveForm* Window)
+{
+    // A window going away leaves the window list and the current place.
+    connect(Window, &TSlaveForm::Closing, this, &TMasterForm::ForgetWindow, Qt::UniqueConnection);
 }
 
 void TMasterForm::ForgetWindow(TSlaveForm* Window)
@@ -752,6 +762,7 @@ void TMasterForm::AddWindow(TSlaveForm* Window, const QString& Caption)
         Window->setParent(WorkPanel);
         EmbedWindow(Window);
     }
+    FollowWindow(Window);
     m_windows.append(entry);
     WindowsGroup->addButton(Window, Caption);
     SelectButton(int(m_windows.size()) - 1);
@@ -791,6 +802,8 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
         EditMenuBtn->clear();
     }
     m_current = Window;
+    if (Window)
+        FollowWindow(Window);
     if (Window) {
         Window->Activate(MasterToolBar);
         EditMenuBtn->addActions(Window->EditMenu->actions());
@@ -847,6 +860,10 @@ void TMasterForm::ShowWellCome()
         }
     }
     auto* welcome = new TWellComeForm(WorkPanel);
+    // Page order, then item order, with the outlook items' captions and pictures.
+    welcome->ModuleList->fillFrom(*MasterOutlookBar);
+    connect(welcome->ModuleList, &vorta::widgets::WelcomeIconList::moduleActivated, this,
+            &TMasterForm::OpenModule);
     welcome->RestoreSlaveSettings();
     AddWindow(welcome, u"Приступая к работе..."_s);
     welcome->show();

@@ -141,7 +141,7 @@ public:
     // The window that was active when the main window was last activated.
     QWidget* ActiveWindowOnActivate() const { return m_activeOnActivate; }
 
-    // Used by TSlaveForm: places a new window in the work area / drops a destroyed one.
+    // Places a window in the work area / drops a window that is going away (TSlaveForm::Closing).
     void EmbedWindow(TSlaveForm* Window);
     void ForgetWindow(TSlaveForm* Window);
 
@@ -188,6 +188,8 @@ private:
         QAction* MenuEntry = nullptr;
     };
 
+    // Forgets the window when it goes away.
+    void FollowWindow(TSlaveForm* Window);
     // Follows the data module's signals (idle time-out, connection made).
     void ConnectDataModule();
     void CreateActions();

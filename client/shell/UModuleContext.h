@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class TFAppDM;
 class TMasterForm;
 class TSystemDM;
@@ -13,7 +14,10 @@ struct TModuleContext
     TFAppDM* AppDM = nullptr;
     TSystemDM* System = nullptr;
     TMasterForm* Master = nullptr;
+    // The main window's work area, where a window without an owner of its own is embedded.
+    QWidget* WorkArea = nullptr;
 
-    // The run's modules, as the global names FAppDM, SystemDM and MasterForm give them now.
+    // The run's modules, as the global names FAppDM, SystemDM and MasterForm give them now
+    // (defined with the main window, UMasterForm.cpp).
     static TModuleContext Current();
 };

@@ -1,7 +1,6 @@
 #include "client/shell/URecordPages.h"
 
 #include "client/data/UFAppDM.h"
-#include "client/shell/UAppManagerDlg.h"
 
 #include <optional>
 
@@ -28,7 +27,7 @@ void EnsureInterim()
 
 } // namespace
 
-TRecordPageHooks::TRecordPageHooks(TAppManagerDlg& Dialog) : QObject(&Dialog), m_dialog(Dialog) {}
+TRecordPageHooks::TRecordPageHooks(TAppManagerDlg& Dialog) : m_dialog(Dialog) {}
 
 void TRecordPageHooks::Build(QWidget*, QTabWidget*) {}
 void TRecordPageHooks::Opened() {}

@@ -66,7 +66,8 @@ struct TDlgGroup
     std::vector<TDlgField> Fields;
 };
 
-// What a page adds to the dialog beyond its editors; one object per dialog, owned by it.
+// What a page adds to the dialog beyond its editors; one object per dialog, which the dialog
+// deletes when it goes.
 class TRecordPageHooks : public QObject
 {
     Q_OBJECT

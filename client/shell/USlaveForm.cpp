@@ -1,13 +1,13 @@
 #include "client/shell/USlaveForm.h"
 
 #include "client/shell/UActionDispatcher.h"
-#include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/PropStorage.h"
 #include "platform/tree/DBTreeView.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -15,14 +15,13 @@
 using namespace Qt::StringLiterals;
 
 TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
-    : QWidget(Owner ? Owner : (Context.Master ? Context.Master->WorkPanel : nullptr)),
-      m_context(Context)
+    : QWidget(Owner ? Owner : Context.WorkArea), m_context(Context)
 {
     LentControls.reserve(10);
     // An embedded window: no frame of its own, filling the main window's work area.
     setWindowFlags(Qt::Widget);
-    if (m_context.Master && parentWidget() == m_context.Master->WorkPanel)
-        m_context.Master->EmbedWindow(this);
+    if (m_context.WorkArea && parentWidget() == m_context.WorkArea)
+        EmbedIn(m_context.WorkArea);
 
     SlaveToolBar = new QToolBar(this);
     SlaveToolBar->setObjectName(u"SlaveToolBar"_s);
@@ -30,7 +29,11 @@ TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
     EditMenu = new QMenu(this);
     EditMenu->setObjectName(u"EditMenu"_s);
 
-    TActionDispatcher::Instance()->AddWindow(this);
+    // The window's commands follow the shell's one dispatcher while the window is visible.
+    TActionDispatcher::Instance()->AddRule(this, [this] {
+        if (isVisible())
+            UpdateActions();
+    });
 
     SlavePropStorage = new vorta::settings::PropStorage(this, this);
     SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
@@ -41,9 +44,16 @@ TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
 TSlaveForm::~TSlaveForm()
 {
     SaveSlaveSettings();
-    // The run's main window, which may be on its way out: it has reset its global name by then.
-    if (MasterForm)
-        MasterForm->ForgetWindow(this);
+    // The main window drops the window from its list.
+    emit Closing(this);
+}
+
+void TSlaveForm::EmbedIn(QWidget* WorkArea)
+{
+    // The work area's grid holds every window in one cell; only the current one is shown.
+    if (auto* layout = qobject_cast<QGridLayout*>(WorkArea->layout()))
+        layout->addWidget(this, 0, 0);
+    hide();
 }
 
 void TSlaveForm::ActivateHook() {}

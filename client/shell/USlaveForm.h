@@ -48,6 +48,9 @@ public:
     void Activate(QToolBar* MasterToolBar);
     void Deactivate(QToolBar* MasterToolBar);
 
+    // Places the window in the main window's work area, hidden until it becomes current.
+    void EmbedIn(QWidget* WorkArea);
+
     // Restores the window's section (after the derived window has built its components) and
     // saves it; saving happens once, at the latest on destruction.
     void RestoreSlaveSettings();
@@ -60,6 +63,10 @@ public:
     QMenu* EditMenu = nullptr;
     // The commands lent to the main window now.
     QList<QAction*> LentControls;
+
+signals:
+    // The window is being destroyed (its own parts are gone already).
+    void Closing(TSlaveForm* Window);
 
 private:
     TModuleContext m_context;

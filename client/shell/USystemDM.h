@@ -110,7 +110,7 @@ public:
     vorta::grid::DBGrid* FocusedGrid() const;
     vorta::tree::DBTreeView* FocusedTree() const;
     // The module window the main window shows now (none: null); set by the main window.
-    std::function<QWidget*()> CurrentWindow;
+    std::function<QWidget*()> ShownWindow;
 
     // Connects the shared commands to their handlers and their enabling rules; the commands
     // themselves (caption, shortcut, hint) are created by the constructor.

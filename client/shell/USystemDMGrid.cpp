@@ -183,7 +183,7 @@ void TSystemDM::SystemActionsUpdate()
     TreeColor->setEnabled(true);
     SetColumnsVisible->setEnabled(grid != nullptr);
     SetColumnsVisible->setVisible(SystemPropStorage->storedIntValue(u"IsSetColumn"_s, 0) != 1);
-    SetShotCut->setEnabled(CurrentWindow && CurrentWindow() != nullptr);
+    SetShotCut->setEnabled(ShownWindow && ShownWindow() != nullptr);
     Find->setEnabled(grid != nullptr || tree != nullptr);
     RefreshAllDataSet->setEnabled(grid != nullptr || tree != nullptr);
 }
@@ -287,7 +287,7 @@ void TSystemDM::SetColumnsVisibleExecute()
 
 void TSystemDM::SetShotCutExecute()
 {
-    QWidget* window = CurrentWindow ? CurrentWindow() : nullptr;
+    QWidget* window = ShownWindow ? ShownWindow() : nullptr;
     if (!window)
         return;
     TAppActionsParamsDlg dlg(window, window->window());
@@ -313,7 +313,7 @@ void TSystemDM::FindExecute()
 
 void TSystemDM::RefreshAllDataSetExecute()
 {
-    QWidget* window = CurrentWindow ? CurrentWindow() : nullptr;
+    QWidget* window = ShownWindow ? ShownWindow() : nullptr;
     auto* slave = qobject_cast<TSlaveForm*>(window);
     if (!slave)
         return;

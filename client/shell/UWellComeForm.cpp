@@ -1,7 +1,5 @@
 #include "client/shell/UWellComeForm.h"
 
-#include "client/shell/UMasterForm.h"
-#include "platform/widgets/OutlookBar.h"
 #include "platform/widgets/WelcomeIconList.h"
 
 #include <QVBoxLayout>
@@ -17,10 +15,4 @@ TWellComeForm::TWellComeForm(QWidget* Owner) : TSlaveForm(Owner)
     ModuleList = new vorta::widgets::WelcomeIconList(this);
     ModuleList->setObjectName(u"ModuleList"_s);
     layout->addWidget(ModuleList);
-    if (MasterForm) {
-        // Page order, then item order, with the outlook items' captions and pictures.
-        ModuleList->fillFrom(*MasterForm->MasterOutlookBar);
-        connect(ModuleList, &vorta::widgets::WelcomeIconList::moduleActivated, MasterForm,
-                &TMasterForm::OpenModule);
-    }
 }

@@ -7,7 +7,7 @@ class WelcomeIconList;
 }
 
 // The welcome window: one large icon per outlook item of every page; a double click opens the
-// item's module as the outlook bar does.
+// item's module as the outlook bar does (the main window fills the list and follows it).
 class TWellComeForm : public TSlaveForm
 {
     Q_OBJECT

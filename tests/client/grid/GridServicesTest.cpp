@@ -232,7 +232,7 @@ TEST_F(GridServicesTest, SaveSelectionWritesTheChosenFormatWithItsExtension)
 TEST_F(GridServicesTest, RefreshAllAsksAndRunsTheWindowsHook)
 {
     CountingWindow window;
-    systemDM->CurrentWindow = [&] { return &window; };
+    systemDM->ShownWindow = [&] { return &window; };
     systemDM->ConnectGridActions();
     {
         vorta::ui::Script script;
@@ -246,7 +246,7 @@ TEST_F(GridServicesTest, RefreshAllAsksAndRunsTheWindowsHook)
     script.answer(vorta::ui::Button::Yes);
     systemDM->RefreshAllDataSet->trigger();
     EXPECT_EQ(window.hooks, 1);
-    systemDM->CurrentWindow = nullptr;
+    systemDM->ShownWindow = nullptr;
 }
 
 TEST_F(GridServicesTest, FindMovesTheDataSetToTheFirstMatch)
