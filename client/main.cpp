@@ -4,7 +4,7 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
-#include "platform/ui/QtTranslations.h"
+#include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>
@@ -33,8 +33,8 @@ int main(int argc, char* argv[])
     vorta::db::useBundledRoot(QCoreApplication::applicationDirPath());
     vorta::widgets::ImageList::setUpTheme();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    // Qt's own dialogs (printing, page setup) speak the program's language.
-    vorta::ui::installQtTranslations();
+    // Qt's own dialogs (files, colours, printing, the standard buttons) in the program's language.
+    vorta::ui::installQtTranslations(app, QLocale());
     registerModules();
 
     TStartClass start;

@@ -1,6 +1,7 @@
 // The data-set group helpers of the data layer.
 #include "client/data/UDataSetGroup.h"
 
+#include "client/data/UServerError.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -18,8 +19,6 @@ using vorta::db::AbstractDataSet;
 using vorta::db::DataSet;
 
 namespace {
-
-const QString kServerError = u"Ошибка! Сообщение сервера:\r"_s;
 
 // The database-wait pointer while a group is processed; restored before any message is shown
 // and set again for the data sets that follow.
@@ -99,14 +98,14 @@ bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, St
     } catch (const vorta::db::Abort&) {
         return false;
     } catch (const vorta::db::Error& e) {
-        text = e.message();
+        text = ServerErrorText(e);
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     }
     if (appendName)
         text += dataSet->name();
     pointer.restore();
-    vorta::ui::error(kServerError + text);
+    vorta::ui::error(ServerErrorMessage(text));
     pointer.set();
     return false;
 }

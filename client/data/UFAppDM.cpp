@@ -3,6 +3,7 @@
 #include "client/data/UAppSettings.h"
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UPasswordStore.h"
+#include "client/data/UServerError.h"
 #include "database/tool/DatabaseBuilder.h"
 #include "database/tool/DatabaseUpgrade.h"
 #include "platform/db/DataSet.h"
@@ -29,7 +30,6 @@ TFAppDM* FAppDM = nullptr;
 namespace {
 
 constexpr long kLoginRefused = 335544472;
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 const QString kLocation = u"Database Location"_s;
 const QString kSetting = u"Database Setting"_s;
 const QString kSettingCustom = u"Database Setting Custom"_s;
@@ -241,7 +241,7 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
         return true;
     } catch (const Error& e) {
         // Any failure inside the dialog is reported here: the dialog has no other way out.
-        vorta::ui::error(kServerError.arg(e.message()));
+        vorta::ui::error(ServerErrorMessage(e));
         return false;
     }
 }
@@ -385,7 +385,7 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
                       vorta::db::Database::isConnectionLoss(E);
     const bool noPrivilege = E.sqlCode() == -551;
     if (lost || noPrivilege)
-        vorta::ui::error(kServerError.arg(E.message()));
+        vorta::ui::error(ServerErrorMessage(E));
 }
 
 bool TFAppDM::CheckDatabaseVersion()
@@ -445,7 +445,7 @@ bool TFAppDM::UpgradeDatabase(int Step)
         }
         return true;
     } catch (const Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()));
+        vorta::ui::error(ServerErrorMessage(e));
         if (UpgradeTrans->isActive())
             UpgradeTrans->rollback();
         return false;

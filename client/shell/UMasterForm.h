@@ -120,6 +120,9 @@ public:
     void OpenWindowByClass(const QMetaObject* FormClass, const QString& Caption);
     void AddWindow(TSlaveForm* Window, const QString& Caption);
     void SetCurrentWindow(TSlaveForm* Window);
+    // Lends the window's edit menu to "Правка", which is disabled while it has no entries.
+    void SetEditMenu(TSlaveForm* Window);
+    void SelectOutlookItem(const TSlaveForm* Window);
     TSlaveForm* CurrentWindow() const { return m_current; }
     void CloseUnitBtnClick();
     void CloseAllWindowsExecute();

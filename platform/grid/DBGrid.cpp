@@ -710,10 +710,16 @@ QString DBGrid::footerText(int column) const
     }
 }
 
+QString DBGrid::layoutName() const
+{
+    if (!m_layoutName.isEmpty())
+        return m_layoutName;
+    return objectName().isEmpty() ? QStringLiteral("Grid") : objectName();
+}
+
 QString DBGrid::layoutKey(const GridColumn& column) const
 {
-    const QString grid = objectName().isEmpty() ? QStringLiteral("Grid") : objectName();
-    return grid + u'.' + column.fieldName;
+    return layoutName() + u'.' + column.fieldName;
 }
 
 // One line per column: "<grid>.<FIELD>=position;width;visible;colour;font".
