@@ -58,7 +58,11 @@ void hide(AbstractDataSet* dataSet, const QString& field)
 template <class Row, class Fill> void refill(MemoryDataSet* dataSet, const Row& rows, Fill fill)
 {
     dataSet->disableControls();
-    dataSet->emptyTable();
+    // Row by row: emptyTable opens the table again, which would call this once more.
+    while (!dataSet->isEmpty()) {
+        dataSet->first();
+        dataSet->remove();
+    }
     for (const auto& row : rows) {
         dataSet->append();
         fill(row);
