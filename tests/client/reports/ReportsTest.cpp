@@ -25,8 +25,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -494,6 +496,50 @@ TEST_F(ReportsTest, EveryDemoTemplatePreparesOnTheDemoData)
                      "R.REPORTFORM is not null"_s)
                   .toInt(),
               1);
+}
+
+// The "Печать" dialog over the list manager and the previews it opens, as the user sees them:
+// the whole screen where there is one (run under Xvfb), else the windows themselves.
+TEST_F(ReportsTest, Screenshots)
+{
+    QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
+    auto save = [](QWidget& top, const QString& name) {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QPixmap shot = QGuiApplication::platformName() == u"xcb"_s && screen ? screen->grabWindow(0)
+                                                                             : top.grab();
+        EXPECT_FALSE(shot.isNull());
+        shot.save(QStringLiteral(VORTA_SCREENSHOT_DIR "/") + name + u".png"_s);
+    };
+    master->resize(1366, 740);
+    master->show();
+    master->OpenModule(u"MasterP1"_s, 0);
+    Print([&](TReportUnitDlg& dialog) {
+        dialog.show();
+        dialog.move(master->geometry().center() - dialog.rect().center());
+        save(*master, u"print-dialog"_s);
+        Script inner;
+        inner.onDialog(u"PreviewWindow"_s, [&](QDialog& preview) {
+            preview.resize(1100, 700);
+            preview.show();
+            save(preview, u"preview-depots"_s);
+        });
+        dialog.OKBtn->click();
+        dialog.reject();
+    });
+    const int sale = Scalar(u"select max(IDKEY) from INVOICE04"_s).toInt();
+    master->OpenDocumentWindow({4, sale, QString::number(sale), QDateTime::currentDateTime(), {}});
+    Print([&](TReportUnitDlg& dialog) {
+        Script inner;
+        inner.onDialog(u"PreviewWindow"_s, [&](QDialog& preview) {
+            preview.resize(1100, 700);
+            preview.show();
+            save(preview, u"preview-sale-invoice"_s);
+        });
+        dialog.OKBtn->click();
+        dialog.reject();
+    });
 }
 
 } // namespace
