@@ -1,4 +1,5 @@
 #include "client/catalog/UAppManager.h"
+#include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/UNetParams.h"
@@ -18,6 +19,7 @@ void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     TAppManager::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
 }
 

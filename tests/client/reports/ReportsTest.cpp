@@ -1,5 +1,6 @@
 #include "client/catalog/UAppManager.h"
 #include "client/data/UFAppDM.h"
+#include "client/reports/UReportList.h"
 #include "client/shell/UAboutForm.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/UReportUnitDlg.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -112,6 +114,8 @@ protected:
     {
         QStringList pages;
         script.clear();
+        // A report that asks for its parameters gets their defaults.
+        script.acceptDialog(u"ParameterDialog"_s);
         script.onDialog(u"PreviewWindow"_s, [&](QDialog& d) {
             pages << static_cast<vorta::report::PreviewWindow&>(d).report().pageText(0);
         });
@@ -496,6 +500,72 @@ TEST_F(ReportsTest, EveryDemoTemplatePreparesOnTheDemoData)
                      "R.REPORTFORM is not null"_s)
                   .toInt(),
               1);
+}
+
+TEST_F(ReportsTest, TheReportListPreviewsReportsAndKeepsItsSettings)
+{
+    // A subgroup without reports beside the demo's one.
+    {
+        auto db = database->connect();
+        vorta::db::Transaction tr(*db);
+        vorta::db::Query q(*db, tr);
+        q.setSql(u"insert into REPORTL2 (IDKEY, IDREPORTL1, TEXT) select gen_id(REPORTL2GEN, 1), "
+                 "IDKEY, 'Пустая' from REPORTL1 where TEXT = 'Продажи'"_s);
+        q.exec();
+        tr.commit();
+    }
+    auto list = std::make_unique<TReportList>();
+    auto* tree = list->ReportTree;
+    auto* model = tree->model();
+    ASSERT_GE(model->rowCount(), 1);
+    const QModelIndex group = model->index(0, 0);
+    tree->setCurrentIndex(group);
+    QApplication::processEvents();
+    EXPECT_EQ(list->ReportPath->text(), u"Продажи"_s);
+    // A double click on a group only opens it.
+    {
+        Script script;
+        EXPECT_TRUE(Previews(script, [&] { tree->doubleClicked(group); }).isEmpty());
+        EXPECT_TRUE(tree->isExpanded(group));
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(model->rowCount(group), 2);
+    // Subgroups by name: "Аналитика" holds the report, "Пустая" nothing.
+    const QModelIndex analytics = model->index(0, 0, group);
+    const QModelIndex empty = model->index(1, 0, group);
+    tree->setCurrentIndex(empty);
+    QApplication::processEvents();
+    list->UpdateActions();
+    EXPECT_FALSE(list->ShowReport->isEnabled());
+    EXPECT_FALSE(list->PrintReport->isEnabled());
+    EXPECT_EQ(list->ReportPath->text(), u"Продажи\\Пустая"_s);
+
+    tree->setCurrentIndex(analytics);
+    tree->expand(analytics);
+    QApplication::processEvents();
+    list->UpdateActions();
+    EXPECT_TRUE(list->ShowReport->isEnabled());
+    const QModelIndex report = model->index(0, 0, analytics);
+    ASSERT_TRUE(report.isValid());
+    tree->setCurrentIndex(report);
+    QApplication::processEvents();
+    EXPECT_EQ(list->ReportPath->text(), u"Продажи\\Аналитика\\Остатки по подразделениям"_s);
+    EXPECT_FALSE(list->DiscriptionMemo->toPlainText().isEmpty());
+    {
+        Script script;
+        const QStringList pages = Previews(script, [&] { tree->doubleClicked(report); });
+        ASSERT_EQ(pages.size(), 1) << script.texts().join(u'|').toStdString();
+        EXPECT_TRUE(pages[0].contains(u"Остатки по подразделениям"_s));
+        EXPECT_TRUE(script.messages().isEmpty());
+    }
+
+    // The shortcuts and the memo's height come back in a new window.
+    list->ShowReport->setShortcut(QKeySequence(Qt::Key_F9));
+    list.reset();
+    list = std::make_unique<TReportList>();
+    EXPECT_EQ(list->ShowReport->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_EQ(list->ShowReport->text(), u"Просмотр"_s);
+    EXPECT_EQ(list->PrintReport->toolTip(), u"Печатать отчет"_s);
 }
 
 // The "Печать" dialog over the list manager and the previews it opens, as the user sees them:
