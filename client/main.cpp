@@ -1,10 +1,14 @@
 #include "client/catalog/UAppManager.h"
+#include "client/catalog/UCatalogForm.h"
 #include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
+#include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/UNetParams.h"
+#include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
+#include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>
@@ -19,8 +23,11 @@ void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     TAppManager::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
+    TCatalogForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
+    TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }
 
 } // namespace
@@ -34,6 +41,8 @@ int main(int argc, char* argv[])
     vorta::db::useBundledRoot(QCoreApplication::applicationDirPath());
     vorta::widgets::ImageList::setUpTheme();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own dialogs (files, colours, printing, the standard buttons) in the program's language.
+    vorta::ui::installQtTranslations(app, QLocale());
     registerModules();
 
     TStartClass start;
@@ -41,5 +50,8 @@ int main(int argc, char* argv[])
         return 0;
     // Every registered data set is edited in the one record dialog.
     TAppManagerDlg::InstallRecordDialog(start.FAppDMObject());
+    // Documents made from orders ask for their header in the invoice dialog.
+    if (TFAppDM* appDM = start.FAppDMObject())
+        TAutoSaleDlg::Install(*appDM);
     return app.exec();
 }

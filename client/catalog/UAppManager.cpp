@@ -1,6 +1,7 @@
 #include "client/catalog/UAppManager.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UActionDispatcher.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -39,7 +40,6 @@ using vorta::tree::LabelTemplate;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 // A server data set of the module on the shared transactions, trimming its char fields.
 DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
@@ -201,8 +201,10 @@ void TAppManager::CreateDataSets()
     CommodityL0SQL = NewDataSet(Context().AppDM, this, u"CommodityL0SQL"_s,
                                 u"Select * from commodityL0 where Isdel=0 order by text"_s);
     CommodityL0SQL->setReadOnly(true);
-    CommodityL0SQL->setHandler(DataSetEvent::AfterOpen,
-                               [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
+    CommodityL0SQL->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Раздел товаров"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
 
     DiscountCustomer = NewDataSet(
         Context().AppDM, this, u"DiscountCustomer"_s,
@@ -226,8 +228,10 @@ void TAppManager::CreateDataSets()
     ComodityL0Master = NewDataSet(Context().AppDM, this, u"ComodityL0Master"_s,
                                   u"Select * from commodityL0 where Isdel=0 order by text"_s);
     ComodityL0Master->setReadOnly(true);
-    ComodityL0Master->setHandler(DataSetEvent::AfterOpen,
-                                 [](AbstractDataSet& ds) { ShowOnly(ds, {u"TEXT"_s}); });
+    ComodityL0Master->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+        Label(ds, u"TEXT"_s, u"Раздел товаров"_s);
+        ShowOnly(ds, {u"TEXT"_s});
+    });
 
     DiscountCategory =
         NewDataSet(Context().AppDM, this, u"DiscountCategory"_s,
@@ -346,8 +350,13 @@ void TAppManager::CreateControls()
     });
     TreeSplitter->addWidget(AppManTree);
     TreeSplitter->addWidget(AppManGrid);
-    TreeSplitter->setStretchFactor(0, 3);
-    TreeSplitter->setStretchFactor(1, 2);
+    // The grid keeps its height when the window is resized; the tree takes what is left.
+    TreeSplitter->setStretchFactor(0, 1);
+    TreeSplitter->setStretchFactor(1, 0);
+    // The height kept is the one the user gave by dragging, not whatever a layout pass left.
+    TreeSplitter->installEventFilter(this);
+    connect(TreeSplitter, &QSplitter::splitterMoved, this,
+            [this] { m_gridHeight = TreeSplitter->sizes().value(1); });
     layout->addWidget(TreeSplitter, 1);
 }
 
@@ -375,6 +384,8 @@ void TAppManager::CreateActions()
     NewSupplyCategory = make(u"NewSupplyCategory"_s, u"Категория сроков поставки"_s,
                              u"Создать категорию сроков поставки"_s, 52);
     NewExchange = make(u"NewExchange"_s, u"Курс валют"_s, u"Создать курс валют"_s, 17);
+    // Picture 17 is the write-off's waste bin: a new rate gets the currency list's picture.
+    NewExchange->setIcon(QIcon::fromTheme(u"view-currency-list"_s, NewExchange->icon()));
     connect(Edit, &QAction::triggered, this, &TAppManager::EditExecute);
     connect(Delete, &QAction::triggered, this, &TAppManager::DeleteExecute);
     const QList<QAction*> news{NewDepot,          NewCustomerL1, NewCustomer, NewDiscountCategory,
@@ -393,7 +404,6 @@ void TAppManager::CreateActions()
     NewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     NewButton->setPopupMode(QToolButton::InstantPopup);
     NewButton->setMenu(newMenu);
-    NewButton->hide();
     SlaveToolBar->addWidget(NewButton)->setObjectName(u"NewButtonAction"_s);
     SlaveToolBar->addAction(Edit);
     SlaveToolBar->addAction(Delete);
@@ -437,6 +447,15 @@ void TAppManager::CreateActions()
         else
             EditMenu->addSeparator();
     }
+    // The shared grid commands work on the focused grid: selection, clipboard, export.
+    QList<QAction*> gridActions;
+    if (Context().System)
+        gridActions = {Context().System->GridSelectAll, Context().System->GridCopy,
+                       Context().System->GridSaveSelection};
+    if (!gridActions.isEmpty()) {
+        EditMenu->addSeparator();
+        EditMenu->addActions(gridActions);
+    }
     for (QWidget* w : {static_cast<QWidget*>(AppManTree), static_cast<QWidget*>(AppManGrid)}) {
         auto* popup = new QMenu(w);
         popup->setObjectName(w->objectName() + u"Popup"_s);
@@ -447,6 +466,10 @@ void TAppManager::CreateActions()
                 popup->addSeparator();
         }
         if (Context().System) {
+            if (w == AppManGrid) {
+                popup->addSeparator();
+                popup->addActions(gridActions);
+            }
             popup->addSeparator();
             popup->addAction(Context().System->Print);
             popup->addAction(Context().System->Find);
@@ -466,16 +489,34 @@ void TAppManager::CreateSettings()
                                       u"NewDepot.ShortCut"_s, u"NewDiscountCategory.ShortCut"_s,
                                       u"NewExchange.ShortCut"_s, u"NewSupplyCategory.ShortCut"_s});
     SlavePropStorage->addCustomProp(
-        u"AppManGrid.Height"_s, [this] { return QString::number(TreeSplitter->sizes().value(1)); },
+        u"AppManGrid.Height"_s,
+        [this] {
+            return QString::number(m_gridHeight > 0 ? m_gridHeight
+                                                    : TreeSplitter->sizes().value(1));
+        },
         [this](const QString& text) {
             bool ok = false;
             const int height = text.trimmed().toInt(&ok);
             if (!ok || height <= 0)
                 return;
-            const QList<int> sizes = TreeSplitter->sizes();
-            const int total = std::max(sizes.value(0) + sizes.value(1), height + 50);
-            TreeSplitter->setSizes({total - height, height});
+            // The splitter has its final size only once the window is laid out in the main
+            // window; a height applied before would be scaled with the splitter's first size
+            // and grow on every start.
+            m_gridHeight = height;
+            if (TreeSplitter->isVisible())
+                ApplyGridHeight();
         });
+}
+
+void TAppManager::ApplyGridHeight()
+{
+    if (m_gridHeight <= 0)
+        return;
+    const QList<int> sizes = TreeSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // The tree keeps at least a few rows.
+    const int grid = std::clamp(m_gridHeight, 1, std::max(1, total - 80));
+    TreeSplitter->setSizes({total - grid, grid});
 }
 
 void TAppManager::RunGuarded(const std::function<void()>& Body)
@@ -483,7 +524,7 @@ void TAppManager::RunGuarded(const std::function<void()>& Body)
     try {
         Body();
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()), this);
+        vorta::ui::error(ServerErrorMessage(e), this);
     } catch (const vorta::db::Abort&) {
     }
 }
@@ -599,6 +640,12 @@ void TAppManager::ShowGridOf(AbstractDataSet* DataSet)
 {
     if (AppManGridModel->dataSet() == DataSet)
         return;
+    // Each list keeps its own column layout: the one shown goes back into the settings before
+    // the grid shows the next list's.
+    vorta::settings::IniFile* file = SlavePropStorage->iniFile();
+    const QString section = SlavePropStorage->section();
+    if (file && AppManGridModel->dataSet() && AppManGrid->columnCount() > 0)
+        AppManGrid->saveLayout(*file, section);
     AppManGridModel->setDataSet(DataSet);
     QList<vorta::grid::GridColumn> columns;
     if (DataSet) {
@@ -608,6 +655,14 @@ void TAppManager::ShowGridOf(AbstractDataSet* DataSet)
         }
     }
     AppManGrid->setColumns(columns);
+    if (!DataSet)
+        return;
+    AppManGrid->setLayoutName(AppManGrid->objectName() + u'.' + DataSet->name());
+    if (file)
+        AppManGrid->restoreLayout(*file, section);
+    // Titles sort the list by a click, as in every module grid.
+    if (Context().System)
+        Context().System->SetGridTitle({AppManGrid});
 }
 
 AbstractDataSet* TAppManager::SelectedDataSet() const
@@ -637,6 +692,11 @@ void TAppManager::AppManagerActionsUpdate()
                                     !ComodityL0Master->value(u"IDKey"_s).isNull());
     NewSupplyCategory->setVisible(node && m_currentList == 3);
     NewExchange->setVisible(node && m_currentList == 4);
+    // "Создать" offers what the current list can create, and is off when that is nothing.
+    bool canCreate = false;
+    for (const QAction* a : NewButton->menu()->actions())
+        canCreate = canCreate || a->isVisible();
+    NewButton->setEnabled(canCreate);
     AbstractDataSet* ds = SelectedDataSet();
     for (QAction* a : std::as_const(NavActions))
         a->setEnabled(ds && ds->isOpen());
@@ -704,6 +764,13 @@ void TAppManager::NewExecute(QAction* Action)
 void TAppManager::AppManagerDataSetEvent(AbstractDataSet& DataSet, int Event)
 {
     const auto event = DataSetEvent(Event);
+    // The path shows the selected node's text as saved, not as it was when it was selected.
+    if ((event == DataSetEvent::AfterPost || event == DataSetEvent::AfterRefresh)
+        && &DataSet == SelectedDataSet()) {
+        QMetaObject::invokeMethod(
+            this, [this] { ManegerPath->setText(TSystemDM::FullPath(AppManTree->currentIndex())); },
+            Qt::QueuedConnection);
+    }
     if (event == DataSetEvent::OnNewRecord) {
         if (&DataSet == Customer) {
             Customer->setValue(u"IDCustomerL1"_s, CustomerL1->value(u"IDKey"_s));
@@ -759,6 +826,10 @@ bool TAppManager::eventFilter(QObject* Watched, QEvent* Event)
             me->position().x() < AppManTree->visualRect(index).x())
             return true;
     }
+    // Every layout pass of the splitter ends with the grid at the height the user chose; the
+    // splitter distributes its new size first, so the height follows right after.
+    if (Watched == TreeSplitter && Event->type() == QEvent::Resize && m_gridHeight > 0)
+        QMetaObject::invokeMethod(this, &TAppManager::ApplyGridHeight, Qt::QueuedConnection);
     if (Watched == AppManTree && Event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Asterisk)
         return true;

@@ -102,7 +102,10 @@ private:
     void ShowGridOf(vorta::db::AbstractDataSet* DataSet);
     bool IsEditableNode() const;
     void RunGuarded(const std::function<void()>& Body);
+    // Gives the grid the chosen height within the splitter's size of the moment.
+    void ApplyGridHeight();
 
     int m_currentList = -1;
     bool m_switching = false;
+    int m_gridHeight = 0; // the grid height the user chose, restored or dragged
 };

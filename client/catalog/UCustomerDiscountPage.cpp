@@ -1,6 +1,7 @@
 #include "client/catalog/UCustomerDiscountPage.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -32,7 +33,6 @@ using vorta::db::DataSetEvent;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 } // namespace
 
@@ -183,7 +183,7 @@ void TCustomerDiscountPage::BuildDiscountPage(QWidget* Tab)
             try {
                 run();
             } catch (const vorta::db::Error& e) {
-                vorta::ui::error(kServerError.arg(e.message()), &Dialog());
+                vorta::ui::error(ServerErrorMessage(e), &Dialog());
             } catch (const vorta::db::Abort&) {
             }
             ShowCurrentDiscount();
@@ -269,7 +269,7 @@ void TCustomerDiscountPage::DiscountEditChanged(const QString& Text)
             DiscountCustomer->edit();
         DiscountCustomer->setValue(u"DISCOUNT"_s, Text);
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()), &Dialog());
+        vorta::ui::error(ServerErrorMessage(e), &Dialog());
     }
 }
 
@@ -322,7 +322,7 @@ bool TCustomerDiscountPage::ApplyDiscounts()
     } catch (const vorta::db::Error& e) {
         if (Dialog().DialogTrans && Dialog().DialogTrans->isActive())
             Dialog().DialogTrans->rollback();
-        vorta::ui::error(kServerError.arg(e.message()), &Dialog());
+        vorta::ui::error(ServerErrorMessage(e), &Dialog());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "client/catalog/USectionCategoryPage.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -32,7 +33,6 @@ using vorta::db::DataSetEvent;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 } // namespace
 
@@ -100,7 +100,7 @@ void TSectionCategoryPage::BuildCategoryPage(QWidget* Host)
         b->setObjectName(u"CategoryNav"_s + name);
         b->setIcon(QIcon::fromTheme(icon));
         b->setToolTip(name);
-        connect(b, &QToolButton::clicked, this, [this, name] {
+        connect(b, &QToolButton::clicked, this, [this, name = name] {
             if (!DiscountCategory->isOpen())
                 return;
             try {
@@ -113,7 +113,7 @@ void TSectionCategoryPage::BuildCategoryPage(QWidget* Host)
                 else if (name == u"Cancel"_s && DiscountCategory->isEditing())
                     DiscountCategory->cancel();
             } catch (const vorta::db::Error& e) {
-                vorta::ui::error(kServerError.arg(e.message()), &Dialog());
+                vorta::ui::error(ServerErrorMessage(e), &Dialog());
             } catch (const vorta::db::Abort&) {
             }
         });
@@ -168,7 +168,7 @@ bool TSectionCategoryPage::ApplyCategories()
     } catch (const vorta::db::Error& e) {
         if (Dialog().DialogTrans && Dialog().DialogTrans->isActive())
             Dialog().DialogTrans->rollback();
-        vorta::ui::error(kServerError.arg(e.message()), &Dialog());
+        vorta::ui::error(ServerErrorMessage(e), &Dialog());
         return false;
     }
 }

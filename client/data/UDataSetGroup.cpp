@@ -1,6 +1,7 @@
 // The data-set group helpers of the data layer.
 #include "client/data/UDataSetGroup.h"
 
+#include "client/data/UServerError.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -18,8 +19,6 @@ using vorta::db::AbstractDataSet;
 using vorta::db::DataSet;
 
 namespace {
-
-const QString kServerError = u"Ошибка! Сообщение сервера:\r"_s;
 
 // The database-wait pointer while a group is processed; restored before any message is shown
 // and set again for the data sets that follow.
@@ -41,6 +40,12 @@ private:
 std::function<void(int, int)>& ProgressHook()
 {
     static std::function<void(int, int)> hook;
+    return hook;
+}
+
+std::function<bool(int)>& OpenProgressHook()
+{
+    static std::function<bool(int)> hook;
     return hook;
 }
 
@@ -87,8 +92,8 @@ void RollbackUpdates(AbstractDataSet* dataSet)
 }
 
 // Runs one step of a group operation. A database failure is shown with the common message
-// (the data set's name appended when asked) and reported as false; a handler that stopped the
-// operation on purpose (Abort) is a failure without a message.
+// (the data set's name on a line after it when asked) and reported as false; a handler that
+// stopped the operation on purpose (Abort) is a failure without a message.
 template <typename Step>
 bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, Step&& step)
 {
@@ -99,14 +104,15 @@ bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, St
     } catch (const vorta::db::Abort&) {
         return false;
     } catch (const vorta::db::Error& e) {
-        text = e.message();
+        text = ServerErrorText(e);
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     }
+    // On a line of its own: glued on, the name reads as part of the server's last word.
     if (appendName)
-        text += dataSet->name();
+        text += u'\r' + dataSet->name();
     pointer.restore();
-    vorta::ui::error(kServerError + text);
+    vorta::ui::error(ServerErrorMessage(text));
     pointer.set();
     return false;
 }
@@ -132,6 +138,11 @@ void SetDataSetGroupConnect(std::function<bool()> Connect)
 void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Progress)
 {
     ProgressHook() = std::move(Progress);
+}
+
+void SetDataSetOpenProgress(std::function<bool(int Rows)> Progress)
+{
+    OpenProgressHook() = std::move(Progress);
 }
 
 double RoundHalfUp(double Value, int Decimals)
@@ -163,8 +174,13 @@ int OpenDataSet(const TDataSetGroup& DataSets, bool Connect)
         if (!dataSet)
             continue;
         ResetLocalSort(dataSet);
+        auto* server = qobject_cast<DataSet*>(dataSet);
+        if (server && OpenProgressHook())
+            server->setOpenProgress(OpenProgressHook());
         if (!RunStep(pointer, dataSet, true, [dataSet] { dataSet->open(); }))
             failed = true;
+        if (server)
+            server->setOpenProgress({});
     }
     return failed ? -1 : 0;
 }

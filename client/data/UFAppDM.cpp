@@ -3,6 +3,7 @@
 #include "client/data/UAppSettings.h"
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UPasswordStore.h"
+#include "client/data/UServerError.h"
 #include "database/tool/DatabaseBuilder.h"
 #include "database/tool/DatabaseUpgrade.h"
 #include "platform/db/DataSet.h"
@@ -29,7 +30,6 @@ TFAppDM* FAppDM = nullptr;
 namespace {
 
 constexpr long kLoginRefused = 335544472;
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 const QString kLocation = u"Database Location"_s;
 const QString kSetting = u"Database Setting"_s;
 const QString kSettingCustom = u"Database Setting Custom"_s;
@@ -69,6 +69,7 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     CreateConnection();
     CreateUserProfile();
     CreateRecordDataSets();
+    CreateDocumentServices();
 }
 
 TFAppDM::~TFAppDM()
@@ -241,7 +242,7 @@ bool TFAppDM::IBLoginDlgCheckUser(const QString& UserName, const QString& Passwo
         return true;
     } catch (const Error& e) {
         // Any failure inside the dialog is reported here: the dialog has no other way out.
-        vorta::ui::error(kServerError.arg(e.message()));
+        vorta::ui::error(ServerErrorMessage(e));
         return false;
     }
 }
@@ -383,9 +384,11 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
     const bool lost = code == 335544528 || (code >= 335544722 && code <= 335544727) ||
                       code == 335544741 || (E.sqlCode() == -902 && code == 335544721) ||
                       vorta::db::Database::isConnectionLoss(E);
-    const bool noPrivilege = E.sqlCode() == -551;
-    if (lost || noPrivilege)
-        vorta::ui::error(kServerError.arg(E.message()));
+    // A read that reports its own failure (a counter the user may not read) is not shown twice.
+    const bool noPrivilege = E.sqlCode() == -551 && !m_quietPrivilegeErrors;
+    // A lost connection is reported once, by the lost-connection handler that ends the program.
+    if (noPrivilege && !lost)
+        vorta::ui::error(ServerErrorMessage(E));
 }
 
 bool TFAppDM::CheckDatabaseVersion()
@@ -445,7 +448,7 @@ bool TFAppDM::UpgradeDatabase(int Step)
         }
         return true;
     } catch (const Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()));
+        vorta::ui::error(ServerErrorMessage(e));
         if (UpgradeTrans->isActive())
             UpgradeTrans->rollback();
         return false;

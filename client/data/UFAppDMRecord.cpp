@@ -2,6 +2,7 @@
 // delete, save and cancel, the post-error handler and the shared lookup and report data sets.
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/Database.h"
@@ -54,7 +55,6 @@ const std::array<TEditDialogRow, 32> EditDialogTable = {{
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r"_s;
 
 bool SameName(const QString& a, const QString& b)
 {
@@ -149,7 +149,7 @@ bool TFAppDM::DeleteRecordDlg(vorta::db::DataSet* DataSet)
         // A handler refused the delete and has said why.
         return false;
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         if (vorta::db::Transaction* tr = ActiveUpdateTransaction(DataSet))
             tr->rollback();
         return false;
@@ -175,7 +175,7 @@ int TFAppDM::SaveDataSet(vorta::db::DataSet* DataSet, int Mode)
         } catch (const vorta::db::Error& e) {
             // The row stays in edit mode with the user's values and the transaction stays open,
             // so that the user can correct the row and post again.
-            vorta::ui::error(kServerError + e.message());
+            vorta::ui::error(ServerErrorMessage(e));
             return -1;
         }
         QApplication::beep();
@@ -192,7 +192,7 @@ int TFAppDM::SaveDataSet(vorta::db::DataSet* DataSet, int Mode)
 void TFAppDM::CommonPostError(vorta::db::DataSet* DataSet, const vorta::db::Error& E,
                               TDataAction& Action)
 {
-    vorta::ui::error(kServerError + E.message());
+    vorta::ui::error(ServerErrorMessage(E));
     Action = TDataAction::Abort;
     if (DataSet) {
         if (vorta::db::Transaction* tr = ActiveUpdateTransaction(DataSet))
@@ -239,7 +239,7 @@ void TFAppDM::CreateRecordCopy(vorta::db::DataSet* DataSet)
         for (const auto& [name, value] : values)
             DataSet->setValue(name, value);
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError + e.message());
+        vorta::ui::error(ServerErrorMessage(e));
         if (DataSet->isEditing())
             DataSet->cancel();
         return;

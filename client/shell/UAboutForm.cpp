@@ -18,8 +18,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* text = new QLabel(
-        u"Торговля и склад: каталог товаров, заказы клиентов и поставщиков,\n"
-        "складские документы, отчеты.\n\nQt %1, Firebird 3"_s.arg(QString::fromLatin1(qVersion())),
+        u"Программа учета торговли и склада.\n\nQt %1, Firebird 3"_s.arg(QString::fromLatin1(qVersion())),
         this);
     text->setObjectName(u"InfoLabel"_s);
     text->setAlignment(Qt::AlignCenter);

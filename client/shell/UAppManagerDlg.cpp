@@ -1,6 +1,7 @@
 #include "client/shell/UAppManagerDlg.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,10 +28,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -41,7 +48,6 @@ using vorta::db::DataSetEvent;
 
 namespace {
 
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 const QString kEmptyLookup = u"<Укажите значение из списка>"_s;
 
 bool IsSecondLanguage(const QString& field)
@@ -64,6 +70,27 @@ qlonglong ColorValue(const QColor& c)
 {
     return qlonglong(c.red()) | (qlonglong(c.green()) << 8) | (qlonglong(c.blue()) << 16);
 }
+
+// A value shown for reading only looks like it: no edit background, no tab stop.
+void MarkReadOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
+// Tab leaves the date for the next field, as in every other editor of the dialog, instead of
+// walking its day, month and year.
+class TDialogDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool Next) override { return QWidget::focusNextPrevChild(Next); }
+};
 
 void PaintColorButton(QPushButton* button, const QColor& c)
 {
@@ -119,7 +146,34 @@ TAppManagerDlg::TAppManagerDlg(int Page, DataSet* DataSet, QWidget* Parent)
     LoadEditors();
     if (m_hooks)
         m_hooks->Opened();
-    resize(sizeHint().expandedTo(QSize(520, 360)));
+    FitToScreen();
+}
+
+void TAppManagerDlg::FitToScreen()
+{
+    QSize wanted = sizeHint();
+    if (m_pageScroll && m_pageScroll->widget()) {
+        // The scroll area asks for little of its own: the dialog asks for the whole page.
+        const QSize fields = m_pageScroll->widget()->sizeHint();
+        const QSize area = m_pageScroll->sizeHint();
+        wanted.rheight() += std::max(0, fields.height() - area.height()) + 4;
+        wanted.rwidth() += std::max(0, fields.width() - area.width())
+                           + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    // Wide enough for every inner tab's caption, so that none hides behind scroll arrows.
+    int width = 520;
+    for (const QTabBar* bar : PageControl->findChildren<QTabBar*>()) {
+        if (bar->parentWidget() != PageControl)
+            width = std::max(width, bar->sizeHint().width() + 60);
+    }
+    wanted = wanted.expandedTo(QSize(width, 360));
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        // The frame and the title bar stay on the screen too.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        wanted = wanted.boundedTo(room);
+    }
+    resize(wanted);
 }
 
 TAppManagerDlg::~TAppManagerDlg()
@@ -159,7 +213,17 @@ QStringList TAppManagerDlg::PageCaptions()
 void TAppManagerDlg::BuildPage(int Page)
 {
     const TDlgPage& page = *RecordPage(Page);
-    QWidget* tab = PageControl->widget(Page);
+    QWidget* pageWidget = PageControl->widget(Page);
+    auto* outer = new QVBoxLayout(pageWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pageScroll = new QScrollArea(pageWidget);
+    m_pageScroll->setObjectName(u"PageScroll"_s);
+    m_pageScroll->setWidgetResizable(true);
+    m_pageScroll->setFrameShape(QFrame::NoFrame);
+    QWidget* tab = new QWidget;
+    tab->setObjectName(pageWidget->objectName() + u"Fields"_s);
+    m_pageScroll->setWidget(tab);
+    outer->addWidget(m_pageScroll);
     auto* pageLayout = new QVBoxLayout(tab);
     QTabWidget* inner = nullptr;
     QHash<QString, QWidget*> innerTabs;
@@ -235,7 +299,8 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
     case Edit:
     case ReadOnly: {
         auto* e = new QLineEdit(Parent);
-        e->setReadOnly(Def.Kind == ReadOnly);
+        if (Def.Kind == ReadOnly)
+            MarkReadOnly(e);
         w = e;
         break;
     }
@@ -297,7 +362,7 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
         break;
     }
     case Date: {
-        auto* d = new QDateEdit(Parent);
+        auto* d = new TDialogDateEdit(Parent);
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"dd.MM.yyyy"_s);
         w = d;
@@ -477,7 +542,7 @@ void TAppManagerDlg::LoadEditors()
         // A field the data set does not have leaves its editor disabled.
         b.Widget->setEnabled(f != nullptr);
         if (f && (f->isReadOnly() || f->isCalculated()) && b.Kind == Edit)
-            static_cast<QLineEdit*>(b.Widget.data())->setReadOnly(true);
+            MarkReadOnly(static_cast<QLineEdit*>(b.Widget.data()));
         SetEditorValue(b, f ? f->value() : QVariant());
     }
 }
@@ -501,10 +566,35 @@ bool TAppManagerDlg::StoreEditors()
         try {
             f->setValue(value);
         } catch (const vorta::db::Error& e) {
-            vorta::ui::error(kServerError.arg(e.message()), this);
+            vorta::ui::error(ServerErrorMessage(e), this);
             b.Widget->setFocus();
             return false;
         }
+    }
+    return true;
+}
+
+bool TAppManagerDlg::CheckRequired()
+{
+    if (!m_dataSet || !m_dataSet->isEditing())
+        return true;
+    for (const Binding& b : std::as_const(m_bindings)) {
+        if (!b.Widget || !b.Label || b.Kind == ReadOnly)
+            continue;
+        const vorta::db::Field* f = m_dataSet->findField(b.Field);
+        // A record's name (its TEXT) is what lists and trees show it by: a nameless record
+        // would be a blank node. Other columns count where the data set marks them required.
+        const bool required =
+            f && (f->isRequired() || b.Field.compare(u"TEXT"_s, Qt::CaseInsensitive) == 0);
+        if (!required || !f->value().toString().trimmed().isEmpty())
+            continue;
+        QString label = b.Label->text();
+        label.remove(u'&');
+        if (label.endsWith(u':'))
+            label.chop(1);
+        vorta::ui::error(u"Не заполнено поле \"%1\"!"_s.arg(label.trimmed()), this);
+        b.Widget->setFocus();
+        return false;
     }
     return true;
 }
@@ -534,7 +624,7 @@ void TAppManagerDlg::SearchClick(const QString& FieldName)
                 if (m_dataSet->isEditing())
                     f->setValue(key);
             } catch (const vorta::db::Error& e) {
-                vorta::ui::error(kServerError.arg(e.message()), this);
+                vorta::ui::error(ServerErrorMessage(e), this);
             }
         }
     }
@@ -562,7 +652,7 @@ void TAppManagerDlg::SaveClick()
 {
     if (!m_dataSet || !FAppDM)
         return;
-    if (!StoreEditors())
+    if (!StoreEditors() || !CheckRequired())
         return;
     if (m_hooks)
         m_hooks->BeforeSave();
@@ -579,7 +669,7 @@ void TAppManagerDlg::SaveClick()
             if (!m_dataSet->isEditing())
                 m_dataSet->edit();
         } catch (const vorta::db::Error& e) {
-            vorta::ui::error(kServerError.arg(e.message()), this);
+            vorta::ui::error(ServerErrorMessage(e), this);
         }
         return;
     }

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class TFAppDM;
 class TRecordPageHooks;
@@ -87,6 +88,8 @@ private:
     void LoadEditors();
     // Writes the editors into the record; false after a message when a value is refused.
     bool StoreEditors();
+    // False after a message naming the field when a required value is empty.
+    bool CheckRequired();
     QVariant EditorValue(const Binding& B) const;
     void SetEditorValue(const Binding& B, const QVariant& Value);
     void ApplyCurrencyAndCharSet();
@@ -98,5 +101,8 @@ private:
     QList<Binding> m_bindings;
     QHash<QString, QString> m_lookupOf; // field -> lookup data set
     TRecordPageHooks* m_hooks = nullptr;
+    QScrollArea* m_pageScroll = nullptr; // the edited page's fields scroll where the screen is short
+    // The dialog as large as its page wants, within the screen it opens on.
+    void FitToScreen();
     bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 #include "client/shell/UMasterForm.h"
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UAboutForm.h"
 #include "client/shell/UHelpForm.h"
 #include "client/shell/USlaveForm.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -46,7 +48,6 @@ namespace {
 const QString kApplicationTitle = u"Vorta 1.1 ® Selvar"_s;
 const QString kInDevelopment =
     u"Извините, модуль находиться в стадии разработки и не готов к использованию."_s;
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 constexpr int kNoHelpContext = 360;
 
 struct OutlookItem
@@ -218,6 +219,8 @@ void TMasterForm::ConnectDataModule()
         if (SystemDM)
             SystemDM->SystemActionsUpdate();
     });
+    // Documents the data module has just created open through the dispatcher.
+    connect(FAppDM, &TFAppDM::OpenDocumentRequested, this, &TMasterForm::OpenDocumentWindow);
 }
 
 TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)
@@ -350,6 +353,7 @@ void TMasterForm::CreateMenus()
 
     EditMenuBtn = menuBar()->addMenu(u"&Правка"_s);
     EditMenuBtn->setObjectName(u"EditMenuBtn"_s);
+    EditMenuBtn->menuAction()->setEnabled(false);
 
     ModulesMenu = menuBar()->addMenu(u"&Модули"_s);
     ModulesMenu->setObjectName(u"ModulesMenu"_s);
@@ -393,6 +397,9 @@ void TMasterForm::CreateToolBar()
         MasterToolBar->addAction(SystemDM->RefreshAllDataSet);
         MasterToolBar->addSeparator();
         MasterToolBar->addAction(SystemDM->Find);
+        // The shared commands belong to no widget of their own: their shortcuts work through
+        // the main window, on whatever control has the focus.
+        addActions(SystemDM->SystemActions());
     }
     MasterToolBar->addAction(HelpAction);
     MasterToolBar->addSeparator();
@@ -444,7 +451,8 @@ void TMasterForm::CreateWorkArea(QSplitter* splitter)
     CaptionPanel->setFont(captionFont);
     CallUnitBtn = new QToolButton(strip);
     CallUnitBtn->setObjectName(u"CallUnitBtn"_s);
-    CallUnitBtn->setIcon(ImageList::icon(ImageList::Welcome));
+    // The launcher's button shows a grid of programs, not the help's life-buoy.
+    CallUnitBtn->setIcon(QIcon::fromTheme(u"applications-all"_s, ImageList::icon(ImageList::Welcome)));
     CallUnitBtn->setToolTip(u"Модули"_s);
     CallUnitBtn->setAutoRaise(true);
     connect(CallUnitBtn, &QToolButton::clicked, this,
@@ -540,10 +548,21 @@ void TMasterForm::CreatePropStorage()
         const bool placed =
             MasterPropStorage->iniFile() &&
             MasterPropStorage->iniFile()->hasKey(MasterPropStorage->section(), u"Left"_s);
+        if (isMaximized() || isFullScreen())
+            return;
+        // A placement stored on a larger screen is shrunk and moved inside this one, so that the
+        // status bar and the window's edges stay within reach.
+        resize(size().boundedTo(available.size()));
         if (!placed || !available.intersects(geometry())) {
-            resize(size().boundedTo(available.size()));
             move(available.center() - rect().center());
+            return;
         }
+        const QRect frame = frameGeometry();
+        const int x = qBound(available.left(), frame.left(),
+                             qMax(available.left(), available.right() + 1 - frame.width()));
+        const int y = qBound(available.top(), frame.top(),
+                             qMax(available.top(), available.bottom() + 1 - frame.height()));
+        move(x, y);
     });
 }
 
@@ -609,6 +628,9 @@ int TMasterForm::FindModule(const QString& ListName, int ItemIndex) const
 
 void TMasterForm::OpenModule(const QString& ListName, int ItemIndex)
 {
+    // Whatever comes of the choice (a dialog, a message, a window that failed to open), the
+    // launcher ends marking the current window's module.
+    const auto resync = qScopeGuard([this] { SelectOutlookItem(m_current); });
     const int row = FindModule(ListName, ItemIndex);
     if (row < 0) {
         vorta::ui::information(kInDevelopment, this);
@@ -632,7 +654,7 @@ void TMasterForm::OpenDialog(const TUnits& Unit)
         if (auto* dialog = qobject_cast<QDialog*>(widget.get()))
             vorta::ui::exec(*dialog);
     } catch (const std::exception& e) {
-        vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), this);
     }
 }
 
@@ -709,7 +731,7 @@ void TMasterForm::ForgetWindow(TSlaveForm* Window)
     }
     if (m_current == Window) {
         m_current = nullptr;
-        EditMenuBtn->clear();
+        SetEditMenu(nullptr);
     }
 }
 
@@ -799,14 +821,14 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
 {
     if (m_current) {
         m_current->Deactivate(MasterToolBar);
-        EditMenuBtn->clear();
+        SetEditMenu(nullptr);
     }
     m_current = Window;
     if (Window)
         FollowWindow(Window);
     if (Window) {
         Window->Activate(MasterToolBar);
-        EditMenuBtn->addActions(Window->EditMenu->actions());
+        SetEditMenu(Window);
         CloseUnitBtn->setEnabled(true);
         CloseWindow->setEnabled(true);
         const int index = IndexOf(Window);
@@ -821,6 +843,36 @@ void TMasterForm::SetCurrentWindow(TSlaveForm* Window)
     }
     if (SystemDM)
         SystemDM->SetShotCut->setEnabled(Window != nullptr);
+    SelectOutlookItem(Window);
+}
+
+void TMasterForm::SelectOutlookItem(const TSlaveForm* Window)
+{
+    // The launcher marks the module of the current window, and nothing once no module window is
+    // current (closed with Ctrl+F4, or never opened because the connection failed).
+    const TUnits* found = nullptr;
+    for (const TUnits& unit : Units()) {
+        if (!Window || unit.Kind != 0 || !inheritsClass(Window, unit.FormClass))
+            continue;
+        // The window's own class wins over a base class that is a module of its own.
+        if (!found || Window->metaObject() == unit.FormClass)
+            found = &unit;
+    }
+    if (found)
+        MasterOutlookBar->selectItem(MasterOutlookBar->pageOfList(found->ListName),
+                                     found->ItemIndex);
+    else
+        MasterOutlookBar->selectItem(-1, -1);
+}
+
+void TMasterForm::SetEditMenu(TSlaveForm* Window)
+{
+    EditMenuBtn->clear();
+    if (Window)
+        EditMenuBtn->addActions(Window->EditMenu->actions());
+    // An empty menu opened from the menu bar shows no popup and leaves the bar waiting for it,
+    // so that later openings of the filled menu show nothing either: it is never opened empty.
+    EditMenuBtn->menuAction()->setEnabled(!EditMenuBtn->actions().isEmpty());
 }
 
 void TMasterForm::CloseUnitBtnClick()
@@ -830,7 +882,7 @@ void TMasterForm::CloseUnitBtnClick()
         return;
     // The lent commands go back first: shared commands must not stay on the main tool bar.
     window->Deactivate(MasterToolBar);
-    EditMenuBtn->clear();
+    SetEditMenu(nullptr);
     m_current = nullptr;
     window->SaveSlaveSettings();
     ForgetWindow(window);
@@ -901,7 +953,7 @@ void TMasterForm::OpenDocumentWindow(const TModuleParams& Params)
     try {
         window = kind.Create(WorkPanel, Params, Context());
     } catch (const std::exception& e) {
-        vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), this);
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), this);
         return;
     }
     if (!window)

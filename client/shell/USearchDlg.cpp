@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/USystemDM.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
@@ -61,7 +62,7 @@ bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
             DataSet->prepare();
         return true;
     } catch (const vorta::db::Error& E) {
-        vorta::ui::error(u"Ошибка! Сообщение сервера:\r"_s + E.message() + DataSet->name());
+        vorta::ui::error(ServerErrorMessage(ServerErrorText(E) + u'\r' + DataSet->name()));
         return false;
     }
 }
@@ -153,6 +154,10 @@ TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
     SearchGrid->setAutoSortMarking(false);
     SearchGrid->installEventFilter(this);
     layout->addWidget(SearchGrid, 1);
+    // Says when a search found nothing, so that an empty grid is not taken for a failure.
+    ResultLabel = new QLabel(this);
+    ResultLabel->setObjectName(u"ResultLabel"_s);
+    layout->addWidget(ResultLabel);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -241,8 +246,10 @@ void TSearchDlg::SearchExecute()
     SearchGrid->clearSortMarkers();
     if (!opened || CurrentKey().isNull()) {
         SelectBtn->setEnabled(false);
+        ResultLabel->setText(opened ? u"Ничего не найдено."_s : QString());
         return;
     }
+    ResultLabel->setText(u"Найдено: %1"_s.arg(m_searchSQL->recordCount()));
     SelectBtn->setEnabled(true);
     SearchGrid->setSortMarker(SearchGrid->columnByField(column), vorta::grid::SortMarker::Down);
     SearchGrid->setFocus();

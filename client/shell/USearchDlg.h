@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -56,6 +57,7 @@ public:
     QToolButton* SearchBtn = nullptr;
     vorta::grid::DBGrid* SearchGrid = nullptr;
     QPushButton* SelectBtn = nullptr; // "Выбрать"
+    QLabel* ResultLabel = nullptr; // how many rows the last search found, or that it found none
     QPushButton* CancelBtn = nullptr; // "Отмена"
 
 protected:

@@ -6,6 +6,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/GridExport.h"
+#include "platform/settings/IniFile.h"
 #include "platform/grid/GridLocate.h"
 #include "platform/grid/export/ExportFormat.h"
 #include "platform/settings/PropStorage.h"
@@ -15,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -214,7 +218,13 @@ void TSystemDM::GridSaveSelectionExecute()
     if (!grid)
         return;
     using vorta::gridexport::TableExporter;
-    int filterIndex = 0; // the dialog counts its filters from 0, the formats from 1
+    // The dialog starts where the user saved last, in the format chosen last (kept per user).
+    const QString section = u"Сохранить в файл"_s;
+    const QString folder = AppIniFile ? AppIniFile->value(section, u"Folder"_s) : QString();
+    if (!folder.isEmpty() && QDir(folder).exists())
+        fileName = QDir(folder).filePath(fileName);
+    // The dialog counts its filters from 0, the formats from 1.
+    int filterIndex = AppIniFile ? AppIniFile->intValue(section, u"FilterIndex"_s, 0) : 0;
     fileName = vorta::ui::saveFileName(u"Зберегти"_s, TableExporter::dialogFilter().split(u";;"_s),
                                        fileName, &filterIndex, grid->window());
     if (fileName.isEmpty())
@@ -222,10 +232,16 @@ void TSystemDM::GridSaveSelectionExecute()
     const auto format = TableExporter::formatFromFilterIndex(filterIndex + 1);
     fileName = TableExporter::fileNameWithExtension(fileName, format);
     QString error;
-    if (!TableExporter::writeFile(format, vorta::grid::exportTable(*grid, true), fileName,
-                                  &error)) {
+    // Comma-separated values in the user's locale, so that a spreadsheet splits the columns.
+    if (!TableExporter::writeFile(format, vorta::grid::exportTable(*grid, true), fileName, &error,
+                                  QLocale())) {
         // A file that was not written must not pass for saved.
         vorta::ui::error(u"Не удалось сохранить файл %1\r%2"_s.arg(fileName, error));
+        return;
+    }
+    if (AppIniFile) {
+        AppIniFile->setValue(section, u"Folder"_s, QFileInfo(fileName).absolutePath());
+        AppIniFile->setValue(section, u"FilterIndex"_s, filterIndex);
     }
 }
 

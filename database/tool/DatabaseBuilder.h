@@ -18,6 +18,9 @@ class DatabaseBuilder
 {
 public:
     enum class Content { Empty, Udf, Schema, Demo };
+    // Which declarations of the server library's functions a new database gets: the legacy
+    // external functions of VortaUDFLib (udf.sql) or the UDR routines of VortaUDR.so (udr.sql).
+    enum class Functions { Legacy, Udr };
 
     explicit DatabaseBuilder(QDir scriptDir);
 
@@ -25,12 +28,20 @@ public:
     // there (installed layout, build tree), else the source tree the build was made from.
     static QDir defaultScriptDir(const QString& programDir);
 
+    void setFunctions(Functions functions) { m_functions = functions; }
+    // The script that declares the functions: "udf.sql" or "udr.sql".
+    static QString functionsScript(Functions functions);
+
     // Progress lines ("udf.sql", "schema/010_core.sql", ...) as each file is applied.
     void setProgress(std::function<void(const QString&)> progress);
 
     // Creates `path` with the given connection parameters and applies `content`. A database
     // that fails half-way is dropped again, so no half-made file remains. Throws db::Error.
+    // The scripts run over a connection of their own, in UTF8 (the files' encoding).
     void create(const QString& path, const QStringList& params, Content content) const;
+
+    // The connection lines the scripts run with: `params` with lc_ctype UTF8.
+    static QStringList scriptParams(const QStringList& params);
 
     // Applies the files of one subfolder (or one file) to an open database.
     void applyFolder(db::Database& db, const QString& folder) const;
@@ -51,6 +62,7 @@ private:
     QString readScript(const QString& relativePath) const;
 
     QDir m_dir;
+    Functions m_functions = Functions::Legacy;
     std::function<void(const QString&)> m_progress;
 };
 

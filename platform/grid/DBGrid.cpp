@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "platform/grid/DBGridDelegate.h"
@@ -623,6 +624,26 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click on a pick-list cell takes the list's next entry instead of opening an editor.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const int column = index.isValid() ? columnOfSection(index.column()) : -1;
+    if (m_editing && column >= 0 && event->button() == Qt::LeftButton) {
+        const GridColumn& c = m_columns.at(column);
+        if (!c.pickList.isEmpty() && !c.readOnly && (model()->flags(index) & Qt::ItemIsEditable)) {
+            const QVariant raw = index.data(RawValueRole);
+            const int at = int(c.pickList.indexOf(c.displayForValue(raw, raw.toString())));
+            const int next = (at + 1) % int(c.pickList.size());
+            setCurrentIndex(index);
+            model()->setData(index, c.valueForPick(next), Qt::EditRole);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void DBGrid::setFlat(bool flat)
 {
     m_flat = flat;
@@ -710,10 +731,16 @@ QString DBGrid::footerText(int column) const
     }
 }
 
+QString DBGrid::layoutName() const
+{
+    if (!m_layoutName.isEmpty())
+        return m_layoutName;
+    return objectName().isEmpty() ? QStringLiteral("Grid") : objectName();
+}
+
 QString DBGrid::layoutKey(const GridColumn& column) const
 {
-    const QString grid = objectName().isEmpty() ? QStringLiteral("Grid") : objectName();
-    return grid + u'.' + column.fieldName;
+    return layoutName() + u'.' + column.fieldName;
 }
 
 // One line per column: "<grid>.<FIELD>=position;width;visible;colour;font".

@@ -148,9 +148,12 @@ public:
     const DrawCellHook& drawCellHook() const { return m_drawHook; }
 
     // Column layout (display order, width, visibility, font, colour) in a settings section,
-    // under keys named after the grid's object name.
+    // under keys named after the layout name, which is the grid's object name unless set.
     void saveLayout(settings::IniFile& file, const QString& section) const;
     bool restoreLayout(const settings::IniFile& file, const QString& section);
+    // A grid that shows several lists in turn keeps a layout per list under its own name.
+    void setLayoutName(const QString& name) { m_layoutName = name; }
+    QString layoutName() const;
 
     // The titles' height in lines (2 when any visible column has a two-line title).
     int titleLines() const;
@@ -164,6 +167,7 @@ signals:
 protected:
     void keyboardSearch(const QString& search) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -191,6 +195,7 @@ private:
     bool m_multiSelect = true;
     bool m_editing = false;
     bool m_flat = false;
+    QString m_layoutName;
     bool m_footerVisible = true;
     EditActions m_editActions = EditActions(EditAction::Copy) | EditAction::Paste
                                 | EditAction::SelectAll;

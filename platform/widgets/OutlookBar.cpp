@@ -152,6 +152,19 @@ void OutlookBar::activateItem(int page, int item)
     emit listItemActivated(listName(page), item);
 }
 
+void OutlookBar::selectItem(int page, int item)
+{
+    for (int p = 0; p < pageCount(); ++p) {
+        QListWidget* widget = list(p);
+        if (p == page && item >= 0 && item < widget->count()) {
+            widget->setCurrentRow(item);
+        } else {
+            widget->clearSelection();
+            widget->setCurrentRow(-1);
+        }
+    }
+}
+
 void OutlookBar::setIconExtent(int extent)
 {
     m_iconExtent = extent;

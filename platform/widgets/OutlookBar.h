@@ -41,6 +41,9 @@ public:
     void setCurrentPage(int page);
     // Reports the item as chosen, as a click on it would.
     void activateItem(int page, int item);
+    // Marks the item of a page as the current one without reporting it, and unmarks every other
+    // page's; an item of -1 (or a page out of range) leaves no item marked.
+    void selectItem(int page, int item);
 
     // The menu the page buttons show on right click.
     void setPageMenu(QMenu* menu) { m_pageMenu = menu; }

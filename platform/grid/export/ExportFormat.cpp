@@ -48,13 +48,18 @@ QString TableExporter::fileNameWithExtension(const QString& fileName, ExportForm
     return fileName + QLatin1Char('.') + ext;
 }
 
-QByteArray TableExporter::write(ExportFormat format, const ExportTable& table)
+QByteArray TableExporter::write(ExportFormat format, const ExportTable& table,
+                                const QLocale& locale)
 {
     switch (format) {
     case ExportFormat::Text:
         return TextExporter::write(table);
-    case ExportFormat::Csv:
-        return CsvExporter::write(table);
+    case ExportFormat::Csv: {
+        if (locale == QLocale::c())
+            return CsvExporter::write(table);
+        const QChar point = locale.decimalPoint().front();
+        return CsvExporter::write(table, point == u',' ? u';' : u',', point);
+    }
     case ExportFormat::Html:
         return HtmlExporter::write(table);
     case ExportFormat::Rtf:
@@ -66,10 +71,10 @@ QByteArray TableExporter::write(ExportFormat format, const ExportTable& table)
 }
 
 bool TableExporter::writeFile(ExportFormat format, const ExportTable& table, const QString& path,
-                              QString* error)
+                              QString* error, const QLocale& locale)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(write(format, table)) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(write(format, table, locale)) < 0 ||
         !file.commit()) {
         if (error)
             *error = file.errorString();

@@ -3,6 +3,7 @@
 #include "platform/grid/export/ExportTable.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 namespace vorta::gridexport {
@@ -23,10 +24,14 @@ public:
     // the extension (compared ignoring case).
     static QString fileNameWithExtension(const QString& fileName, ExportFormat format);
 
-    static QByteArray write(ExportFormat format, const ExportTable& table);
+    // Comma-separated values follow the locale's conventions, as a spreadsheet of that locale
+    // reads them: where the decimal point is a comma the list separator is ";", and numbers
+    // are written with the locale's decimal point. The C locale keeps "," and the cells' text.
+    static QByteArray write(ExportFormat format, const ExportTable& table,
+                            const QLocale& locale = QLocale::c());
     // Writes the file in one step, leaving an existing file untouched on failure.
     static bool writeFile(ExportFormat format, const ExportTable& table, const QString& path,
-                          QString* error = nullptr);
+                          QString* error = nullptr, const QLocale& locale = QLocale::c());
 };
 
 } // namespace vorta::gridexport

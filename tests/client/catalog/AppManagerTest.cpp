@@ -24,6 +24,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -758,3 +763,148 @@ TEST_F(AppManagerDlgTest, RefusedDiscountsOrCategoriesKeepTheDialogOpenWithTheUs
 }
 
 } // namespace
+
+// The list manager as an office user works it: what they set stays, what they need is at hand.
+class AppManagerUseTest : public AppManagerTest
+{
+protected:
+    int ColumnOf(const QString& field) const
+    {
+        for (int i = 0; i < manager->AppManGrid->columnCount(); ++i) {
+            if (manager->AppManGrid->column(i).fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+    QStringList GridTexts() const
+    {
+        QStringList texts;
+        QAbstractItemModel* model = manager->AppManGrid->model();
+        const int section = manager->AppManGrid->sectionOfColumn(ColumnOf(u"TEXT"_s));
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, section).data().toString();
+        return texts;
+    }
+};
+
+TEST_F(AppManagerUseTest, TheGridHeightSurvivesReopeningsInsideTheMainWindow)
+{
+    vorta::ui::Script quiet;
+    manager.reset();
+    TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+    auto master = std::make_unique<TMasterForm>();
+    master->resize(1366, 768);
+    master->show();
+    QList<int> heights;
+    for (int round = 0; round < 4; ++round) {
+        master->OpenModule(u"MasterP1"_s, 0);
+        auto* window = qobject_cast<TAppManager*>(master->CurrentWindow());
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        if (round == 0) {
+            const int total = window->TreeSplitter->sizes().value(0)
+                              + window->TreeSplitter->sizes().value(1);
+            window->TreeSplitter->setSizes({total - 200, 200});
+            // As a drag of the handle reports it.
+            emit window->TreeSplitter->splitterMoved(total - 200, 1);
+            QApplication::processEvents();
+        }
+        heights << window->TreeSplitter->sizes().value(1);
+        master->CloseUnitBtnClick();
+    }
+    EXPECT_NEAR(heights.first(), 200, 10);
+    for (int h : heights)
+        EXPECT_EQ(h, heights.first()) << "grid heights over the reopenings";
+    master.reset();
+}
+
+TEST_F(AppManagerUseTest, CreateOnTheToolBarAndTitleSortAndALayoutPerList)
+{
+    vorta::ui::Script quiet;
+    Exec(*database, {u"delete from Depot"_s,
+                     u"insert into Depot (IDKey, Text) values (1, 'Бета')"_s,
+                     u"insert into Depot (IDKey, Text) values (2, 'Альфа')"_s,
+                     u"insert into Depot (IDKey, Text) values (3, 'Гамма')"_s,
+                     u"delete from Customer"_s, u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s,
+                     u"insert into Customer (IDKey, IDCustomerL1, Text) values (5, 1, 'Иванов')"_s});
+    manager = std::make_unique<TAppManager>();
+    manager->resize(700, 560);
+    manager->show();
+    {
+        // "Создать" is on the main tool bar while the list manager is current.
+        TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
+        auto master = std::make_unique<TMasterForm>();
+        master->resize(1366, 768);
+        master->show();
+        master->OpenModule(u"MasterP1"_s, 0);
+        auto* window = qobject_cast<TAppManager*>(master->CurrentWindow());
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(window->NewButton->isVisible());
+        EXPECT_EQ(window->NewButton->parentWidget(), master->MasterToolBar);
+        EXPECT_TRUE(window->NewButton->menu()->actions().contains(window->NewDepot));
+        master.reset();
+    }
+    SelectPath(u"Подразделения (склады)\\Альфа"_s);
+    EXPECT_TRUE(manager->NewButton->isEnabled());
+
+    // Two clicks on the title sort the rows, descending the second time.
+    ASSERT_EQ(GridTexts(), QStringList({u"Альфа"_s, u"Бета"_s, u"Гамма"_s}));
+    QHeaderView* header = manager->AppManGrid->horizontalHeader();
+    const int section = manager->AppManGrid->sectionOfColumn(ColumnOf(u"TEXT"_s));
+    const QPoint title(header->sectionViewportPosition(section) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(GridTexts(), QStringList({u"Гамма"_s, u"Бета"_s, u"Альфа"_s}));
+
+    // A column hidden in the customers' grid stays hidden after another list and a new window.
+    SelectPath(u"Клиенты\\Розница\\Иванов"_s);
+    ASSERT_GE(ColumnOf(u"CITY"_s), 0);
+    manager->AppManGrid->setColumnVisible(ColumnOf(u"CITY"_s), false);
+    SelectPath(u"Подразделения (склады)\\Альфа"_s);
+    SelectPath(u"Клиенты\\Розница\\Иванов"_s);
+    EXPECT_FALSE(manager->AppManGrid->column(ColumnOf(u"CITY"_s)).visible);
+    manager->SaveSlaveSettings();
+    manager = std::make_unique<TAppManager>();
+    manager->RestoreSlaveSettings();
+    manager->show();
+    SelectPath(u"Клиенты\\Розница\\Иванов"_s);
+    EXPECT_FALSE(manager->AppManGrid->column(ColumnOf(u"CITY"_s)).visible);
+    EXPECT_TRUE(manager->AppManGrid->column(ColumnOf(u"TEXT"_s)).visible);
+}
+
+TEST_F(AppManagerUseTest, ANamelessCustomerIsRefusedAndTheDialogFitsTheScreen)
+{
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s,
+                     u"insert into CustomerL1 (IDKey, Text) values (1, 'Розница')"_s});
+    manager = std::make_unique<TAppManager>();
+    manager->show();
+    SelectPath(u"Клиенты\\Розница"_s);
+    bool stayedOpen = false;
+    QRect frame;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            frame = dlg.frameGeometry();
+            static_cast<QLineEdit*>(dlg.Editor(u"CITY"_s))->setText(u"Киев"_s);
+            dlg.SaveBtn->click();
+            stayedOpen = dlg.isVisible();
+            EXPECT_EQ(static_cast<QLineEdit*>(dlg.Editor(u"CITY"_s))->text(), u"Киев"_s);
+            dlg.CancelBtn->click();
+        },
+        1);
+    manager->NewCustomer->trigger();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages().at(0).text.startsWith(u"Не заполнено поле \""_s))
+        << script.messages().at(0).text.toStdString();
+    EXPECT_TRUE(Select(*database, u"select Text from Customer"_s).isEmpty());
+    // The customer's page, the longest of the list manager, stays within the screen.
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame.height(), screen.height());
+    EXPECT_LE(frame.width(), screen.width());
+}

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include "client/shell/UAppGridParamsDlg.h"
 #include "client/shell/USlaveForm.h"
 #include "client/shell/USystemDM.h"
+#include "platform/settings/IniFile.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/db/Database.h"
@@ -227,6 +229,21 @@ TEST_F(GridServicesTest, SaveSelectionWritesTheChosenFormatWithItsExtension)
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains(u"Склад А"_s)) << "the selected row";
     EXPECT_FALSE(text.contains(u"Склад Б"_s)) << "only the selected row";
+    // The Russian locale's list separator: a spreadsheet of that locale splits the columns,
+    // and the key stays a number.
+    QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList row = lines.at(1).split(u';');
+    ASSERT_EQ(row.size(), 2) << lines.at(1).toStdString();
+    EXPECT_EQ(row.at(0), u"Склад А"_s);
+    bool number = false;
+    row.at(1).toInt(&number);
+    EXPECT_TRUE(number) << row.at(1).toStdString();
+
+    // The next dialog starts in the folder and the format of the last save, kept per user.
+    const QString section = u"Сохранить в файл"_s;
+    EXPECT_EQ(systemDM->AppIniFile->value(section, u"Folder"_s), QDir(out.path()).absolutePath());
+    EXPECT_EQ(systemDM->AppIniFile->intValue(section, u"FilterIndex"_s, -1), 1);
 }
 
 TEST_F(GridServicesTest, RefreshAllAsksAndRunsTheWindowsHook)

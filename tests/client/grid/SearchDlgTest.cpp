@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include "tests/platform/grid/GridTestMain.h"
@@ -146,6 +147,11 @@ TEST_F(SearchDlgTest, FragmentsMatchCaseInsensitivelyAndLiterally)
         dlg->SearchExecute();
         EXPECT_EQ(foundKeys(), c.keys) << c.fragment.toStdString();
         EXPECT_EQ(dlg->SelectBtn->isEnabled(), !c.keys.isEmpty()) << c.fragment.toStdString();
+        // An empty result says so instead of leaving a blank grid.
+        EXPECT_EQ(dlg->ResultLabel->text(), c.keys.isEmpty()
+                                                ? u"Ничего не найдено."_s
+                                                : u"Найдено: %1"_s.arg(c.keys.size()))
+            << c.fragment.toStdString();
         if (!c.keys.isEmpty()) {
             const int column = dlg->SearchGrid->columnByField(c.column == 0 ? u"TEXT"_s : u"CITY"_s);
             EXPECT_EQ(dlg->SearchGrid->sortMarker(column), vorta::grid::SortMarker::Down);

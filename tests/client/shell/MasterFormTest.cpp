@@ -25,12 +25,15 @@
 #include "tests/client/shell/TestWindows.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -182,6 +185,27 @@ TEST_F(MasterFormTest, AModuleOpensOneWindowAndChoosingItAgainReactivatesIt)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(MasterFormTest, TheLauncherMarksTheCurrentWindowsModuleAndNothingWithoutOne)
+{
+    TMasterForm::RegisterUnit<TTestModule>(u"MasterP1"_s, 1);
+    TMasterForm::RegisterUnit<TTestModuleB>(u"MasterP1"_s, 3);
+    TMasterForm::RegisterUnit<TTestBroken>(u"MasterP2"_s, 4);
+    QListWidget* first = master->MasterOutlookBar->list(0);
+    QListWidget* second = master->MasterOutlookBar->list(1);
+    master->MasterOutlookBar->activateItem(0, 3);
+    EXPECT_EQ(first->currentRow(), 3);
+    master->MasterOutlookBar->activateItem(0, 1);
+    EXPECT_EQ(first->currentRow(), 3) << "the derived window stays current";
+    master->CloseUnitBtnClick();
+    EXPECT_EQ(first->currentRow(), -1);
+
+    // A window that could not be made leaves no mark either.
+    vorta::ui::Script script;
+    master->MasterOutlookBar->activateItem(1, 4);
+    EXPECT_EQ(second->currentRow(), -1);
+    EXPECT_EQ(first->currentRow(), -1);
+}
+
 TEST_F(MasterFormTest, AWindowWhoseConstructionFailsIsNotRegisteredAndNothingMoreIsShown)
 {
     TMasterForm::RegisterUnit<TTestBroken>(u"MasterP2"_s, 4);
@@ -244,9 +268,13 @@ TEST_F(MasterFormTest, TheCurrentWindowLendsItsCommandsAndEditMenuAndTakesThemBa
 {
     TMasterForm::RegisterUnit<TTestModule>(u"MasterP1"_s, 0);
     TMasterForm::RegisterUnit<TTestModuleC>(u"MasterP1"_s, 1);
+    // With nothing to edit "Правка" cannot be opened: an empty menu bar popup would leave the
+    // bar waiting for it, and the filled menu would not show later.
+    EXPECT_FALSE(master->EditMenuBtn->menuAction()->isEnabled());
     master->OpenModule(u"MasterP1"_s, 0);
     auto* a = current<TTestModule>();
     ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(master->EditMenuBtn->menuAction()->isEnabled());
     EXPECT_TRUE(master->MasterToolBar->actions().contains(a->Tool));
     EXPECT_FALSE(a->SlaveToolBar->actions().contains(a->Tool));
     EXPECT_TRUE(master->EditMenuBtn->actions().contains(a->Edit));
@@ -257,6 +285,7 @@ TEST_F(MasterFormTest, TheCurrentWindowLendsItsCommandsAndEditMenuAndTakesThemBa
     EXPECT_TRUE(a->SlaveToolBar->actions().contains(a->Tool));
     EXPECT_TRUE(a->LentControls.isEmpty());
     EXPECT_TRUE(master->EditMenuBtn->actions().isEmpty());
+    EXPECT_FALSE(master->EditMenuBtn->menuAction()->isEnabled());
     EXPECT_TRUE(a->isHidden());
 
     // Closing returns the commands before the window goes: none stays on the main tool bar.
@@ -372,6 +401,25 @@ TEST_F(MasterFormTest, ThePlacementAndThePanelsVisibilityAreKeptInTheMachineSett
     EXPECT_EQ(master->width(), 777);
     EXPECT_TRUE(master->MasterOutlookBar->isHidden());
     EXPECT_FALSE(master->ShowPanel->isChecked());
+}
+
+TEST_F(MasterFormTest, APlacementFromALargerScreenIsShrunkAndMovedInsideThisOne)
+{
+    master.reset();
+    modules.reset();
+    {
+        vorta::settings::IniFile ini(env->loginIni());
+        for (const auto& [key, value] : {std::pair{u"Width"_s, 4000}, {u"Height"_s, 3000},
+                                         {u"Left"_s, 2500}, {u"Top"_s, 1800}})
+            ini.setValue(u"Диспечер модулей"_s, key, value);
+        ASSERT_TRUE(ini.save());
+    }
+    modules = std::make_unique<DataModules>(*env);
+    master = std::make_unique<TMasterForm>();
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(master->frameGeometry()))
+        << master->frameGeometry().x() << "," << master->frameGeometry().y() << " "
+        << master->frameGeometry().width() << "x" << master->frameGeometry().height();
 }
 
 TEST_F(MasterFormTest, TheCurrencyCheckCommandStoresItsMark)

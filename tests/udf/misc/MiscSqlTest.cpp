@@ -1,19 +1,19 @@
 // The evaluator, the cycle conditions, the trace, the temporary folder and the security helpers
 // called through SQL inside the embedded engine, where the server passes the arguments.
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/udf/UdfSqlFixture.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "tests/udf/UdfSqlFixture.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
@@ -21,7 +21,7 @@ using vorta::db::Transaction;
 
 namespace {
 
-// One embedded database for the program holding the library's declarations.
+// One embedded database per declaration set holding the library's declarations.
 class MiscSql : public UdfSqlFixture
 {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
+TEST_P(MiscSql, EvaluateExpressionInsideTheEngine)
 {
     const struct
     {
@@ -60,7 +60,7 @@ TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
     }
 }
 
-TEST_F(MiscSql, CycleConditionsOverTimestamps)
+TEST_P(MiscSql, CycleConditionsOverTimestamps)
 {
     EXPECT_EQ(
         Scalar(u"SELECT f_ValidateCycleExpression('AND 12 >=3', 1) FROM RDB$DATABASE"_s).toInt(),
@@ -83,15 +83,17 @@ TEST_F(MiscSql, CycleConditionsOverTimestamps)
               0);
 }
 
-TEST_F(MiscSql, TraceFileAndTemporaryFolder)
+TEST_P(MiscSql, TraceFileAndTemporaryFolder)
 {
     const QString temp = Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString();
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_TRUE(temp.endsWith(u'/'));
     EXPECT_TRUE(QDir(temp).exists());
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"trace.txt"_s);
+    // The trace folder is the temporary folder, as no settings file names another.
+    const QString path =
+        temp + u"vorta-misc-trace-%1.txt"_s.arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
     Scalar(u"SELECT f_CloseDebuggerOutput() FROM RDB$DATABASE"_s);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('nothing') FROM RDB$DATABASE"_s).toInt(), 1);
     EXPECT_EQ(Scalar(u"SELECT f_SetDebuggerOutput(:P) FROM RDB$DATABASE"_s, path).toInt(), 0);
@@ -101,21 +103,22 @@ TEST_F(MiscSql, TraceFileAndTemporaryFolder)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("one\r\ntwo\r\n"));
+    file.remove();
 }
 
-TEST_F(MiscSql, TraceCannotEmptyAnOpenDatabase)
+TEST_P(MiscSql, TraceCannotEmptyAnOpenDatabase)
 {
-    // The engine holds its database file locked, so the trace refuses it and writes nothing.
+    // A file the trace did not make is refused, and nothing is written into it.
     const qint64 size = QFileInfo(s_database->path()).size();
     EXPECT_EQ(
         Scalar(u"SELECT f_SetDebuggerOutput(:P) FROM RDB$DATABASE"_s, s_database->path()).toInt(),
-        0);
+        1);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('into the database') FROM RDB$DATABASE"_s).toInt(), 1);
     EXPECT_EQ(QFileInfo(s_database->path()).size(), size);
     EXPECT_GT(Scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS"_s).toInt(), 0);
 }
 
-TEST_F(MiscSql, SecurityHelpers)
+TEST_P(MiscSql, SecurityHelpers)
 {
     const QString hash = Scalar(u"SELECT f_IBPassword('masterkey') FROM RDB$DATABASE"_s).toString();
     EXPECT_EQ(hash.size(), 11);
@@ -133,5 +136,7 @@ TEST_F(MiscSql, SecurityHelpers)
             .toInt(),
         100007);
 }
+
+VORTA_UDF_SQL_SETS(MiscSql);
 
 } // namespace
