@@ -2,6 +2,7 @@
 // functions the templates call to learn the context of the run.
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
+#include "client/data/UServerError.h"
 #include "client/shell/UAboutForm.h"
 #include "client/shell/UReportUnitDlg.h"
 #include "client/shell/USlaveForm.h"
@@ -29,8 +30,6 @@ using vorta::expr::Value;
 using vorta::report::RunContext;
 
 namespace {
-
-const QString kServerError = u"Ошибка! Сообщение сервера:\r%1"_s;
 
 // How GETAPPVALUE reads a value from a window.
 enum class AppValueSource {
@@ -247,13 +246,13 @@ void TSystemDM::RunGuardedReport(vorta::db::Field* ReportForm, QWidget* Parent, 
             vorta::report::ReportRun::preview(bytes, IBReport(Parent), Parent);
     } catch (const vorta::report::Cancelled&) {
     } catch (const vorta::report::Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()), Parent);
+        vorta::ui::error(ServerErrorMessage(e.message()), Parent);
     } catch (const vorta::expr::Error& e) {
-        vorta::ui::error(kServerError.arg(e.text()), Parent);
+        vorta::ui::error(ServerErrorMessage(e.text()), Parent);
     } catch (const vorta::db::Error& e) {
-        vorta::ui::error(kServerError.arg(e.message()), Parent);
+        vorta::ui::error(ServerErrorMessage(e), Parent);
     } catch (const std::exception& e) {
-        vorta::ui::error(kServerError.arg(QString::fromUtf8(e.what())), Parent);
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), Parent);
     }
 }
 
