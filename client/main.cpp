@@ -1,7 +1,10 @@
 #include "client/catalog/UAppManager.h"
+#include "client/catalog/UCatalogForm.h"
 #include "client/shell/UAppManagerDlg.h"
+#include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/UNetParams.h"
+#include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
@@ -19,7 +22,10 @@ void registerModules()
 {
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     TAppManager::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
+    TCatalogForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
+    TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }
 
 } // namespace
@@ -42,5 +48,8 @@ int main(int argc, char* argv[])
         return 0;
     // Every registered data set is edited in the one record dialog.
     TAppManagerDlg::InstallRecordDialog(start.FAppDMObject());
+    // Documents made from orders ask for their header in the invoice dialog.
+    if (TFAppDM* appDM = start.FAppDMObject())
+        TAutoSaleDlg::Install(*appDM);
     return app.exec();
 }

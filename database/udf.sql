@@ -1,6 +1,7 @@
 -- The entry points of the server library VortaUDFLib, declared as external functions.
 -- Each function is named f_ and its entry point. String and date results live in buffers
 -- the library owns (no FREE_IT); integers and doubles come back by value.
+-- Made from udf/FunctionTable.h: rebuild with `cmake --build build --target vorta_udf_sql`.
 
 -- Dates
 DECLARE EXTERNAL FUNCTION f_AddMonth TIMESTAMP, INTEGER

@@ -43,6 +43,12 @@ std::function<void(int, int)>& ProgressHook()
     return hook;
 }
 
+std::function<bool(int)>& OpenProgressHook()
+{
+    static std::function<bool(int)> hook;
+    return hook;
+}
+
 // Reports the progress over a group: maximum the group's size, position the index being
 // processed; back to 0 of 100 afterwards.
 class GroupProgress
@@ -134,6 +140,11 @@ void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Prog
     ProgressHook() = std::move(Progress);
 }
 
+void SetDataSetOpenProgress(std::function<bool(int Rows)> Progress)
+{
+    OpenProgressHook() = std::move(Progress);
+}
+
 double RoundHalfUp(double Value, int Decimals)
 {
     if (!std::isfinite(Value))
@@ -163,8 +174,13 @@ int OpenDataSet(const TDataSetGroup& DataSets, bool Connect)
         if (!dataSet)
             continue;
         ResetLocalSort(dataSet);
+        auto* server = qobject_cast<DataSet*>(dataSet);
+        if (server && OpenProgressHook())
+            server->setOpenProgress(OpenProgressHook());
         if (!RunStep(pointer, dataSet, true, [dataSet] { dataSet->open(); }))
             failed = true;
+        if (server)
+            server->setOpenProgress({});
     }
     return failed ? -1 : 0;
 }

@@ -69,6 +69,7 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     CreateConnection();
     CreateUserProfile();
     CreateRecordDataSets();
+    CreateDocumentServices();
 }
 
 TFAppDM::~TFAppDM()
@@ -383,7 +384,8 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
     const bool lost = code == 335544528 || (code >= 335544722 && code <= 335544727) ||
                       code == 335544741 || (E.sqlCode() == -902 && code == 335544721) ||
                       vorta::db::Database::isConnectionLoss(E);
-    const bool noPrivilege = E.sqlCode() == -551;
+    // A read that reports its own failure (a counter the user may not read) is not shown twice.
+    const bool noPrivilege = E.sqlCode() == -551 && !m_quietPrivilegeErrors;
     // A lost connection is reported once, by the lost-connection handler that ends the program.
     if (noPrivilege && !lost)
         vorta::ui::error(ServerErrorMessage(E));

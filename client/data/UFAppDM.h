@@ -1,5 +1,8 @@
 #pragma once
 
+#include "client/data/UModuleParams.h"
+
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,12 +10,16 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vorta::db {
+class AbstractDataSet;
 class DataSet;
 class DataSetsContainer;
 class Database;
 class Error;
+class Query;
 class SecurityService;
 class Transaction;
 enum class DataSetEvent;
@@ -37,12 +44,24 @@ extern const std::array<TEditDialogRow, 32> EditDialogTable;
 // What a post-error handler tells the data set to do next.
 using TDataAction = vorta::db::PostErrorAction;
 
+// The header values the invoice dialog asks for: date, number as typed, the reservation switch
+// (offered only for a sale) and the depot chosen; DepotKey stays null when none was chosen.
+struct TInvoiceHeader
+{
+    QDate Date;
+    QString Number;
+    bool OfferBackLog = true;
+    bool BackLog = false;
+    QVariant DepotKey;
+    QString DepotName;
+};
+
 // Protocol of the server security service, mapped from "Network Setting"/protocol.
 enum class TSecurityProtocol { Local, TCP, SPX, NamedPipe };
 
 // The application data module: the one database connection and its transactions, login, the
-// version check and upgrade, the per-user settings in the database, the record-editing protocol
-// and the shared lookup data sets.
+// version check and upgrade, the per-user settings in the database, the record-editing protocol,
+// the shared lookup data sets, the company options and the services that create documents.
 class TFAppDM : public QObject
 {
     Q_OBJECT
@@ -147,7 +166,57 @@ public:
     // The search data set on the read transaction, made on first use.
     vorta::db::DataSet* SearchSQL = nullptr;
 
+    // --- Options and document services (UFAppDMDocuments.cpp) ---
+
+    // The six document-number generators in the order the options dialog shows them.
+    static const QStringList& NumberGenerators();
+    // The generator's current value read through Generators; empty when it cannot be read
+    // (Message then holds the server's text).
+    std::optional<qint64> GetGeneratorValue(const QString& Name, QString* Message = nullptr);
+    // Sets one of NumberGenerators() to Value (0 or more) through DynamicSQL and commits it at
+    // once; 0, or -1 after showing the server's message.
+    int SetGeneratorValue(const QString& Name, qint64 Value);
+    // False when stock movements exist (REMAINDER has rows) or cannot be counted (after the
+    // server's message): the system currency then must not change.
+    bool CanChangeCurrency();
+
+    // A sale (kind 4) from a customer order / a receipt (kind 1) from a supply order: asks for
+    // the header through InvoiceDialog, runs the procedure in LockTrans and offers to open the
+    // new document.
+    void CreateSaleInvoice(int OrderKey, int CustomerKey, const QString& Currency,
+                           const QDate& Date);
+    void CreateInputInvoice(int OrderKey, int SupplierKey, const QString& Currency,
+                            const QDate& Date);
+    // The rate in force from one currency into another on the date; null when there is none.
+    QVariant GetCurs(const QString& From, const QString& To, const QDate& Date);
+    // Fills PRICECOST of a receipt or supply line (in edit or insert mode) from its prices and
+    // percentages.
+    void GetCostPrice(vorta::db::AbstractDataSet* Line);
+    // The cost price itself, rounded to cents: what GetCostPrice writes.
+    static double CostPrice(double PriceOriginal, double SaleDiscount, double TransportDuties,
+                            double CustomerDuties, double TaxDuties, int IDColor);
+
+    // Shows the invoice dialog over DepotDlg; true when the user confirmed. Installed by the
+    // shell (the dialog is a window); without it no document is created.
+    std::function<bool(TInvoiceHeader& Header)> InvoiceDialog;
+
+    // The one row of OPTIONS: every column written back, OP7 and VERDATA as read.
+    vorta::db::DataSet* Options = nullptr;
+    // Reads one generator named by the replaceable part GenName.
+    vorta::db::DataSet* Generators = nullptr;
+    // The rate in force of a currency pair on a date.
+    vorta::db::DataSet* OneAmountExchange = nullptr;
+    // Generator statements on TrWrite.
+    std::unique_ptr<vorta::db::Query> DynamicSQL;
+    // The creating procedures on LockTrans.
+    std::unique_ptr<vorta::db::Query> NewSaleInvoice;
+    std::unique_ptr<vorta::db::Query> NewInputInvoice;
+    // The document the last creation offered to open.
+    TModuleParams ModuleParams;
+
 signals:
+    // The user asked to open a document just created; the shell's dispatcher opens it.
+    void OpenDocumentRequested(const TModuleParams& Params);
     // A connection was made and the per-user values were restored from the database.
     void Connected();
     // The idle connection was closed with no dialog open: the windows over it must close.
@@ -156,6 +225,15 @@ signals:
     void ConnectionLost(const QString& Message);
 
 private:
+    void CreateDocumentServices();
+    // Runs a creating procedure in LockTrans and ends the transaction before anything is shown:
+    // committed when a key came back, rolled back otherwise. The key, or null (Failed tells an
+    // error, whose message has been shown, from a null result).
+    QVariant RunCreation(vorta::db::Query& Procedure, const QString& ResultName, bool& Failed);
+    // Asks for the header with the depot list open; false when cancelled or without a depot.
+    bool AskInvoiceHeader(TInvoiceHeader& Header);
+    void OfferDocument(int Kind, const QVariant& Key, const TInvoiceHeader& Header);
+
     void CreateConnection();
     void CreateUserProfile();
     // Gives the security service the user, password, server and protocol now in use.
@@ -174,6 +252,7 @@ private:
     QStringList m_securityParams;
     bool m_profileIsText = true;
     bool m_modalAtDisconnect = false;
+    bool m_quietPrivilegeErrors = false;
 };
 
 // The one application data module of the run.

@@ -31,10 +31,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -158,7 +160,13 @@ void TAppManagerDlg::FitToScreen()
         wanted.rwidth() += std::max(0, fields.width() - area.width())
                            + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
-    wanted = wanted.expandedTo(QSize(520, 360));
+    // Wide enough for every inner tab's caption, so that none hides behind scroll arrows.
+    int width = 520;
+    for (const QTabBar* bar : PageControl->findChildren<QTabBar*>()) {
+        if (bar->parentWidget() != PageControl)
+            width = std::max(width, bar->sizeHint().width() + 60);
+    }
+    wanted = wanted.expandedTo(QSize(width, 360));
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // The frame and the title bar stay on the screen too.

@@ -219,6 +219,8 @@ void TMasterForm::ConnectDataModule()
         if (SystemDM)
             SystemDM->SystemActionsUpdate();
     });
+    // Documents the data module has just created open through the dispatcher.
+    connect(FAppDM, &TFAppDM::OpenDocumentRequested, this, &TMasterForm::OpenDocumentWindow);
 }
 
 TMasterForm::TMasterForm(QWidget* parent) : QMainWindow(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/data/UModuleParams.h"
 #include "client/shell/UModuleContext.h"
 #include "client/shell/USlaveForm.h"
 
@@ -27,17 +28,6 @@ class OutlookBar;
 class StatusBar;
 class WindowButtonGroup;
 } // namespace vorta::widgets
-
-// The record that opens a document window: its kind (1 receipt, 2 write-off, 3 movement, 4 sale,
-// 5 customer order, 6 supply order), the document's key, number and date, and a caption suffix.
-struct TModuleParams
-{
-    qint32 Kind = 0;
-    qint32 Key = 0;
-    QString Number;
-    QDateTime Date;
-    QString TitleSuffix;
-};
 
 // One row of the module table: outlook list and item, the window class, kind 0 window / 1 dialog,
 // and how to create it (none while the module is not built: the item then has no row). The

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -93,6 +94,8 @@ public:
     static QString ReplaceStr(const QString& Text, const QString& Search, const QString& Replace);
     // Kind 0: the units of measure; kind 1: the currency codes.
     static void SetComboItems(QComboBox* Combo, int Kind);
+    // The entries SetComboItems gives (grid pick lists take them as well).
+    static QStringList ComboItems(int Kind);
     // Kind 0/1: units or currencies as entries and stored values (item data); 2: currencies only.
     static void SetComboValues(QComboBox* Combo, int Kind);
     // The node's text preceded by each ancestor's text and "\", empty for an invalid node.

@@ -97,12 +97,13 @@ QString TSystemDM::ReplaceStr(const QString& Text, const QString& Search, const 
 
 void TSystemDM::SetComboItems(QComboBox* Combo, int Kind)
 {
-    if (!Combo)
-        return;
-    if (Kind == 0)
-        Combo->addItems(kUnits);
-    else if (Kind == 1)
-        Combo->addItems(kCurrencies);
+    if (Combo)
+        Combo->addItems(ComboItems(Kind));
+}
+
+QStringList TSystemDM::ComboItems(int Kind)
+{
+    return Kind == 0 ? kUnits : Kind == 1 ? kCurrencies : QStringList();
 }
 
 void TSystemDM::SetComboValues(QComboBox* Combo, int Kind)

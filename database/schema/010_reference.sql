@@ -136,6 +136,9 @@ CREATE TABLE EXCHANGE (
   DISCRIPTION  BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_EXCHANGE PRIMARY KEY (IDCURRENCY1, IDCURRENCY2, IDDATE)
 );
+/* The latest rate of a pair on or before a date (MAX(IDDATE) per item in the catalogue's
+   selects) is read from the top of this index instead of scanning the pair's rates. */
+CREATE DESCENDING INDEX EXCHANGE_LATEST ON EXCHANGE (IDCURRENCY1, IDCURRENCY2, IDDATE);
 
 CREATE TABLE COMMODITY (
   IDKEY               INTEGER NOT NULL,

@@ -20,6 +20,11 @@ QDir DatabaseBuilder::defaultScriptDir(const QString& programDir)
     return QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR));
 }
 
+QString DatabaseBuilder::functionsScript(Functions functions)
+{
+    return functions == Functions::Udr ? QStringLiteral("udr.sql") : QStringLiteral("udf.sql");
+}
+
 void DatabaseBuilder::setProgress(std::function<void(const QString&)> progress)
 {
     m_progress = std::move(progress);
@@ -90,7 +95,7 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
     try {
         db.open();
         if (content != Content::Empty)
-            applyFile(db, QStringLiteral("udf.sql"));
+            applyFile(db, functionsScript(m_functions));
         if (content == Content::Schema || content == Content::Demo)
             applyFolder(db, QStringLiteral("schema"));
         if (content == Content::Demo) {
@@ -116,6 +121,19 @@ void DatabaseBuilder::addScaleData(db::Database& db, int items) const
 {
     if (items <= 0)
         throw db::Error(QStringLiteral("The scale must be a positive number of items"));
+    // The scripts book their stock rows and totals themselves, set by set, which the booking
+    // triggers allow SYSDBA only.
+    {
+        db::Transaction tr(db);
+        db::Query q(db, tr);
+        q.setSql(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        q.exec();
+        const QString user = q.next() ? q.value(0).toString().trimmed() : QString();
+        q.close();
+        tr.commit();
+        if (user != QStringLiteral("SYSDBA"))
+            throw db::Error(QStringLiteral("Scale data can only be added by SYSDBA, not by %1").arg(user));
+    }
     // The count is an integer we parsed ourselves, so putting it into the text is safe.
     const QString token = QStringLiteral("__SCALE__");
     const QStringList files = scriptFiles(QStringLiteral("scale"));

@@ -18,12 +18,19 @@ class DatabaseBuilder
 {
 public:
     enum class Content { Empty, Udf, Schema, Demo };
+    // Which declarations of the server library's functions a new database gets: the legacy
+    // external functions of VortaUDFLib (udf.sql) or the UDR routines of VortaUDR.so (udr.sql).
+    enum class Functions { Legacy, Udr };
 
     explicit DatabaseBuilder(QDir scriptDir);
 
     // The folder holding udf.sql, schema/, demo/ and scale/: beside the program when it is
     // there (installed layout, build tree), else the source tree the build was made from.
     static QDir defaultScriptDir(const QString& programDir);
+
+    void setFunctions(Functions functions) { m_functions = functions; }
+    // The script that declares the functions: "udf.sql" or "udr.sql".
+    static QString functionsScript(Functions functions);
 
     // Progress lines ("udf.sql", "schema/010_core.sql", ...) as each file is applied.
     void setProgress(std::function<void(const QString&)> progress);
@@ -49,6 +56,7 @@ private:
     QString readScript(const QString& relativePath) const;
 
     QDir m_dir;
+    Functions m_functions = Functions::Legacy;
     std::function<void(const QString&)> m_progress;
 };
 

@@ -34,12 +34,14 @@ QTextStream& err()
 int usage()
 {
     err() << "usage:\n"
-             "  vorta-db create FILE [--demo]\n"
+             "  vorta-db create FILE [--demo] [--functions legacy|udr]\n"
              "  vorta-db version FILE\n"
              "  vorta-db demo-data FILE --scale N\n"
              "  vorta-db backup FILE OUT\n"
              "  vorta-db restore IN FILE\n"
              "FILE is a database path (embedded) or host[/port]:path (a server).\n"
+             "--functions udr declares the server functions as UDR routines of VortaUDR.so\n"
+             "instead of the legacy external functions of VortaUDFLib.\n"
              "The user is ISC_USER (default SYSDBA), the password ISC_PASSWORD.\n";
     return 2;
 }
@@ -88,17 +90,34 @@ bool checkExistingLocalFile(const QString& path)
     return true;
 }
 
-int create(const DatabaseBuilder& builder, const QStringList& args)
+int create(DatabaseBuilder& builder, QStringList args)
 {
-    if (args.isEmpty() || args.size() > 2 || (args.size() == 2 && args[1] != QStringLiteral("--demo")))
+    if (args.isEmpty())
         return usage();
-    const QString path = args[0];
-    if (!checkNewLocalFile(path))
-        return 1;
-    const bool demo = args.size() == 2;
+    const QString path = args.takeFirst();
+    bool demo = false;
+    auto functions = DatabaseBuilder::Functions::Legacy;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == QStringLiteral("--demo") && !demo) {
+            demo = true;
+        } else if (option == QStringLiteral("--functions") && !args.isEmpty()) {
+            const QString set = args.takeFirst();
+            if (set == QStringLiteral("udr"))
+                functions = DatabaseBuilder::Functions::Udr;
+            else if (set != QStringLiteral("legacy"))
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (path.startsWith(QStringLiteral("--")) || !checkNewLocalFile(path))
+        return path.startsWith(QStringLiteral("--")) ? usage() : 1;
+    builder.setFunctions(functions);
     builder.create(path, connectionParams(), demo ? DatabaseBuilder::Content::Demo
                                                   : DatabaseBuilder::Content::Schema);
-    out() << "created " << path << (demo ? " with demo data" : "") << "\n";
+    out() << "created " << path << (demo ? " with demo data" : "")
+          << (functions == DatabaseBuilder::Functions::Udr ? " (UDR functions)" : "") << "\n";
     return 0;
 }
 

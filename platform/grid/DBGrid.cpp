@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "platform/grid/DBGridDelegate.h"
@@ -621,6 +622,26 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click on a pick-list cell takes the list's next entry instead of opening an editor.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const int column = index.isValid() ? columnOfSection(index.column()) : -1;
+    if (m_editing && column >= 0 && event->button() == Qt::LeftButton) {
+        const GridColumn& c = m_columns.at(column);
+        if (!c.pickList.isEmpty() && !c.readOnly && (model()->flags(index) & Qt::ItemIsEditable)) {
+            const QVariant raw = index.data(RawValueRole);
+            const int at = int(c.pickList.indexOf(c.displayForValue(raw, raw.toString())));
+            const int next = (at + 1) % int(c.pickList.size());
+            setCurrentIndex(index);
+            model()->setData(index, c.valueForPick(next), Qt::EditRole);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void DBGrid::setFlat(bool flat)

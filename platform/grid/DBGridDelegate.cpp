@@ -4,12 +4,57 @@
 #include <QDoubleSpinBox>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTreeView>
 
+#include "platform/db/AbstractDataSet.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DataSetModel.h"
 #include "platform/grid/GridRoles.h"
 #include "platform/widgets/ImageList.h"
 
 namespace vorta::grid {
+
+namespace {
+
+// The lookup field a cell shows, or null.
+db::Field* lookupField(const DBGrid* grid, const QModelIndex& index)
+{
+    const DataSetModel* model = grid->dataSetModel();
+    db::AbstractDataSet* ds = model ? model->dataSet() : nullptr;
+    if (!ds || index.column() < 0 || index.column() >= ds->fieldCount())
+        return nullptr;
+    db::Field* f = ds->field(index.column());
+    return f->isLookup() && f->lookupDataSet() ? f : nullptr;
+}
+
+// A drop-down list of the lookup data set's result texts, each carrying its key, under a title.
+QComboBox* lookupEditor(QWidget* parent, const db::Field& field, const GridColumn& column)
+{
+    auto* combo = new QComboBox(parent);
+    auto* items = new QStandardItemModel(combo);
+    items->setHorizontalHeaderLabels({column.dropDownTitle});
+    const db::AbstractDataSet* list = field.lookupDataSet();
+    const int key = list->fieldIndex(field.lookupKeyFields());
+    const int text = list->fieldIndex(field.lookupResultField());
+    if (list->isOpen() && key >= 0 && text >= 0) {
+        for (int r = 0; r < list->recordCount(); ++r) {
+            auto* item = new QStandardItem(list->displayText(r, text));
+            item->setData(list->value(r, key), Qt::UserRole);
+            items->appendRow(item);
+        }
+    }
+    auto* view = new QTreeView(combo);
+    view->setRootIsDecorated(false);
+    view->setHeaderHidden(column.dropDownTitle.isEmpty());
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    combo->setModel(items);
+    combo->setView(view);
+    combo->setMaxVisibleItems(std::max(1, column.dropDownRows));
+    return combo;
+}
+
+} // namespace
 
 DBGridDelegate::DBGridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -82,6 +127,8 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const GridColumn& c = m_grid->column(column);
     if (c.readOnly)
         return nullptr;
+    if (const db::Field* f = lookupField(m_grid, index))
+        return lookupEditor(parent, *f, c);
     if (c.editor == EditorKind::PickList || !c.pickList.isEmpty()) {
         auto* combo = new QComboBox(parent);
         combo->addItems(c.pickList);
@@ -110,6 +157,11 @@ void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     const int column = m_grid->columnOfSection(index.column());
     const QVariant raw = index.data(RawValueRole).isValid() ? index.data(RawValueRole)
                                                             : index.data(Qt::EditRole);
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && lookupField(m_grid, index)) {
+        // The key stored in the row picks the entry.
+        combo->setCurrentIndex(combo->findData(index.data(KeyValueRole), Qt::UserRole));
+        return;
+    }
     if (auto* combo = qobject_cast<QComboBox*>(editor); combo && column >= 0) {
         const GridColumn& c = m_grid->column(column);
         const QString shown = c.displayForValue(raw, raw.toString());
@@ -131,6 +183,11 @@ void DBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                   const QModelIndex& index) const
 {
     const int column = m_grid->columnOfSection(index.column());
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && lookupField(m_grid, index)) {
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentData(Qt::UserRole), KeyValueRole);
+        return;
+    }
     if (auto* combo = qobject_cast<QComboBox*>(editor); combo && column >= 0) {
         const QVariant value = m_grid->column(column).valueForPick(combo->currentIndex());
         if (value.isValid())

@@ -177,16 +177,26 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (row < 0 || row >= m_dataSet->recordCount() || index.column() >= m_dataSet->fieldCount())
         return {};
     const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_dataSet->displayText(row, column);
-    case Qt::EditRole:
-        return editValue(m_dataSet->field(column), m_dataSet->value(row, column));
-    case RawValueRole:
-        return m_dataSet->value(row, column);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_dataSet->field(column)->alignment());
-    default:
+    try {
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_dataSet->displayText(row, column);
+        case Qt::EditRole:
+            return editValue(m_dataSet->field(column), m_dataSet->value(row, column));
+        case RawValueRole:
+            return m_dataSet->value(row, column);
+        case KeyValueRole:
+            if (const db::Field* key = lookupKeyField(column))
+                return m_dataSet->value(row, key->index());
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(m_dataSet->field(column)->alignment());
+        default:
+            return {};
+        }
+    } catch (const db::Error&) {
+        // A value that can no longer be read (a blob of an ended transaction) shows empty;
+        // painting must not throw.
         return {};
     }
 }
@@ -216,14 +226,42 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (isOpen() && index.column() < m_dataSet->fieldCount() && m_dataSet->canModify()
-        && !m_dataSet->field(index.column())->isReadOnly())
+    if (!isOpen() || index.column() >= m_dataSet->fieldCount() || !m_dataSet->canModify())
+        return flags;
+    // A lookup cell is edited by choosing its key from the lookup data set.
+    const db::Field* key = lookupKeyField(index.column());
+    if (!m_dataSet->field(index.column())->isReadOnly() || (key && !key->isReadOnly()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
+const db::Field* DataSetModel::lookupKeyField(int column) const
+{
+    const db::Field* f = m_dataSet ? m_dataSet->field(column) : nullptr;
+    if (!f || !f->isLookup() || !f->lookupDataSet())
+        return nullptr;
+    const db::Field* key = m_dataSet->findField(f->keyFields());
+    return key && key->kind() == db::FieldKind::Data ? key : nullptr;
+}
+
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == KeyValueRole && checkIndex(index, CheckIndexOption::IndexIsValid) && isOpen()
+        && (flags(index) & Qt::ItemIsEditable)) {
+        const db::Field* key = lookupKeyField(index.column());
+        if (!key)
+            return false;
+        return setData(this->index(index.row(), key->index()), value, Qt::EditRole);
+    }
+    // Text given to a lookup cell (a paste) picks the lookup row showing that text.
+    if (role == Qt::EditRole && checkIndex(index, CheckIndexOption::IndexIsValid) && isOpen()) {
+        if (lookupKeyField(index.column())) {
+            const db::Field* f = m_dataSet->field(index.column());
+            const QVariant k = f->lookupDataSet()->lookup(f->lookupResultField(), {value},
+                                                          f->lookupKeyFields());
+            return !k.isNull() && setData(index, k, KeyValueRole);
+        }
+    }
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || !isOpen()
         || !(flags(index) & Qt::ItemIsEditable))
         return false;

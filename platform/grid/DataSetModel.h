@@ -58,6 +58,8 @@ private:
     // The data set's row behind a model row; while the views are told of an insert or removal
     // that the data set has already made, the rows still read as they were (-1: a removed row).
     int sourceRow(int row) const;
+    // The key field of a lookup column, or null for any other column.
+    const db::Field* lookupKeyField(int column) const;
 
     QPointer<db::AbstractDataSet> m_dataSet;
     int m_rows = 0;

@@ -46,6 +46,10 @@ public:
     double maxValue = 0; // minValue == maxValue: no limit
     double step = 1;
     int decimals = 0;
+    // A lookup column is edited through a drop-down list of its lookup data set: the list's
+    // title and how many rows it shows at once.
+    QString dropDownTitle;
+    int dropDownRows = 12;
 
     FooterKind footer = FooterKind::None;
     QString footerText;          // for StaticText

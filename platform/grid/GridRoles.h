@@ -14,6 +14,8 @@ enum GridRole {
     FieldReadOnlyRole,
     // Header data: how many characters wide the field shows by default.
     FieldDisplayWidthRole,
+    // A lookup cell: the key its row holds (data) or is given (setData).
+    KeyValueRole,
 };
 
 } // namespace vorta::grid

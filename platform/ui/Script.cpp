@@ -40,6 +40,12 @@ Script& Script::answer(Button button)
     return *this;
 }
 
+Script& Script::onMessage(MessageObserver observer)
+{
+    m_observers.append(std::move(observer));
+    return *this;
+}
+
 Script& Script::onDialog(const QString& name, DialogHandler handler, int times)
 {
     m_handlers.append({name, std::move(handler), times});
@@ -100,6 +106,7 @@ QStringList Script::texts() const
 void Script::clear()
 {
     m_answers.clear();
+    m_observers.clear();
     m_handlers.clear();
     m_files.clear();
     m_styles.clear();
@@ -110,6 +117,8 @@ void Script::clear()
 
 Button Script::takeMessage(Icon icon, const QString& text, Buttons buttons)
 {
+    for (const MessageObserver& observer : std::as_const(m_observers))
+        observer(icon, text);
     Button answer = escapeButton(buttons);
     if (m_answers.isEmpty()) {
         m_problems.append(QStringLiteral("unanswered %1 message: %2").arg(toString(icon), text));

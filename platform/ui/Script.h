@@ -37,6 +37,9 @@ public:
     // Fills the dialog's widgets and accepts or rejects it (or leaves it open, which counts
     // as cancelled).
     using DialogHandler = std::function<void(QDialog&)>;
+    // Runs while a message is up, before its answer is given (what the program has done by the
+    // time the user reads it).
+    using MessageObserver = std::function<void(Icon icon, const QString& text)>;
 
     Script();
     ~Script();
@@ -47,6 +50,7 @@ public:
 
     // Queues the answer to the next message box.
     Script& answer(Button button);
+    Script& onMessage(MessageObserver observer);
     // Handles dialogs whose object name or class name (with or without namespace, or any base
     // class) is name; times < 0 handles every such dialog, otherwise that many.
     Script& onDialog(const QString& name, DialogHandler handler, int times = -1);
@@ -98,6 +102,7 @@ private:
 
     Script* m_previous = nullptr;
     QQueue<Button> m_answers;
+    QList<MessageObserver> m_observers;
     QList<Handler> m_handlers;
     QQueue<FileAnswer> m_files;
     QQueue<StyleAnswer> m_styles;

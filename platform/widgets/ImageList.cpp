@@ -72,8 +72,8 @@ constexpr Entry kTable[] = {
     {46, "go-home", "folder-red"},
     {47, "view-calendar-day", "view-calendar"},
     {48, "user-identity", "im-user"},
-    {49, "system-help", "help-about"},
-    {50, "help-about", "dialog-information"},
+    {49, "insert-image", "image-x-generic"},
+    {50, "format-currency", "view-refresh"},
     {51, "format-number-percent", "tag"},
     {52, "tag", "view-filter"},
     {53, "user-trash", "edit-delete"},
@@ -85,6 +85,7 @@ constexpr Entry kTable[] = {
     {59, "edit-copy", "edit-paste"},
     {60, "office-chart-line", "view-statistics"},
     {61, "view-preview", "document-preview"},
+    {63, "text-rtf", "x-office-document"},
 };
 
 const Entry* findEntry(int number)

@@ -120,6 +120,9 @@ TEST(VortaDb, RefusalsLeaveFilesAloneWithAClearMessage)
         {{QStringLiteral("demo-data"), existing, QStringLiteral("--scale"), QStringLiteral("-3")},
          QStringLiteral("positive")},
         {{QStringLiteral("frobnicate")}, QStringLiteral("usage")},
+        {{QStringLiteral("create"), dir.filePath(QStringLiteral("f.fdb")), QStringLiteral("--functions"),
+          QStringLiteral("native")},
+         QStringLiteral("usage")},
     };
     for (const Case& c : cases) {
         const ToolRun r = vortaDb(c.args);
@@ -130,6 +133,67 @@ TEST(VortaDb, RefusalsLeaveFilesAloneWithAClearMessage)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("not a database"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("r.fdb"))));
+}
+
+// The first row's columns of a statement, as text.
+QStringList firstRow(const QString& path, const QString& sql)
+{
+    vorta::db::Database db;
+    db.setDatabaseName(path);
+    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")});
+    db.open();
+    vorta::db::Transaction tr(db);
+    vorta::db::Query q(db, tr);
+    q.setParamCheck(false);
+    q.setSql(sql);
+    q.exec();
+    QStringList row;
+    if (q.next())
+        for (int i = 0; i < q.fieldCount(); ++i)
+            row << (q.value(i).isNull() ? QStringLiteral("<NULL>") : q.value(i).toString());
+    q.close();
+    tr.commit();
+    return row;
+}
+
+TEST(VortaDb, UdrFunctionsAnswerAsTheLegacyOnes)
+{
+    QTemporaryDir dir;
+    const QString legacy = dir.filePath(QStringLiteral("legacy.fdb"));
+    const QString udr = dir.filePath(QStringLiteral("udr.fdb"));
+    ToolRun r = vortaDb({QStringLiteral("create"), legacy, QStringLiteral("--demo")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = vortaDb({QStringLiteral("create"), udr, QStringLiteral("--functions"), QStringLiteral("udr"),
+                 QStringLiteral("--demo")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const QString kinds = QStringLiteral(
+        "SELECT SUM(IIF(RDB$ENGINE_NAME = 'UDR', 1, 0)), SUM(IIF(RDB$MODULE_NAME IS NOT NULL, 1, 0)) "
+        "FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME STARTING WITH 'F_'");
+    EXPECT_EQ(firstRow(legacy, kinds), (QStringList{QStringLiteral("0"), QStringLiteral("75")}));
+    EXPECT_EQ(firstRow(udr, kinds), (QStringList{QStringLiteral("75"), QStringLiteral("0")}));
+
+    // The demo company's own rows through functions of every family, NULLs included.
+    const QStringList queries = {
+        QStringLiteral("SELECT SUM(f_DoubleAbs(PRICEPRIVATE - 1000)), MAX(f_Truncate(PRICEOWNER)), "
+                       "MAX(f_ProperCase(TEXT)), MIN(f_Left(TEXT, 3)), SUM(f_StringLength(TEXTADD)), "
+                       "MAX(f_GenerateSndxIndex(CODEOWNER)), SUM(f_BlobSize(DISCRIPTION)), "
+                       "MAX(f_BlobLeft(DISCRIPTION, 5)) FROM COMMODITYDETAILS"),
+        QStringLiteral("SELECT f_Year(NULL), f_AddMonth(NULL, 1), f_Left(NULL, 2), f_IntegerAbs(NULL), "
+                       "f_DoubleAbs(NULL), f_StringLength(''), f_BlobAsPChar(NULL), "
+                       "f_BlobRight(NULL, 2), f_PadLeft(NULL, '*', 3) FROM RDB$DATABASE"),
+        QStringLiteral("SELECT f_BlobAsPChar(f_StrBlob(f_CRLF() || 'x')), f_CMonthLong(CURRENT_DATE), "
+                       "f_EvaluateExpression('1 + 1 = 2', ''), f_IBPassword('masterkey') FROM RDB$DATABASE"),
+        // Arguments the engine converts first: padded CHARs, rounded numbers, texts as numbers.
+        QStringLiteral("SELECT f_StringLength(CAST('ab' AS CHAR(5))), f_IntegerAbs(-2.7), f_DoubleAbs('3.5'), "
+                       "f_Left('abcdef', 2.5), f_rTrim(CAST('x' AS CHAR(4))) || '|', f_Character(0), "
+                       "f_FixedPoint(NULL, 2), f_WOY(NULL), f_PadRight('', '', 3) || '|' FROM RDB$DATABASE"),
+    };
+    for (const QString& sql : queries) {
+        const QStringList expected = firstRow(legacy, sql);
+        ASSERT_FALSE(expected.isEmpty()) << sql.toStdString();
+        EXPECT_EQ(firstRow(udr, sql), expected) << sql.toStdString();
+    }
 }
 
 TEST(DatabaseBuilder, HalfMadeDatabaseIsRemoved)

@@ -13,27 +13,29 @@
 
 namespace vorta::test {
 
-dbtool::DatabaseBuilder TestDatabase::builder()
+dbtool::DatabaseBuilder TestDatabase::builder(Functions functions)
 {
-    return dbtool::DatabaseBuilder(QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR)));
+    dbtool::DatabaseBuilder made(QDir(QStringLiteral(VORTA_SOURCE_DATABASE_DIR)));
+    made.setFunctions(functions);
+    return made;
 }
 
-TestDatabase::TestDatabase(Content content) : m_dir(std::make_unique<QTemporaryDir>())
+TestDatabase::TestDatabase(Content content, Functions functions) : m_dir(std::make_unique<QTemporaryDir>())
 {
     if (!m_dir->isValid())
         throw std::runtime_error("TestDatabase: no temporary folder");
     m_path = m_dir->filePath(QStringLiteral("test.fdb"));
     m_connection = m_path;
     m_params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251")};
-    builder().create(m_connection, m_params, content);
+    builder(functions).create(m_connection, m_params, content);
 }
 
-TestDatabase::TestDatabase(const TestServer& server, Content content)
+TestDatabase::TestDatabase(const TestServer& server, Content content, Functions functions)
 {
     m_path = server.dataDir() + QStringLiteral("/test-%1.fdb").arg(quintptr(this), 0, 16);
     m_connection = server.url(m_path);
     m_params = TestServer::sysdbaParams();
-    builder().create(m_connection, m_params, content);
+    builder(functions).create(m_connection, m_params, content);
 
     // The role for privilege tests lives in the database, granted to the second user.
     auto db = connect();

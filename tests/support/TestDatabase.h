@@ -24,9 +24,11 @@ class TestDatabase
 {
 public:
     using Content = dbtool::DatabaseBuilder::Content;
+    using Functions = dbtool::DatabaseBuilder::Functions;
 
-    explicit TestDatabase(Content content = Content::Schema);
-    TestDatabase(const TestServer& server, Content content = Content::Schema);
+    explicit TestDatabase(Content content = Content::Schema, Functions functions = Functions::Legacy);
+    TestDatabase(const TestServer& server, Content content = Content::Schema,
+                 Functions functions = Functions::Legacy);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -41,8 +43,8 @@ public:
     // An open connection to this database, with params() or the lines given.
     std::unique_ptr<db::Database> connect(const QStringList& params = {}) const;
 
-    // The builder over the source tree's database folder.
-    static dbtool::DatabaseBuilder builder();
+    // The builder over the source tree's database folder, declaring the functions given.
+    static dbtool::DatabaseBuilder builder(Functions functions = Functions::Legacy);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -81,4 +81,17 @@ TEST(Exports, UnloadAndLoadAgainWhileThreadsHaveStorage)
     }
 }
 
+// The UDR module shows the engine its plugin entry point and nothing else: neither the legacy
+// entry points nor the frame's helpers.
+TEST(Exports, TheUdrModuleExportsOnlyThePluginEntryPoint)
+{
+    void* module = dlopen(VORTA_UDR_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "firebird_udr_plugin"), nullptr);
+    for (const std::string& name : DeclaredEntryPoints())
+        EXPECT_EQ(dlsym(module, name.c_str()), nullptr) << name;
+    EXPECT_EQ(dlsym(module, "ReturnString"), nullptr);
+    dlclose(module);
+}
+
 } // namespace

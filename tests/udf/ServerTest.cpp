@@ -11,6 +11,7 @@
 
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
+#include "tests/udf/UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -68,10 +69,15 @@ void Client(const TestDatabase& database, int id, std::atomic<int>& failures,
     }
 }
 
-TEST(UdfServer, ClientsAtOnceEachGetTheirOwnResults)
+// A private server of its own for each declaration set.
+class UdfServer : public ::testing::TestWithParam<FunctionSet>
+{
+};
+
+TEST_P(UdfServer, ClientsAtOnceEachGetTheirOwnResults)
 {
     TestServer server;
-    TestDatabase database(server, TestDatabase::Content::Udf);
+    TestDatabase database(server, TestDatabase::Content::Udf, GetParam());
     std::atomic<int> failures{0};
     std::atomic<int> checked{0};
     std::vector<std::thread> clients;
@@ -82,5 +88,7 @@ TEST(UdfServer, ClientsAtOnceEachGetTheirOwnResults)
     EXPECT_EQ(checked.load(), Clients * Rounds);
     EXPECT_EQ(failures.load(), 0);
 }
+
+VORTA_UDF_SQL_SETS(UdfServer);
 
 } // namespace

@@ -15,14 +15,13 @@ using vorta::db::Transaction;
 
 namespace {
 
-// One embedded database for the program, holding only the library's declarations, a table of
-// every day from 1900 to 2100 and a table of sample strings.
+// One embedded database per declaration set, holding only the library's declarations, a table
+// of every day from 1900 to 2100 and a table of sample strings.
 class UdfSql : public UdfSqlFixture
 {
 protected:
-    static void SetUpTestSuite()
+    void Prepare() override
     {
-        OpenDatabase();
         Run(u"CREATE TABLE DAYS (D DATE NOT NULL)"_s);
         Run(u"CREATE TABLE STRS (S VARCHAR(100) NOT NULL)"_s);
         Run(u"EXECUTE BLOCK AS DECLARE D DATE = '1900-01-01'; BEGIN "
@@ -51,11 +50,9 @@ protected:
     }
 };
 
-TEST_F(UdfSql, EveryEntryPointIsDeclared)
+TEST_P(UdfSql, EveryEntryPointIsDeclared)
 {
-    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM RDB$FUNCTIONS "
-                     u"WHERE TRIM(RDB$MODULE_NAME) = 'VortaUDFLib'"_s)
-                  .toInt(),
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE "_s + OwnFunctionsCondition()).toInt(),
               75);
     // The names other code uses, in whatever case it writes them.
     EXPECT_EQ(Scalar(u"SELECT f_truncate(-3.9) FROM RDB$DATABASE"_s).toInt(), -3);
@@ -71,7 +68,7 @@ struct SqlCase
 
 // Each function once through the server, so that every declaration's argument and result kinds
 // are seen to match the entry point.
-TEST_F(UdfSql, FunctionsAnswerThroughTheServer)
+TEST_P(UdfSql, FunctionsAnswerThroughTheServer)
 {
     const SqlCase cases[] = {
         {"f_AddMonth(TIMESTAMP '2002-01-31 10:11:12', 1)", "2002-02-28 10:11:12"},
@@ -139,7 +136,7 @@ TEST_F(UdfSql, FunctionsAnswerThroughTheServer)
 }
 
 // Date parts agree with the server's own EXTRACT on every day of two centuries.
-TEST_F(UdfSql, DatePartsAgreeWithExtractFrom1900To2100)
+TEST_P(UdfSql, DatePartsAgreeWithExtractFrom1900To2100)
 {
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM DAYS"_s).toInt(), 73414);
     const QString mismatches = u"SELECT COUNT(*) FROM DAYS WHERE "
@@ -155,7 +152,7 @@ TEST_F(UdfSql, DatePartsAgreeWithExtractFrom1900To2100)
 // Calendar arithmetic agrees with DATEADD and DATEDIFF where their rules coincide: the day of
 // the month is held at the end of a shorter month, and ages count whole calendar units. Only
 // from 29 February do they part: DATEADD moves it to the last day of the target month.
-TEST_F(UdfSql, CalendarArithmeticAgreesWithDateaddAndDatediff)
+TEST_P(UdfSql, CalendarArithmeticAgreesWithDateaddAndDatediff)
 {
     const QString mismatches =
         u"SELECT COUNT(*) FROM DAYS A CROSS JOIN (SELECT -25 N FROM RDB$DATABASE UNION ALL "
@@ -172,7 +169,7 @@ TEST_F(UdfSql, CalendarArithmeticAgreesWithDateaddAndDatediff)
 
 // String cuts agree with the server's LEFT, RIGHT, SUBSTRING, POSITION and CHAR_LENGTH for
 // every sample and every count from 0 to 40.
-TEST_F(UdfSql, StringCutsAgreeWithTheBuiltIns)
+TEST_P(UdfSql, StringCutsAgreeWithTheBuiltIns)
 {
     const QString counts =
         u"(SELECT 0 N FROM RDB$DATABASE UNION ALL SELECT 1 FROM RDB$DATABASE UNION ALL "
@@ -195,7 +192,7 @@ TEST_F(UdfSql, StringCutsAgreeWithTheBuiltIns)
     EXPECT_EQ(Scalar(mismatches).toInt(), 0);
 }
 
-TEST_F(UdfSql, NumbersAgreeWithTheBuiltIns)
+TEST_P(UdfSql, NumbersAgreeWithTheBuiltIns)
 {
     const QString mismatches =
         u"SELECT COUNT(*) FROM DAYS WHERE "
@@ -208,5 +205,7 @@ TEST_F(UdfSql, NumbersAgreeWithTheBuiltIns)
         u"f_Character(EXTRACT(YEARDAY FROM D) / 2 + 1) <> ASCII_CHAR(EXTRACT(YEARDAY FROM D) / 2 + 1)"_s;
     EXPECT_EQ(Scalar(mismatches).toInt(), 0);
 }
+
+VORTA_UDF_SQL_SETS(UdfSql);
 
 } // namespace

@@ -9,8 +9,10 @@ using vorta::db::Query;
 using vorta::db::Transaction;
 using vorta::test::TestDatabase;
 
-std::unique_ptr<TestDatabase> UdfSqlFixture::s_database;
-std::unique_ptr<vorta::db::Database> UdfSqlFixture::s_db;
+vorta::test::TestDatabase* UdfSqlFixture::s_database = nullptr;
+vorta::db::Database* UdfSqlFixture::s_db = nullptr;
+FunctionSet UdfSqlFixture::s_set = FunctionSet::Legacy;
+std::map<FunctionSet, UdfSqlFixture::TOpen> UdfSqlFixture::s_open;
 
 namespace {
 
@@ -38,17 +40,37 @@ QVariant execute(vorta::db::Database& db, const QString& sql,
 
 } // namespace
 
-void UdfSqlFixture::OpenDatabase(const vorta::test::TestServer* server)
+std::string FunctionSetName(const ::testing::TestParamInfo<FunctionSet>& info)
 {
-    s_database = server ? std::make_unique<TestDatabase>(*server, TestDatabase::Content::Udf)
-                        : std::make_unique<TestDatabase>(TestDatabase::Content::Udf);
-    s_db = s_database->connect();
+    return info.param == FunctionSet::Udr ? "Udr" : "Legacy";
 }
 
-void UdfSqlFixture::CloseDatabase()
+void UdfSqlFixture::SetUp()
 {
-    s_db.reset();
-    s_database.reset();
+    s_set = GetParam();
+    TOpen& open = s_open[s_set];
+    const bool made = !open.Database;
+    if (made) {
+        const vorta::test::TestServer* server = Server();
+        open.Database =
+            server ? std::make_unique<TestDatabase>(*server, TestDatabase::Content::Udf, s_set)
+                   : std::make_unique<TestDatabase>(TestDatabase::Content::Udf, s_set);
+        open.Connection = open.Database->connect();
+    }
+    s_database = open.Database.get();
+    s_db = open.Connection.get();
+    if (made)
+        Prepare();
+}
+
+void UdfSqlFixture::CloseDatabases()
+{
+    s_db = nullptr;
+    s_database = nullptr;
+    // Connections go before their databases.
+    for (auto& [set, open] : s_open)
+        open.Connection.reset();
+    s_open.clear();
 }
 
 void UdfSqlFixture::Run(const QString& sql)
@@ -64,4 +86,12 @@ QVariant UdfSqlFixture::Scalar(const QString& sql)
 QVariant UdfSqlFixture::FirstValue(const QString& sql, const std::function<void(Query&)>& bind)
 {
     return execute(*s_db, sql, bind, true);
+}
+
+QString UdfSqlFixture::OwnFunctionsCondition()
+{
+    return s_set == FunctionSet::Udr
+               ? QStringLiteral(
+                     "RDB$ENGINE_NAME = 'UDR' AND RDB$ENTRYPOINT STARTING WITH 'VortaUDR.so!'")
+               : QStringLiteral("TRIM(RDB$MODULE_NAME) = 'VortaUDFLib'");
 }

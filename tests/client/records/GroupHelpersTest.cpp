@@ -1,9 +1,9 @@
-#include "tests/client/records/RecordsFixture.h"
 #include "client/data/UFAppDM.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Script.h"
+#include "tests/client/records/RecordsFixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -90,6 +90,26 @@ TEST_F(RecordsTest, GroupWhoseSecondMemberFailsOpensTheOthersAndShowsOneMessage)
     ASSERT_EQ(refresh.messages().size(), 1);
     EXPECT_FALSE(refresh.messages().first().text.endsWith(u"Second"_s));
     EXPECT_TRUE(first->isOpen());
+}
+
+TEST_F(RecordsTest, ALongOpenShowsTheRowsReadOnTheProgressBar)
+{
+    auto numbers =
+        makeDataSet(u"Numbers"_s, u"with recursive N as (select 1 as I from RDB$DATABASE union all "
+                                  "select I + 1 from N where I < 1000) select I from N"_s);
+    QProgressBar bar;
+    SystemDM->SetProgressBar(&bar);
+    QString shown;
+    numbers->setHandler(DataSetEvent::AfterOpen,
+                        [&shown, &bar](vorta::db::AbstractDataSet&) { shown = bar.text(); });
+    ASSERT_EQ(SystemDM->OpenDataSet({numbers.get()}, true), 0);
+    EXPECT_EQ(numbers->recordCount(), 1000);
+    // The first report comes after 256 rows; later ones as time goes by.
+    EXPECT_TRUE(shown.startsWith(u"Записей: "_s)) << shown.toStdString();
+    EXPECT_GE(shown.mid(9).toInt(), 256);
+    // The group done, the bar shows its percentage again.
+    EXPECT_EQ(bar.format(), u"%p%"_s);
+    SystemDM->SetProgressBar(nullptr);
 }
 
 TEST_F(RecordsTest, PrepareChecksStatementsWithoutOpening)

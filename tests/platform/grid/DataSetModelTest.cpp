@@ -1,16 +1,18 @@
-#include <QAbstractItemModelTester>
-#include <QHeaderView>
-#include <QSignalSpy>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include "tests/platform/grid/GridTestMain.h"
-#include "tests/platform/grid/TableDataSet.h"
-#include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
+
+#include "platform/grid/DBGrid.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridRoles.h"
+#include "tests/platform/grid/GridTestMain.h"
+#include "tests/platform/grid/TableDataSet.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace vorta::grid;
@@ -277,6 +279,81 @@ TEST_F(DataSetModelTest, PastedRowsArePostedOneByOne)
     ds->close();
     ds->open();
     EXPECT_EQ(ds->recordCount(), 6) << "written to the source";
+}
+
+} // namespace
+
+namespace {
+
+// A lookup column is edited through a drop-down list of its lookup data set: the list carries
+// the column's title and shows twelve rows, and the key of the chosen entry goes into the row.
+TEST_F(DataSetModelTest, LookupColumnIsEditedThroughADropDownOfItsLookupDataSet)
+{
+    TableDataSet colors(u"Colors"_s,
+                        {{u"IDKEY"_s, FieldType::Integer}, {u"TEXT"_s, FieldType::String}},
+                        {{0, u"Красный"_s}, {1, u"Синий"_s}});
+    colors.open();
+    auto orders = makeOrders();
+    orders->close();
+    vorta::db::Field* look =
+        orders->addField(u"LookColor"_s, FieldType::String, vorta::db::FieldKind::Lookup, 20);
+    look->setLookup(u"IDCOLOR"_s, &colors, u"IDKEY"_s, u"TEXT"_s);
+    orders->open();
+    DataSetModel lookupModel(orders.get());
+    DBGrid grid;
+    grid.setModel(&lookupModel);
+    GridColumn column(u"LookColor"_s, u"Поставка"_s);
+    column.dropDownTitle = u"Тип поставки"_s;
+    grid.setColumns({GridColumn(u"TEXT"_s), column});
+    grid.setEditing(true);
+    const int field = orders->fieldIndex(u"LookColor"_s);
+    const QModelIndex cell = lookupModel.index(0, field);
+    EXPECT_EQ(cell.data().toString(), u"Красный"_s);
+    EXPECT_TRUE(lookupModel.flags(cell) & Qt::ItemIsEditable);
+
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(grid.itemDelegate()->createEditor(&grid, option, cell));
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->maxVisibleItems(), 12);
+    EXPECT_EQ(combo->model()->headerData(0, Qt::Horizontal).toString(), u"Тип поставки"_s);
+    ASSERT_EQ(combo->count(), 2);
+    grid.itemDelegate()->setEditorData(combo, cell);
+    EXPECT_EQ(combo->currentText(), u"Красный"_s);
+    combo->setCurrentIndex(1);
+    grid.itemDelegate()->setModelData(combo, &lookupModel, cell);
+    EXPECT_EQ(orders->value(u"IDCOLOR"_s).toInt(), 1);
+    EXPECT_EQ(cell.data().toString(), u"Синий"_s);
+    // Text pasted into the cell picks the entry showing it; an unknown text is refused.
+    EXPECT_TRUE(lookupModel.setData(cell, u"Красный"_s));
+    EXPECT_EQ(orders->value(u"IDCOLOR"_s).toInt(), 0);
+    EXPECT_FALSE(lookupModel.setData(cell, u"Зелёный"_s));
+}
+
+// A double click on a pick-list cell takes the list's next entry, the last one wrapping round.
+TEST_F(DataSetModelTest, DoubleClickOnAPickListCellTakesTheNextEntry)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    GridColumn text(u"TEXT"_s);
+    text.pickList = QStringList{u"Болт"_s, u"Гайка"_s, u"Шайба"_s};
+    grid.setColumns({text});
+    grid.setEditing(true);
+    grid.resize(400, 300);
+    grid.show();
+    auto doubleClick = [&grid](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, 1));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    doubleClick(0);
+    EXPECT_EQ(model->index(0, 1).data().toString(), u"Гайка"_s);
+    doubleClick(2);
+    EXPECT_EQ(model->index(2, 1).data().toString(), u"Болт"_s);
+    // Outside grid editing a double click changes nothing.
+    ds->cancel();
+    grid.setEditing(false);
+    doubleClick(1);
+    EXPECT_EQ(model->index(1, 1).data().toString(), u"Гайка"_s);
 }
 
 } // namespace

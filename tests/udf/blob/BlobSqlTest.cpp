@@ -19,13 +19,12 @@ using vorta::db::Transaction;
 
 namespace {
 
-// One embedded database for the program with a table of blobs of known segments.
+// One embedded database per declaration set with a table of blobs of known segments.
 class BlobSql : public UdfSqlFixture
 {
 protected:
-    static void SetUpTestSuite()
+    void Prepare() override
     {
-        OpenDatabase();
         Run(u"CREATE TABLE BLOBS (ID INTEGER NOT NULL PRIMARY KEY, B BLOB SUB_TYPE 0)"_s);
         const std::string big(65536, 'x');
         std::string bigLastChanged = big;
@@ -89,7 +88,7 @@ struct SqlCase
     const char* expected;
 };
 
-TEST_F(BlobSql, ReadsPiecesAndLinesOfRealBlobs)
+TEST_P(BlobSql, ReadsPiecesAndLinesOfRealBlobs)
 {
     const SqlCase cases[] = {
         {"f_BlobAsPChar(B)", 1, "line1\r\nline2"},
@@ -116,7 +115,7 @@ TEST_F(BlobSql, ReadsPiecesAndLinesOfRealBlobs)
             << c.expression << " of blob " << c.id;
 }
 
-TEST_F(BlobSql, SizesOfRealBlobs)
+TEST_P(BlobSql, SizesOfRealBlobs)
 {
     EXPECT_EQ(Scalar(u"SELECT f_BlobSize(B) FROM BLOBS WHERE ID = 4"_s).toInt(), 65536);
     EXPECT_EQ(Scalar(u"SELECT f_BlobSegmentCount(B) FROM BLOBS WHERE ID = 4"_s).toInt(), 3);
@@ -125,7 +124,7 @@ TEST_F(BlobSql, SizesOfRealBlobs)
     EXPECT_EQ(Scalar(u"SELECT f_BlobSegmentCount(B) FROM BLOBS WHERE ID = 10"_s).toInt(), 0);
 }
 
-TEST_F(BlobSql, BinaryComparisonReadsBothBlobsToTheEnd)
+TEST_P(BlobSql, BinaryComparisonReadsBothBlobsToTheEnd)
 {
     const auto compare = [](int a, int b) {
         return Scalar(u"SELECT f_BlobBinCmp(X.B, Y.B) FROM BLOBS X, BLOBS Y WHERE X.ID = "_s +
@@ -141,7 +140,7 @@ TEST_F(BlobSql, BinaryComparisonReadsBothBlobsToTheEnd)
     EXPECT_EQ(compare(9, 9), 0);
 }
 
-TEST_F(BlobSql, StrBlobWritesTheTextIntoANewBlob)
+TEST_P(BlobSql, StrBlobWritesTheTextIntoANewBlob)
 {
     // The result blob is the server's: SQL names only the text.
     EXPECT_EQ(
@@ -152,5 +151,7 @@ TEST_F(BlobSql, StrBlobWritesTheTextIntoANewBlob)
     EXPECT_EQ(Scalar(u"SELECT f_BlobSegmentCount(B) FROM BLOBS WHERE ID = 9"_s).toInt(), 1);
     Run(u"UPDATE BLOBS SET B = NULL WHERE ID = 9"_s);
 }
+
+VORTA_UDF_SQL_SETS(BlobSql);
 
 } // namespace

@@ -21,7 +21,7 @@ using vorta::db::Transaction;
 
 namespace {
 
-// One embedded database for the program holding the library's declarations.
+// One embedded database per declaration set holding the library's declarations.
 class MiscSql : public UdfSqlFixture
 {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
+TEST_P(MiscSql, EvaluateExpressionInsideTheEngine)
 {
     const struct
     {
@@ -60,7 +60,7 @@ TEST_F(MiscSql, EvaluateExpressionInsideTheEngine)
     }
 }
 
-TEST_F(MiscSql, CycleConditionsOverTimestamps)
+TEST_P(MiscSql, CycleConditionsOverTimestamps)
 {
     EXPECT_EQ(
         Scalar(u"SELECT f_ValidateCycleExpression('AND 12 >=3', 1) FROM RDB$DATABASE"_s).toInt(),
@@ -83,7 +83,7 @@ TEST_F(MiscSql, CycleConditionsOverTimestamps)
               0);
 }
 
-TEST_F(MiscSql, TraceFileAndTemporaryFolder)
+TEST_P(MiscSql, TraceFileAndTemporaryFolder)
 {
     const QString temp = Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString();
     ASSERT_FALSE(temp.isEmpty());
@@ -106,7 +106,7 @@ TEST_F(MiscSql, TraceFileAndTemporaryFolder)
     file.remove();
 }
 
-TEST_F(MiscSql, TraceCannotEmptyAnOpenDatabase)
+TEST_P(MiscSql, TraceCannotEmptyAnOpenDatabase)
 {
     // A file the trace did not make is refused, and nothing is written into it.
     const qint64 size = QFileInfo(s_database->path()).size();
@@ -118,7 +118,7 @@ TEST_F(MiscSql, TraceCannotEmptyAnOpenDatabase)
     EXPECT_GT(Scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS"_s).toInt(), 0);
 }
 
-TEST_F(MiscSql, SecurityHelpers)
+TEST_P(MiscSql, SecurityHelpers)
 {
     const QString hash = Scalar(u"SELECT f_IBPassword('masterkey') FROM RDB$DATABASE"_s).toString();
     EXPECT_EQ(hash.size(), 11);
@@ -136,5 +136,7 @@ TEST_F(MiscSql, SecurityHelpers)
             .toInt(),
         100007);
 }
+
+VORTA_UDF_SQL_SETS(MiscSql);
 
 } // namespace

@@ -22,20 +22,17 @@ using vorta::test::TestServer;
 
 namespace {
 
-// A private server and a database on it holding the library's declarations.
+// A private server and a database per declaration set on it holding the library's declarations.
 class ServerSql : public UdfSqlFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<TestServer>();
-        OpenDatabase(s_server.get());
-    }
+    static void SetUpTestSuite() { s_server = std::make_unique<TestServer>(); }
     static void TearDownTestSuite()
     {
-        CloseDatabase();
+        CloseDatabases();
         s_server.reset();
     }
+    const TestServer* Server() const override { return s_server.get(); }
 
     // A statement with positional parameters.
     static QVariant Scalar(const QString& sql, const QStringList& params = {})
@@ -71,7 +68,7 @@ protected:
 
 std::unique_ptr<TestServer> ServerSql::s_server;
 
-TEST_F(ServerSql, EvaluatorAndBlobsRunInTheServer)
+TEST_P(ServerSql, EvaluatorAndBlobsRunInTheServer)
 {
     EXPECT_EQ(Scalar(u"SELECT f_EvaluateExpression(?, ?) FROM RDB$DATABASE"_s,
                      {u"QTY >= 10 AND NAME STARTS_WITH 'Ив'"_s, u"QTY 12 NAME 'Иванов'"_s})
@@ -93,7 +90,7 @@ TEST_F(ServerSql, EvaluatorAndBlobsRunInTheServer)
     EXPECT_TRUE(Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString().endsWith(u'/'));
 }
 
-TEST_F(ServerSql, TraceFileIsWrittenByTheServerProcess)
+TEST_P(ServerSql, TraceFileIsWrittenByTheServerProcess)
 {
     // The trace folder is the server's temporary folder, as its root names no other.
     const QString folder = Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString();
@@ -129,7 +126,7 @@ TEST_F(ServerSql, TraceLeavesAnotherDatabaseAlone)
     }
 }
 
-TEST_F(ServerSql, UserMaintenanceChangesTheServersUsers)
+TEST_P(ServerSql, UserMaintenanceChangesTheServersUsers)
 {
     const QString key = TestServer::sysdbaPassword();
     ASSERT_FALSE(CanLogIn(u"VTGSEC"_s, u"two words"_s));
@@ -155,5 +152,7 @@ TEST_F(ServerSql, UserMaintenanceChangesTheServersUsers)
     EXPECT_NE(missing, 0);
     EXPECT_LT(missing, 100000);
 }
+
+VORTA_UDF_SQL_SETS(ServerSql);
 
 } // namespace
