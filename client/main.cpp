@@ -1,3 +1,6 @@
+#include "client/admin/UAdminPages.h"
+#include "client/admin/UJornalForm.h"
+#include "client/admin/UManadgerUsers.h"
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/shell/UAppManagerDlg.h"
@@ -25,7 +28,10 @@ void registerModules()
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
+    TMasterForm::RegisterUnit<TJornalForm>(u"MasterP3"_s, 4);
+    RegisterAdminRecordPages();
 }
 
 } // namespace
