@@ -90,7 +90,7 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     setObjectName(u"ManadgerUsers"_s);
     SetHelpContext(600);
     TFAppDM* appDM = Context().AppDM;
-    if (!appDM || !Context().System || !appDM->IBConnect())
+    if (!appDM || !Context().System || (!appDM->FIBAppDB->isOpen() && !appDM->IBConnect()))
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     QString user;
     try {
@@ -240,7 +240,7 @@ void TManadgerUsers::CreateControls()
     RightsGrid->setObjectName(u"RightsGrid"_s);
     RightsGrid->setMultiSelect(true);
     RightsGrid->setModel(new vorta::grid::DataSetModel(UserRights, RightsGrid));
-    QList<vorta::grid::GridColumn> columns{vorta::grid::GridColumn(u"text"_s, u"Назва"_s, 300)};
+    QList<vorta::grid::GridColumn> columns{vorta::grid::GridColumn(u"text"_s, u"Назва"_s, 340)};
     const QStringList titles{u"Чтение"_s, u"Вставка"_s, u"Изменение"_s, u"Удаление"_s,
                              u"Выполнение"_s};
     for (int i = 0; i < 5; ++i)

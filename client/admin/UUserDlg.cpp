@@ -1,6 +1,7 @@
 #include "client/admin/UUserDlg.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,9 +46,8 @@ TUserDlg::TUserDlg(int Kind, QWidget* Parent) : QDialog(Parent), m_kind(Kind == 
     auto* layout = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);
 
-    auto* user = new QWidget(Pages);
+    auto* user = new QGroupBox(u"Пользователь"_s, Pages);
     user->setObjectName(u"UserPage"_s);
-    user->setWindowTitle(u"Пользователь"_s);
     auto* userForm = new QFormLayout(user);
     UserName = NewEdit(user, u"UserName"_s, false);
     Password1 = NewEdit(user, u"Password1"_s, true);
@@ -57,9 +57,8 @@ TUserDlg::TUserDlg(int Kind, QWidget* Parent) : QDialog(Parent), m_kind(Kind == 
     userForm->addRow(u"Подтверждение пароля"_s, Password2);
     Pages->addWidget(user);
 
-    auto* role = new QWidget(Pages);
+    auto* role = new QGroupBox(u"Роль"_s, Pages);
     role->setObjectName(u"RolePage"_s);
-    role->setWindowTitle(u"Роль"_s);
     auto* roleForm = new QFormLayout(role);
     RoleName = NewEdit(role, u"RoleName"_s, false);
     roleForm->addRow(u"Название"_s, RoleName);
