@@ -1,7 +1,9 @@
+#include "client/admin/UAdminPages.h"
 #include "client/admin/UAdminSql.h"
 #include "client/admin/UManadgerUsers.h"
 #include "client/admin/UUserDlg.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -396,6 +398,23 @@ TEST_F(UsersTest, Screenshot)
     dialog.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/userdlg.png"_s);
     form->Deactivate(toolBar);
     form->setParent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The profile is edited on the administration's own page of the record dialog.
+TEST(AdminPages, TheProfilePageComesWithTheAdministration)
+{
+    RegisterAdminRecordPages();
+    const TDlgPage* page = RecordPage(31);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QString::fromUtf16(page->Caption), u"Профиль"_s);
+    ASSERT_EQ(page->Groups.size(), 1u);
+    EXPECT_EQ(QString::fromUtf16(page->Groups[0].Caption), u"Настройки"_s);
+    EXPECT_EQ(page->Groups[0].Fields.at(0).Kind, Memo);
+    EXPECT_FALSE(page->HasNote);
 }
 
 } // namespace
