@@ -1,3 +1,6 @@
+#include "client/admin/UAdminPages.h"
+#include "client/admin/UJornalForm.h"
+#include "client/admin/UManadgerUsers.h"
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/reports/UReportList.h"
@@ -27,7 +30,10 @@ void registerModules()
     TCatalogForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
+    TMasterForm::RegisterUnit<TJornalForm>(u"MasterP3"_s, 4);
+    RegisterAdminRecordPages();
 }
 
 } // namespace

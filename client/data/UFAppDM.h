@@ -218,6 +218,8 @@ public:
     vorta::db::DataSet* OneAmountExchange = nullptr;
     // Generator statements on TrWrite.
     std::unique_ptr<vorta::db::Query> DynamicSQL;
+    // "Select @@ValueName%USER@ from RDB$DATABASE" on TrRead: one value of the server.
+    std::unique_ptr<vorta::db::Query> GetAValue;
     // The creating procedures on LockTrans.
     std::unique_ptr<vorta::db::Query> NewSaleInvoice;
     std::unique_ptr<vorta::db::Query> NewInputInvoice;

@@ -91,6 +91,9 @@ void TFAppDM::CreateDocumentServices()
     OneAmountExchange->setReadOnly(true);
 
     DynamicSQL = std::make_unique<Query>(*FIBAppDB, *TrWrite);
+    // One server value by name; the macro ValueName chooses it (USER by default).
+    GetAValue = std::make_unique<Query>(*FIBAppDB, *TrRead);
+    GetAValue->setSql(u"Select @@ValueName%USER@ from RDB$DATABASE"_s);
     NewSaleInvoice = std::make_unique<Query>(*FIBAppDB, *LockTrans);
     NewSaleInvoice->setSql(u"execute procedure SP_CreateSaleInvoice ?FIDOrderList, "
                            "?FIDCustomer, ?FIDDepot, ?FIDDate, ?FIDCurrency, ?FIDNo, "

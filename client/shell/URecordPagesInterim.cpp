@@ -1,6 +1,6 @@
 // The record-dialog pages of the modules not built yet: the reports, the supplier, the orders,
-// the warehouse documents, the inventory and the user profile. Each module moves its rows into a
-// registration of its own (see URecordPages.h) as it is built.
+// the warehouse documents and the inventory. Each module moves its rows into a registration of
+// its own (see URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
 #include <initializer_list>
@@ -149,6 +149,4 @@ void RegisterInterimRecordPages()
     RegisterRecordPage(29,
                        {u"Документ инвентаризации",
                         {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
-    RegisterRecordPage(31,
-                       {u"Профиль", {{u"", u"Настройки", {{Memo, u"userprofile", u""}}}}, false});
 }

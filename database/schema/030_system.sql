@@ -88,6 +88,8 @@ CREATE TABLE DEALERSHIP_LOG (
 );
 CREATE GENERATOR Dealership_loggen;
 CREATE INDEX DEALERSHIP_LOG_IDDATELOG ON DEALERSHIP_LOG (IDDATELOG);
+/* The journal window reads one user's events of one kind in a period. */
+CREATE INDEX DEALERSHIP_LOG_USER_TABLE_DATE ON DEALERSHIP_LOG (IDUSERNAME, IDTABLE, IDDATELOG);
 
 /* Document numbers, one counter per kind; the value is the last number given out. */
 CREATE GENERATOR OrderListIDNoGen;
