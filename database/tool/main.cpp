@@ -219,7 +219,7 @@ int restore(const QStringList& args)
     return 0;
 }
 
-int run(const DatabaseBuilder& builder, const QString& command, const QStringList& args)
+int run(DatabaseBuilder& builder, const QString& command, const QStringList& args)
 {
     try {
         if (command == QStringLiteral("create"))
