@@ -73,21 +73,27 @@ END^
 
 /* Refuses a booking: raises the named exception (Error_Remainder1, Error_Factor,
    Error_RemainderLock, Error_PriceCost or Error_Rate) with its own text followed by the item
-   and depot, so that the user sees which line was refused. */
+   and depot, so that the user sees which line was refused. The texts repeat the exceptions'
+   own: an exception's stored message has no character set of its own, so reading it back
+   here would depend on the connection that created the exception. */
 CREATE PROCEDURE SP_REFUSE (FEXCEPTION VARCHAR(31), FIDDEPOT INTEGER, FIDCOMMODITYDETAILS INTEGER)
 AS
-DECLARE VARIABLE LText VARCHAR(1000);
 DECLARE VARIABLE LPlace VARCHAR(300);
 BEGIN
   FEXCEPTION = UPPER(FEXCEPTION);
-  SELECT TRIM(RDB$MESSAGE) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :FEXCEPTION INTO :LText;
   EXECUTE PROCEDURE SP_STOCKPLACE FIDDEPOT, FIDCOMMODITYDETAILS RETURNING_VALUES :LPlace;
-  LText = COALESCE(LText, '') || ' ' || COALESCE(LPlace, '');
-  IF (FEXCEPTION = 'ERROR_REMAINDER1') THEN EXCEPTION Error_Remainder1 LText;
-  IF (FEXCEPTION = 'ERROR_FACTOR') THEN EXCEPTION Error_Factor LText;
-  IF (FEXCEPTION = 'ERROR_PRICECOST') THEN EXCEPTION Error_PriceCost LText;
-  IF (FEXCEPTION = 'ERROR_RATE') THEN EXCEPTION Error_Rate LText;
-  EXCEPTION Error_RemainderLock LText;
+  LPlace = ' ' || COALESCE(LPlace, '');
+  IF (FEXCEPTION = 'ERROR_REMAINDER1') THEN EXCEPTION Error_Remainder1
+    'Недостаточно товара на складе: остаток не может стать отрицательным!' || LPlace;
+  IF (FEXCEPTION = 'ERROR_FACTOR') THEN EXCEPTION Error_Factor
+    'Количество товара не кратно его кратности (поле "Кратность" наименования)!' || LPlace;
+  IF (FEXCEPTION = 'ERROR_PRICECOST') THEN EXCEPTION Error_PriceCost
+    'Цена продажи ниже себестоимости товара! Продажа ниже себестоимости запрещена в параметрах.'
+    || LPlace;
+  IF (FEXCEPTION = 'ERROR_RATE') THEN EXCEPTION Error_Rate
+    'Нет курса валюты документа к валюте себестоимости на дату документа!' || LPlace;
+  EXCEPTION Error_RemainderLock
+    'Остаток товара изменен другим пользователем. Повторите операцию.' || LPlace;
 END^
 
 /* Takes the stock lock of an item at a depot until the transaction ends. The row is made by
