@@ -1,5 +1,6 @@
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
+#include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
@@ -24,6 +25,7 @@ void registerModules()
     TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }

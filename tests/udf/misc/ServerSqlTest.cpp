@@ -106,7 +106,7 @@ TEST_P(ServerSql, TraceFileIsWrittenByTheServerProcess)
     file.remove();
 }
 
-TEST_F(ServerSql, TraceLeavesAnotherDatabaseAlone)
+TEST_P(ServerSql, TraceLeavesAnotherDatabaseAlone)
 {
     // A closed database of the server, beside the open one and in its temporary folder.
     const QString other = s_server->dataDir() + u"/other.fdb"_s;
