@@ -63,6 +63,19 @@ void DatabaseBuilder::applyFolder(db::Database& db, const QString& folder) const
         applyFile(db, file);
 }
 
+QStringList DatabaseBuilder::scriptParams(const QStringList& params)
+{
+    QStringList lines;
+    for (const QString& line : params) {
+        if (line.section(QLatin1Char('='), 0, 0)
+                .trimmed()
+                .compare(QLatin1String("lc_ctype"), Qt::CaseInsensitive) != 0)
+            lines << line;
+    }
+    lines << QStringLiteral("lc_ctype=UTF8");
+    return lines;
+}
+
 void DatabaseBuilder::create(const QString& path, const QStringList& params, Content content) const
 {
     {
@@ -73,9 +86,12 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
         created.create();
         created.close();
     }
+    // The scripts are UTF-8 text. Run over a connection in that character set, the texts the
+    // server keeps without one of their own (exception messages) are stored as the server
+    // expects them, and read correctly over any connection's character set later.
     db::Database db;
     db.setDatabaseName(path);
-    db.setParams(params);
+    db.setParams(scriptParams(params));
     try {
         db.open();
         if (content != Content::Empty)

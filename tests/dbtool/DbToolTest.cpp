@@ -345,6 +345,29 @@ TEST_F(DamagedBackups, ServerRestoreFailsAndRemovesWhatItMade)
 
 } // namespace
 
+// The schema's texts read the same over the two character sets clients use: the message of a
+// raised exception comes in the connection's own encoding, whatever it is.
+TEST(DatabaseBuilder, ExceptionMessagesReadOverAnyCharacterSet)
+{
+    const vorta::test::TestDatabase database(vorta::test::TestDatabase::Content::Schema);
+    for (const QString charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
+        const auto db = database.connect(
+            {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset});
+        vorta::db::Transaction tr(*db);
+        vorta::db::Query q(*db, tr);
+        q.setSql(QStringLiteral("execute block as begin exception Error_Remainder1; end"));
+        try {
+            q.exec();
+            ADD_FAILURE() << "the exception was not raised";
+        } catch (const vorta::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral(
+                "Недостаточно товара на складе: остаток не может стать отрицательным!")))
+                << charset.toStdString() << ": " << e.message().toStdString();
+        }
+        tr.rollback();
+    }
+}
+
 // version names what a file is: another program's Firebird database and a cut-off database are
 // refused with exit code 1, and the cut-off one is not opened, so not a byte of it changes.
 TEST(VortaDb, VersionRefusesDatabasesThatAreNotVortasAndOpensNoneForWriting)
