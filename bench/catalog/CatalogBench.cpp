@@ -1,12 +1,12 @@
 // Selecting a commodity header of 100,000 items in the catalogue window until the grid shows its
 // first screen, against a bare DataSet open and fetch of the same statement on the same
 // connection, measured in one run on one copy of the database.
+#include "bench/catalog/CatalogBase.h"
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
-#include "database/tool/DatabaseBuilder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -31,48 +31,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kItems = 100000;
-const QString kHeader = u"Товар 1.1.1.1"_s;
+constexpr int kItems = vorta::bench::kCatalogItems;
+const QString kHeader = vorta::bench::catalogHeader();
 const QString kOther = u"Товар 1.1.1.2"_s;
 
 QStringList connectionLines()
 {
-    return {u"user_name=SYSDBA"_s, u"lc_ctype=WIN1251"_s};
+    return vorta::bench::catalogConnectionLines();
 }
 
-// The demo company with kItems more items, all moved under one header; made once and kept
-// beside the program, since making it takes a while.
 QString baseDatabase()
 {
-    const QString dir = QCoreApplication::applicationDirPath() + u"/data"_s;
-    QDir().mkpath(dir);
-    const QString path = dir + u"/catalog-%1.fdb"_s.arg(kItems);
-    if (QFile::exists(path))
-        return path;
-    std::printf("making the database (demo company and %d items under one header)...\n", kItems);
-    std::fflush(stdout);
-    const QString partial = path + u".part"_s;
-    QFile::remove(partial);
-    const auto builder = vorta::dbtool::DatabaseBuilder(
-        vorta::dbtool::DatabaseBuilder::defaultScriptDir(QCoreApplication::applicationDirPath()));
-    builder.create(partial, connectionLines(), vorta::dbtool::DatabaseBuilder::Content::Demo);
-    {
-        vorta::db::Database db;
-        db.setDatabaseName(partial);
-        db.setParams(connectionLines());
-        db.open();
-        builder.addScaleData(db, kItems);
-        vorta::db::Transaction tr(db, {u"write"_s});
-        vorta::db::Query q(db, tr);
-        q.setSql(u"update CommodityDetails set IDCommodity = (select IDKey from Commodity where "
-                 u"Text = '"_s +
-                 kHeader + u"')"_s);
-        q.exec();
-        tr.commit();
-        db.close();
-    }
-    QFile::rename(partial, path);
-    return path;
+    return vorta::bench::catalogBaseDatabase();
 }
 
 double seconds(const std::function<void()>& body)
@@ -130,7 +100,7 @@ int main(int argc, char** argv)
     TCatalogFrame* frame = form->CatalogFrame1;
     auto* tree = frame->CatalogTree;
     QModelIndex parent;
-    for (const QString& label : {u"Лакокрасочные материалы"_s, u"Краски"_s, u"Эконом"_s}) {
+    for (const QString& label : vorta::bench::catalogPath()) {
         parent = findNode(tree->model(), parent, label);
         tree->setCurrentIndex(parent);
         tree->expand(parent);

@@ -2,6 +2,7 @@
 
 #include "client/data/UFAppDM.h"
 #include "client/shell/UActionDispatcher.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetsContainer.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -487,11 +489,49 @@ QString TCatalogFrame::ViewCurrency() const
     return CommodityDetails->param(u"IDCurrencyDlg"_s).toString();
 }
 
-void TCatalogFrame::RecrusiveCall(const QString& LevelName)
+TMacroRunResult TCatalogFrame::RecrusiveCall(const QString& LevelName)
 {
-    // The price formulas are evaluated by the recalculation that the price-macro module adds;
-    // until then a run recalculates nothing.
-    Q_UNUSED(LevelName);
+    if (!m_context.AppDM)
+        return {};
+    // Each scope: the data set whose current key picks the part, and the alias it filters on.
+    struct Scope
+    {
+        const char16_t* Name;
+        DataSet* Source;
+        const char16_t* Alias;
+    };
+    const Scope scopes[] = {{u"CommodityL00", nullptr, u"E.IDKey>0"},
+                            {u"CommodityL0", CommodityL0, u"A.IDKey="},
+                            {u"CommodityL1", CommodityL1, u"B.IDKey="},
+                            {u"CommodityL2", CommodityL2, u"C.IDKey="},
+                            {u"Commodity", Commodity, u"D.IDKey="},
+                            {u"CommodityDetails", m_currentDetails, u"E.IDKey="}};
+    DataSet* macro = m_context.AppDM->MacroDataSet;
+    for (const Scope& scope : scopes) {
+        if (LevelName.compare(QString::fromUtf16(scope.Name), Qt::CaseInsensitive) != 0)
+            continue;
+        QString condition = QString::fromUtf16(scope.Alias);
+        if (scope.Source) {
+            // A key that is not there (nothing selected) selects no item rather than all.
+            const QVariant key = scope.Source->isOpen() && scope.Source->currentRow() >= 0
+                                     ? scope.Source->value(u"IDKEY"_s)
+                                     : QVariant();
+            condition += key.isNull() ? u"0"_s : QString::number(key.toLongLong());
+        }
+        macro->setCondition(u"MacroFilter"_s, condition);
+    }
+    QProgressBar* bar = m_context.Master ? m_context.Master->MasterProgressBar : nullptr;
+    return m_context.AppDM->RecalculatePrices([bar](int position, int maximum) {
+        if (!bar)
+            return;
+        // A step per row would repaint the bar a hundred thousand times; a step per half a per
+        // cent looks the same.
+        const int step = std::max(1, maximum / 200);
+        if (bar->maximum() != maximum)
+            bar->setRange(0, maximum);
+        if (position == 0 || position >= maximum - 1 || position - bar->value() >= step)
+            bar->setValue(position);
+    });
 }
 
 DataSet* TCatalogFrame::SelectedDataSet() const

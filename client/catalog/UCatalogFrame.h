@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QSplitter;
+struct TMacroRunResult;
 
 namespace vorta::db {
 class AbstractDataSet;
@@ -56,8 +57,13 @@ public:
     QString ViewCurrency() const;
     // Moves the tree and the grid to an item; the key stays pending until a header is selected.
     void JumpInDetails(int Key);
-    // Price recalculation of a scope ("CommodityL00", "CommodityL0" ... "CommodityDetails").
-    void RecrusiveCall(const QString& LevelName);
+    // Price recalculation of a scope ("CommodityL00", "CommodityL0" ... "CommodityDetails",
+    // without regard to case; another name keeps the part chosen last), with the main window's
+    // progress bar. Without an application data module nothing is recalculated.
+    TMacroRunResult RecrusiveCall(const QString& LevelName);
+    // Refreshes the items and tells how a run ended: done, with the count of rows skipped;
+    // nothing more after a refused open or commit, whose error has been shown.
+    void ShowMacroResult(const TMacroRunResult& Result);
 
     vorta::db::DataSet* CurrentDetails() const { return m_currentDetails; }
     vorta::grid::DBGrid* CurrentGrid() const { return m_currentGrid; }

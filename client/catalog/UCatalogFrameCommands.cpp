@@ -241,10 +241,7 @@ void TCatalogFrame::MacroL1Execute()
         return;
     if (!vorta::ui::confirm(u"Пересчитать значения цен реализации для всех элементов?"_s, this))
         return;
-    RecrusiveCall(u"CommodityL00"_s);
-    if (m_context.System)
-        m_context.System->RefreshDataSetCheck({m_currentDetails});
-    vorta::ui::information(u"Перерасчет окончен!"_s, this);
+    ShowMacroResult(RecrusiveCall(u"CommodityL00"_s));
 }
 
 void TCatalogFrame::MacroL2Execute()
@@ -258,8 +255,18 @@ void TCatalogFrame::MacroL2Execute()
         return;
     static const QStringList scopes{u"CommodityL0"_s, u"CommodityL1"_s, u"CommodityL2"_s,
                                     u"Commodity"_s};
-    RecrusiveCall(scopes.value(CatalogTree->currentLevel()));
+    ShowMacroResult(RecrusiveCall(scopes.value(CatalogTree->currentLevel())));
+}
+
+void TCatalogFrame::ShowMacroResult(const TMacroRunResult& Result)
+{
     if (m_context.System)
         m_context.System->RefreshDataSetCheck({m_currentDetails});
-    vorta::ui::information(u"Перерасчет окончен!"_s, this);
+    // A refused open or commit has shown its error; a run that changed nothing is not "done".
+    if (!Result.Opened || !Result.Committed)
+        return;
+    QString text = u"Перерасчет окончен!"_s;
+    if (Result.Skipped > 0)
+        text += u"\rНе пересчитано строк: %1"_s.arg(Result.Skipped);
+    vorta::ui::information(text, this);
 }

@@ -1,6 +1,7 @@
 // The record-dialog pages of the commodity catalogue: group, subgroup, commodity header and
 // item, registered by the catalogue window's module.
 #include "client/catalog/UCatalogForm.h"
+#include "client/catalog/UFormulaCheckPage.h"
 #include "client/shell/URecordPages.h"
 
 namespace {
@@ -12,6 +13,11 @@ const TDlgField kDiscountLookup =
       u"Select * from DiscountCategory", true);
 const TDlgField kSupplyLookup = L(u"IDSUPPLYCATEGORY", u"Категория ср. пост.", u"SupplyCategoryDlg",
                                   u"Категория поставки", u"Select * from SupplyCategory", true);
+TRecordPageHooks* FormulaCheck(TAppManagerDlg& Dialog)
+{
+    return new TFormulaCheckPage(Dialog);
+}
+
 const TDlgField kFormula = {Choice, u"FormulaTarget",           u"Формула цены пр.", u"", u"",
                             u"",    {u"Ц. Зак.=", u"Ц. Прод.="}};
 } // namespace
@@ -59,7 +65,9 @@ void TCatalogForm::RegisterRecordPages()
           {u"Расчет себестоимости по умолчанию",
            u"",
            {E(u"TransportDuties", u"Тр. сбор"), E(u"CustomerDuties", u"Тамож. сбор"),
-            E(u"SaleDiscount", u"Скидка при закупке"), E(u"TaxDuties", u"НДС")}}}});
+            E(u"SaleDiscount", u"Скидка при закупке"), E(u"TaxDuties", u"НДС")}}},
+         true,
+         FormulaCheck});
     RegisterRecordPage(
         14, {u"Товар",
              {{u"Основные сведения",
@@ -89,5 +97,7 @@ void TCatalogForm::RegisterRecordPages()
                u"",
                {E(u"PRICEPRIVATE", u"Цена входная"), E(u"SaleDiscount", u"Скидка при закупке"),
                 E(u"TransportDuties", u"Тр. сбор"), E(u"CustomerDuties", u"Тамож. сбор"),
-                E(u"TaxDuties", u"НДС"), E(u"PRICEOWNER", u"Цена выходная")}}}});
+                E(u"TaxDuties", u"НДС"), E(u"PRICEOWNER", u"Цена выходная")}}},
+             true,
+             FormulaCheck});
 }

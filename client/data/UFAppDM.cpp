@@ -70,6 +70,7 @@ TFAppDM::TFAppDM(QObject* parent, const QString& programDir)
     CreateUserProfile();
     CreateRecordDataSets();
     CreateDocumentServices();
+    CreateMacroDataSet();
 }
 
 TFAppDM::~TFAppDM()

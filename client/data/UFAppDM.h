@@ -3,6 +3,7 @@
 #include "client/data/UModuleParams.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,11 @@ class Transaction;
 enum class DataSetEvent;
 enum class PostErrorAction;
 } // namespace vorta::db
+namespace vorta::expr {
+class Error;
+class Expression;
+class Value;
+} // namespace vorta::expr
 
 // Event codes a data-set container passes to its window's handler, raised at the data-set
 // event of the same name (BeforeCancel just after it, OnNewRecord after the key and defaults).
@@ -55,6 +61,17 @@ struct TInvoiceHeader
     bool BackLog = false;
     QVariant DepotKey;
     QString DepotName;
+};
+
+// How a price recalculation went: Opened false after a refused open (its message shown),
+// Committed false after a refused commit (rolled back, its message shown); Skipped counts the
+// rows whose formula or update failed.
+struct TMacroRunResult
+{
+    bool Opened = false;
+    bool Committed = false;
+    int Rows = 0;
+    int Skipped = 0;
 };
 
 // Protocol of the server security service, mapped from "Network Setting"/protocol.
@@ -206,6 +223,26 @@ public:
     static double CostPrice(double PriceOriginal, double SaleDiscount, double TransportDuties,
                             double CustomerDuties, double TaxDuties, int IDColor);
 
+    // --- Price formulas (UFAppDMMacro.cpp) ---
+
+    // The items of the catalogue with their formulas and prices, read in TrRead and written in
+    // TrWrite; the replaceable condition MacroFilter picks the part recalculated.
+    vorta::db::DataSet* MacroDataSet = nullptr;
+    // Evaluates a formula over the current row of MacroDataSet. A text is compiled once per run
+    // (items share their header's formula). Throws vorta::expr::Error for a formula that does not
+    // compile, an unknown name, a division by zero or a non-finite result.
+    double RunMacro(const QString& FormulaText);
+    // A formula name's value from the current row of MacroDataSet (nulls count as 0); nullopt
+    // for a name that is none of the seven.
+    std::optional<vorta::expr::Value> ConstValue(const QString& Name) const;
+    // The record dialog's check: the formula evaluated with each of the seven names as 1. An
+    // empty optional when it went through, else the evaluator's message.
+    static std::optional<QString> CheckFormula(const QString& FormulaText);
+    // Recalculates the items that MacroDataSet's condition MacroFilter selects and commits them
+    // together; each failed row is skipped and counted. Progress gets (position, maximum) and
+    // is reset to (0, 100) at the end.
+    TMacroRunResult RecalculatePrices(const std::function<void(int, int)>& Progress = {});
+
     // Shows the invoice dialog over DepotDlg; true when the user confirmed. Installed by the
     // shell (the dialog is a window); without it no document is created.
     std::function<bool(TInvoiceHeader& Header)> InvoiceDialog;
@@ -238,6 +275,9 @@ signals:
 
 private:
     void CreateDocumentServices();
+    void CreateMacroDataSet();
+    // The formula compiled once per run, or the compile error met for it.
+    const vorta::expr::Expression& CompiledMacro(const QString& FormulaText);
     // Runs a creating procedure in LockTrans and ends the transaction before anything is shown:
     // committed when a key came back, rolled back otherwise. The key, or null (Failed tells an
     // error, whose message has been shown, from a null result).
@@ -266,6 +306,9 @@ private:
     bool m_profileIsText = true;
     bool m_modalAtDisconnect = false;
     bool m_quietPrivilegeErrors = false;
+    // The formulas of the current run by text: compiled, or the message of their compile error.
+    QHash<QString, std::shared_ptr<const vorta::expr::Expression>> m_macros;
+    QHash<QString, std::shared_ptr<const vorta::expr::Error>> m_macroErrors;
 };
 
 // The one application data module of the run.

@@ -374,8 +374,8 @@ QWidget* TAppManagerDlg::BuildEditor(const TDlgField& Def, QWidget* Parent)
         return l;
     }
     case Button: {
-        // The report form and the formula check come with the report storage and the price
-        // formulas; until then the button is there and does nothing.
+        // What the button does is the page's own (its hooks find it by name): the report form
+        // comes with the report storage, the formula check with the catalogue's pages.
         auto* b = new QPushButton(QString::fromUtf16(Def.Label), Parent);
         b->setObjectName(Def.Label == std::u16string_view(u"Форма отчета") ? u"ReportFormBtn"_s
                                                                            : u"FormulaCheckBtn"_s);
