@@ -1,5 +1,7 @@
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
+#include "client/orders/UFormOrderContent.h"
+#include "client/orders/UOrderList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
@@ -24,6 +26,9 @@ void registerModules()
     TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TOrderList>(u"MasterP1"_s, 3);
+    TMasterForm::RegisterDocument<TFormOrderContent>(5);
+    TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }
