@@ -1,5 +1,6 @@
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
+#include "client/catalog/UCatalogFrame.h"
 #include "client/orders/UFormOrderContent.h"
 #include "client/orders/UOrderList.h"
 #include "client/shell/UAppManagerDlg.h"
@@ -26,6 +27,7 @@ void registerModules()
     TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
+    TCatalogFrame::RegisterPanel();
     TMasterForm::RegisterUnit<TOrderList>(u"MasterP1"_s, 3);
     TMasterForm::RegisterDocument<TFormOrderContent>(5);
     TOrderList::RegisterRecordPages();

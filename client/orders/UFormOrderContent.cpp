@@ -1,12 +1,12 @@
 #include "client/orders/UFormOrderContent.h"
 
-#include "client/catalog/UCatalogFrame.h"
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
 #include "client/data/UServerError.h"
 #include "client/orders/UOrderDataSets.h"
 #include "client/orders/UOrderList.h"
 #include "client/shell/UActionDispatcher.h"
+#include "client/shell/UCatalogPanel.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Abort.h"
 #include "platform/db/DataSet.h"
@@ -63,8 +63,9 @@ TFormOrderContent::TFormOrderContent(QWidget* Owner, const TModuleParams& Params
     BackLogCombo->setCurrentIndex(0);
     CatalogFrame1->SetCatalogMode(1);
     CatalogFrame1->SetGridEditing(false);
-    CatalogFrame1->CommodityL0->setCondition(u"SupplierFilter"_s, u"ISDel=0"_s);
-    DataSet* items = CatalogFrame1->CommodityDetailsOrderList;
+    if (auto* sections = qobject_cast<DataSet*>(CatalogFrame1->LevelDataSets().value(0)))
+        sections->setCondition(u"SupplierFilter"_s, u"ISDel=0"_s);
+    DataSet* items = OrderItems();
     items->setParam(u"IDDate"_s, OrderList->value(u"IDDATE"_s).toDate());
     items->setParam(u"IDCurrencyDlg"_s, OrderList->value(u"IDCURRENCY"_s));
     items->setCondition(u"EIDColor"_s, u"E.IDColor>=0"_s);
@@ -72,19 +73,18 @@ TFormOrderContent::TFormOrderContent(QWidget* Owner, const TModuleParams& Params
     items->setParam(u"IDCustomer"_s, OrderList->value(u"IDCUSTOMER"_s));
     if (system->OpenDataSet(CatalogFrame1->LevelDataSets(), true) != 0)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
-    CatalogFrame1->CatalogTree->reload();
-    CatalogFrame1->CatalogTree->selectCurrent(0);
-    CatalogFrame1->FramePropStorage->restore();
+    CatalogFrame1->ShowTree();
+    CatalogFrame1->RestorePanelSettings();
     SetGridEditing(ToolButton7->isChecked());
 }
 
 TFormOrderContent::~TFormOrderContent()
 {
-    CatalogFrame1->FramePropStorage->save();
+    CatalogFrame1->SavePanelSettings();
     SaveSlaveSettings();
     if (Context().System) {
         QList<AbstractDataSet*> all{OrderContent, OrderList, AllInvoice};
-        all << CatalogFrame1->LevelDataSets() << CatalogFrame1->CommodityDetailsOrderList;
+        all << CatalogFrame1->LevelDataSets() << OrderItems();
         Context().System->CloseDataSet(all);
     }
 }
@@ -135,7 +135,10 @@ void TFormOrderContent::CreateControls()
     layout->setContentsMargins(0, 0, 0, 0);
     Splitter = new QSplitter(Qt::Vertical, this);
     Splitter->setObjectName(u"Splitter"_s);
-    CatalogFrame1 = new TCatalogFrame(Splitter, u"Содержание документа заказ вставка"_s, Context());
+    CatalogFrame1 =
+        TCatalogPanel::Create(Splitter, u"Содержание документа заказ вставка"_s, Context());
+    if (!CatalogFrame1)
+        throw std::runtime_error("Ошибка при иницилизации модуля!");
     CatalogFrame1->setObjectName(u"CatalogFrame1"_s);
     GridDealership = new vorta::grid::DBGrid(Splitter);
     GridDealership->setObjectName(u"GridDealership"_s);
@@ -192,7 +195,7 @@ void TFormOrderContent::CreateControls()
         if (OrderContent->isOpen() && OrderContent->currentRow() >= 0)
             CatalogFrame1->JumpInDetails(OrderContent->value(u"IDCOMMODITYDETAILS"_s).toInt());
     });
-    connect(CatalogFrame1->GridOrderList, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(CatalogFrame1->GridOfMode(1), &QAbstractItemView::doubleClicked, this, [this] {
         UpdateActions();
         if (NewDealership->isEnabled())
             NewDealershipExecute();
@@ -247,7 +250,7 @@ void TFormOrderContent::CreateActions()
     connect(OpenInvoice, &QAction::triggered, this, &TFormOrderContent::OpenInvoiceExecute);
     connect(ToolButton7, &QAction::toggled, this, &TFormOrderContent::SetGridEditing);
 
-    SlaveToolBar->addAction(CatalogFrame1->QuickSearch);
+    SlaveToolBar->addAction(CatalogFrame1->QuickSearchAction());
     SlaveToolBar->addActions({OpenInvoice, CreateInvoice, ToolButton7});
     ColorCombo = new QComboBox(this);
     ColorCombo->setObjectName(u"ColorCombo"_s);
@@ -267,7 +270,7 @@ void TFormOrderContent::CreateActions()
     EditMenu->addActions({NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save,
                           Cancel});
     EditMenu->addSeparator();
-    EditMenu->addActions({CreateInvoice, OpenInvoice, CatalogFrame1->QuickSearch});
+    EditMenu->addActions({CreateInvoice, OpenInvoice, CatalogFrame1->QuickSearchAction()});
     auto* menu = new QMenu(GridDealership);
     menu->addActions({NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save,
                       Cancel});
@@ -326,9 +329,9 @@ void TFormOrderContent::SetColorFilter(int Index)
     if (Index < 0 || Index >= c.size())
         return;
     ColorCombo->setCurrentIndex(Index);
-    CatalogFrame1->CommodityDetailsOrderList->setCondition(u"EIDColor"_s, c[Index]);
+    OrderItems()->setCondition(u"EIDColor"_s, c[Index]);
     if (Context().System)
-        Context().System->RefreshDataSetCheck({CatalogFrame1->CommodityDetailsOrderList});
+        Context().System->RefreshDataSetCheck({OrderItems()});
 }
 
 void TFormOrderContent::SetBackLogFilter(int Index)
@@ -337,9 +340,14 @@ void TFormOrderContent::SetBackLogFilter(int Index)
     if (Index < 0 || Index >= c.size())
         return;
     BackLogCombo->setCurrentIndex(Index);
-    CatalogFrame1->CommodityDetailsOrderList->setCondition(u"EBackLog"_s, c[Index]);
+    OrderItems()->setCondition(u"EBackLog"_s, c[Index]);
     if (Context().System)
-        Context().System->RefreshDataSetCheck({CatalogFrame1->CommodityDetailsOrderList});
+        Context().System->RefreshDataSetCheck({OrderItems()});
+}
+
+vorta::db::DataSet* TFormOrderContent::OrderItems() const
+{
+    return CatalogFrame1->DetailsOfMode(1);
 }
 
 bool TFormOrderContent::LineBrowsing() const
@@ -366,7 +374,7 @@ void TFormOrderContent::ActivateHook()
 {
     if (Context().System)
         Context().System->RefreshDataSetCheck(
-            {CatalogFrame1->CommodityDetailsOrderList, OrderContent});
+            {OrderItems(), OrderContent});
 }
 
 void TFormOrderContent::NewDealershipExecute()
@@ -398,7 +406,7 @@ void TFormOrderContent::DeleteDealershipExecute()
         return;
     if (Context().AppDM->DeleteRecordDlg(OrderContent) && Context().System) {
         Context().System->RefreshSum(GridDealership);
-        Context().System->RefreshDataSetCheck({CatalogFrame1->CommodityDetailsOrderList});
+        Context().System->RefreshDataSetCheck({OrderItems()});
     }
 }
 

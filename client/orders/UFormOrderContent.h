@@ -8,7 +8,7 @@
 class QAction;
 class QComboBox;
 class QSplitter;
-class TCatalogFrame;
+class TCatalogPanel;
 
 namespace vorta::db {
 class AbstractDataSet;
@@ -37,6 +37,8 @@ public:
     // "Остаток по типу поставки" 0..2 and "Расчет остатка" 0..1.
     void SetColorFilter(int Index);
     void SetBackLogFilter(int Index);
+    // The catalogue's order-mode items.
+    vorta::db::DataSet* OrderItems() const;
 
     void NewDealershipExecute();
     void EditDealershipExecute();
@@ -46,7 +48,7 @@ public:
     void CreateInvoiceExecute();
     void OpenInvoiceExecute();
 
-    TCatalogFrame* CatalogFrame1 = nullptr;
+    TCatalogPanel* CatalogFrame1 = nullptr;
     vorta::db::DataSet* OrderList = nullptr;
     vorta::db::DataSet* OrderContent = nullptr;
     vorta::db::DataSet* AllInvoice = nullptr;
