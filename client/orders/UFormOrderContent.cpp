@@ -38,8 +38,7 @@ using vorta::db::DataSetEvent;
 
 namespace {
 
-const QString kBelowCost =
-    u"Предупреждение! Цена продажи ниже предполагаемой себестоимости!"_s;
+const QString kBelowCost = u"Предупреждение! Цена продажи ниже предполагаемой себестоимости!"_s;
 
 } // namespace
 
@@ -206,8 +205,8 @@ void TFormOrderContent::CreateControls()
 
 void TFormOrderContent::CreateActions()
 {
-    auto make = [this](const QString& name, const QString& caption, const QString& hint,
-                       int image, const QKeySequence& key = {}) {
+    auto make = [this](const QString& name, const QString& caption, const QString& hint, int image,
+                       const QKeySequence& key = {}) {
         auto* a = new QAction(vorta::widgets::ImageList::icon(image), caption, this);
         a->setObjectName(name);
         a->setToolTip(hint);
@@ -230,8 +229,8 @@ void TFormOrderContent::CreateActions()
     Save = make(u"Save"_s, u"Сохранить"_s, u"Сохранить изменения "_s, 42,
                 QKeySequence(Qt::CTRL | Qt::Key_S));
     Cancel = make(u"Cancel"_s, u"Отменить изменения"_s, u"Отмена изменений"_s, 43);
-    OpenInvoice = make(u"OpenInvoice"_s, u"Открыть накладные"_s,
-                       u"Открыть все расходные накладные"_s, 14);
+    OpenInvoice =
+        make(u"OpenInvoice"_s, u"Открыть накладные"_s, u"Открыть все расходные накладные"_s, 14);
     ToolButton7 = make(u"ToolButton7"_s, u"Режим редактирования (Сетка/Форма)"_s,
                        u"Режим редактирования (Сетка/Форма)"_s, 0);
     ToolButton7->setCheckable(true);
@@ -267,13 +266,13 @@ void TFormOrderContent::CreateActions()
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewDealership, EditDealership, DeleteDealership, Save, Cancel});
 
-    EditMenu->addActions({NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save,
-                          Cancel});
+    EditMenu->addActions(
+        {NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save, Cancel});
     EditMenu->addSeparator();
     EditMenu->addActions({CreateInvoice, OpenInvoice, CatalogFrame1->QuickSearchAction()});
     auto* menu = new QMenu(GridDealership);
-    menu->addActions({NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save,
-                      Cancel});
+    menu->addActions(
+        {NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save, Cancel});
     if (Context().System) {
         menu->addSeparator();
         menu->addActions({Context().System->Find, Context().System->GridCopy,
@@ -288,16 +287,15 @@ void TFormOrderContent::CreateActions()
 void TFormOrderContent::CreateSettings()
 {
     SlavePropStorage->setSection(u"Содержание документа заказ"_s);
-    SlavePropStorage->setStoredProps(
-        {u"EditDealership.ShortCut"_s, u"MakeCopyRecord.ShortCut"_s,
-         u"NewDealership.ShortCut"_s, u"DeleteDealership.ShortCut"_s, u"Cancel.ShortCut"_s,
-         u"CreateInvoice.ShortCut"_s, u"OpenInvoice.ShortCut"_s, u"Save.ShortCut"_s});
+    SlavePropStorage->setStoredProps({u"EditDealership.ShortCut"_s, u"MakeCopyRecord.ShortCut"_s,
+                                      u"NewDealership.ShortCut"_s, u"DeleteDealership.ShortCut"_s,
+                                      u"Cancel.ShortCut"_s, u"CreateInvoice.ShortCut"_s,
+                                      u"OpenInvoice.ShortCut"_s, u"Save.ShortCut"_s});
     SlavePropStorage->addCustomProp(
         u"ToolButton7.Down"_s, [this] { return ToolButton7->isChecked() ? u"1"_s : u"0"_s; },
         [this](const QString& t) { ToolButton7->setChecked(t.trimmed() == u"1"_s); });
     SlavePropStorage->addCustomProp(
-        u"CatalogFrame1.Height"_s,
-        [this] { return QString::number(Splitter->sizes().value(0)); },
+        u"CatalogFrame1.Height"_s, [this] { return QString::number(Splitter->sizes().value(0)); },
         [this](const QString& t) {
             const int h = t.trimmed().toInt();
             const QList<int> s = Splitter->sizes();
@@ -373,8 +371,7 @@ void TFormOrderContent::UpdateActions()
 void TFormOrderContent::ActivateHook()
 {
     if (Context().System)
-        Context().System->RefreshDataSetCheck(
-            {OrderItems(), OrderContent});
+        Context().System->RefreshDataSetCheck({OrderItems(), OrderContent});
 }
 
 void TFormOrderContent::NewDealershipExecute()
@@ -451,8 +448,8 @@ void TFormOrderContent::OpenInvoiceExecute()
         p.Number = AllInvoice->value(u"IDNO"_s).toString();
         p.Date = AllInvoice->value(u"IDDATE"_s).toDateTime();
         p.TitleSuffix = u" ["_s + AllInvoice->value(u"DEPOTTEXT"_s).toString() + u"->"_s +
-                        AllInvoice->value(u"CUSTOMERTEXT"_s).toString() + u"]"_s +
-                        u" Валюта "_s + AllInvoice->value(u"IDCURRENCY"_s).toString();
+                        AllInvoice->value(u"CUSTOMERTEXT"_s).toString() + u"]"_s + u" Валюта "_s +
+                        AllInvoice->value(u"IDCURRENCY"_s).toString();
         invoices << p;
         if (AllInvoice->currentRow() == AllInvoice->recordCount() - 1)
             break;
@@ -492,9 +489,8 @@ void TFormOrderContent::OrderContentDataSetEvent(AbstractDataSet& DataSet, int E
         if (discount > 0)
             OrderContent->setValue(
                 u"PRICESALE"_s,
-                RoundHalfUp((100 - discount) * OrderContent->value(u"PRICEPLANE"_s).toDouble() /
-                                100,
-                            2));
+                RoundHalfUp(
+                    (100 - discount) * OrderContent->value(u"PRICEPLANE"_s).toDouble() / 100, 2));
         if (OrderContent->value(u"PRICESALE"_s).toDouble() <
             OrderContent->value(u"PRICEOWNER"_s).toDouble())
             vorta::ui::warning(kBelowCost, this);

@@ -1,7 +1,7 @@
 #include "client/orders/UOrderDataSets.h"
 
-#include "client/data/UFAppDM.h"
 #include "client/data/UDataSetGroup.h"
+#include "client/data/UFAppDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/PlainStatements.h"
@@ -100,14 +100,15 @@ DataSet* NewOrderContent(TFAppDM* AppDM, QObject* Owner, DataSet* Master)
     ds->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& d) {
         Format(d,
                {u"PRICEOWNER"_s, u"DISCOUNT"_s, u"PRICEPLANE"_s, u"PRICESALE"_s, u"QUANTITY"_s,
-                u"QUANTITYDEPOT1"_s, u"QUANTITYDEPOT2"_s, u"AMOUNTSALE"_s,
-                u"QUANTITYREMAINDER"_s, u"DepotQuantity"_s},
+                u"QUANTITYDEPOT1"_s, u"QUANTITYDEPOT2"_s, u"AMOUNTSALE"_s, u"QUANTITYREMAINDER"_s,
+                u"DepotQuantity"_s},
                u"###,##0.00"_s);
         Format(d, {u"IDDATESHIPPING"_s}, u"dd.mm.yyyy"_s);
         Label(d, u"TEXTCOMMODITYDETAILS"_s, u"Название товара"_s);
     });
     // The stock on hand of the line: never shown below zero.
-    ds->addField(u"DepotQuantity"_s, vorta::db::FieldType::Double, vorta::db::FieldKind::Calculated);
+    ds->addField(u"DepotQuantity"_s, vorta::db::FieldType::Double,
+                 vorta::db::FieldKind::Calculated);
     ds->setHandler(DataSetEvent::OnCalcFields, [](AbstractDataSet& d) {
         const QVariant rest = d.value(u"QUANTITYREMAINDER"_s);
         const double v = rest.isNull() ? 0 : rest.toDouble();

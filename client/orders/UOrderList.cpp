@@ -76,8 +76,7 @@ TOrderList::TOrderList(QWidget* Owner, const TModuleContext& ModuleContext)
     PeriodEdit->setPeriod(m_dateStart, m_dateEnd);
     FilterCombo->setCurrentIndex(0);
     SetFilter(0);
-    if (!Context().System ||
-        Context().System->OpenDataSet({CustomerL1, Customer}, true) != 0)
+    if (!Context().System || Context().System->OpenDataSet({CustomerL1, Customer}, true) != 0)
         throw std::runtime_error("Ошибка при иницилизации модуля!");
     TreeCustomer->reload();
     TreeCustomer->selectCurrent(0);
@@ -116,8 +115,8 @@ void TOrderList::CreateControls()
     TreeCustomer = new vorta::tree::DBTreeView(left);
     TreeCustomer->setObjectName(u"TreeCustomer"_s);
     TreeCustomer->setHeaderHidden(true);
-    TreeCustomer->setLevels({{CustomerL1, LabelTemplate(u"TEXT"_s), 32},
-                             {Customer, LabelTemplate(u"TEXT"_s), 48}});
+    TreeCustomer->setLevels(
+        {{CustomerL1, LabelTemplate(u"TEXT"_s), 32}, {Customer, LabelTemplate(u"TEXT"_s), 48}});
     connect(TreeCustomer, &vorta::tree::DBTreeView::nodeSelected, this,
             &TOrderList::TreeCustomerNodeSelected);
     leftLayout->addWidget(TreeCustomer, 1);
@@ -168,14 +167,12 @@ void TOrderList::CreateControls()
     GridColumn currency = col(u"IDCURRENCY"_s, u"Валюта"_s);
     currency.pickList = TSystemDM::ComboItems(1);
     currency.editor = vorta::grid::EditorKind::PickList;
-    GridOrderList->setColumns({calc, paid, col(u"IDDATE"_s, u"Дата"_s),
-                               col(u"IDNO"_s, u"Номер заказа"_s), currency,
-                               col(u"AMOUNT"_s, u"Сумма|Заказано"_s, true),
-                               col(u"AMOUNTADD"_s, u"Сумма|Затраты"_s),
-                               col(u"AMOUNTDEPOT1"_s, u"Сумма|Выдано"_s, true),
-                               col(u"AMOUNTDEPOT2"_s, u"Сумма|Зарезервировано"_s, true),
-                               col(u"USERNAME"_s, u"Составил документ"_s, true),
-                               col(u"DISCRIPTION"_s, u"Примечание"_s)});
+    GridOrderList->setColumns(
+        {calc, paid, col(u"IDDATE"_s, u"Дата"_s), col(u"IDNO"_s, u"Номер заказа"_s), currency,
+         col(u"AMOUNT"_s, u"Сумма|Заказано"_s, true), col(u"AMOUNTADD"_s, u"Сумма|Затраты"_s),
+         col(u"AMOUNTDEPOT1"_s, u"Сумма|Выдано"_s, true),
+         col(u"AMOUNTDEPOT2"_s, u"Сумма|Зарезервировано"_s, true),
+         col(u"USERNAME"_s, u"Составил документ"_s, true), col(u"DISCRIPTION"_s, u"Примечание"_s)});
     GridColumn color = col(u"IDCOLOR"_s, u"LR"_s, true);
     color.pickList = {u"Красный"_s, u"Синий"_s};
     color.keyList = {u"0"_s, u"1"_s};
@@ -184,7 +181,8 @@ void TOrderList::CreateControls()
     amount.footerDisplayFormat = u"###,##0.00"_s;
     GridOrderContent->setColumns(
         {col(u"IDDATESHIPPING"_s, u"Дата поставки"_s, true), color,
-         col(u"CODEPRIVATE"_s, u"Код поставщика"_s, true), col(u"CODEOWNER"_s, u"Код товара"_s, true),
+         col(u"CODEPRIVATE"_s, u"Код поставщика"_s, true),
+         col(u"CODEOWNER"_s, u"Код товара"_s, true),
          col(u"TEXTCOMMODITYDETAILS"_s, u"Название товара"_s, true),
          col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s, true),
          col(u"IDMEASURE"_s, u"Единица измереня"_s, true),
@@ -221,7 +219,8 @@ void TOrderList::CreateActions()
         addAction(a);
         return a;
     };
-    NewCustomerL1 = make(u"NewCustomerL1"_s, u"Группа клиентов"_s, u"Создать группу клиентов"_s, 32);
+    NewCustomerL1 =
+        make(u"NewCustomerL1"_s, u"Группа клиентов"_s, u"Создать группу клиентов"_s, 32);
     NewCustomer = make(u"NewCustomer"_s, u"Клиент"_s, u"Создать клиента"_s, 48);
     EditTree = make(u"EditTree"_s, u"Правка"_s, u"Правка элемента дерева"_s, 6);
     DeleteTree = make(u"DeleteTree"_s, u"Удалить"_s, u"Удалить элемент дерева"_s, 9);
@@ -283,8 +282,7 @@ void TOrderList::CreateActions()
     PeriodEdit = new vorta::widgets::PeriodPicker(this);
     PeriodEdit->setObjectName(u"PeriodEdit"_s);
     PeriodEdit->setToolTip(u"Период просмотра списка заказов"_s);
-    connect(PeriodEdit, &vorta::widgets::PeriodPicker::periodChanged, this,
-            &TOrderList::SetPeriod);
+    connect(PeriodEdit, &vorta::widgets::PeriodPicker::periodChanged, this, &TOrderList::SetPeriod);
     SlaveToolBar->addWidget(PeriodEdit)->setObjectName(u"PeriodEditAction"_s);
     FilterCombo = new QComboBox(this);
     FilterCombo->setObjectName(u"FilterCombo"_s);
@@ -295,8 +293,8 @@ void TOrderList::CreateActions()
 
     EditMenu->addActions({NewCustomerL1, NewCustomer, EditTree, DeleteTree});
     EditMenu->addSeparator();
-    EditMenu->addActions({NewOrderList, EditOrderList, DeleteOrderList, OpenOrderList, Save,
-                          Cancel, CopyOrder, PasterOrder});
+    EditMenu->addActions({NewOrderList, EditOrderList, DeleteOrderList, OpenOrderList, Save, Cancel,
+                          CopyOrder, PasterOrder});
     EditMenu->addSeparator();
     EditMenu->addActions({SetPeriodAction, QuckSearch, AutoView});
     auto popup = [this](QWidget* w, const QList<QAction*>& actions) {
@@ -320,8 +318,8 @@ void TOrderList::CreateActions()
                 [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
     };
     popup(TreeCustomer, {NewCustomerL1, NewCustomer, EditTree, DeleteTree, nullptr, QuckSearch});
-    popup(GridOrderList, {NewOrderList, EditOrderList, DeleteOrderList, OpenOrderList, Save,
-                          Cancel, nullptr, CopyOrder, PasterOrder, nullptr, SetPeriodAction});
+    popup(GridOrderList, {NewOrderList, EditOrderList, DeleteOrderList, OpenOrderList, Save, Cancel,
+                          nullptr, CopyOrder, PasterOrder, nullptr, SetPeriodAction});
     popup(GridOrderContent, {OpenOrderList, AutoView});
 }
 
@@ -334,7 +332,8 @@ void TOrderList::CreateSettings()
          u"OpenOrderList.ShortCut"_s, u"Cancel.ShortCut"_s, u"Save.ShortCut"_s,
          u"SetPeriod.ShortCut"_s, u"QuckSearch.ShortCut"_s, u"EditOrderList.ShortCut"_s});
     SlavePropStorage->addCustomProp(
-        u"PanelDetails.Height"_s, [this] { return QString::number(PanelDetails->sizes().value(1)); },
+        u"PanelDetails.Height"_s,
+        [this] { return QString::number(PanelDetails->sizes().value(1)); },
         [this](const QString& t) {
             const int h = t.trimmed().toInt();
             const QList<int> s = PanelDetails->sizes();
@@ -362,8 +361,7 @@ void TOrderList::CreateSettings()
     SlavePropStorage->addCustomProp(
         u"KSDateStart"_s, [this] { return m_dateStart.toString(u"dd.MM.yyyy"_s); },
         [this](const QString& t) {
-            SetPeriod(StoredDate(t, TSystemDM::SetPeriodView(0, QDate::currentDate())),
-                      m_dateEnd);
+            SetPeriod(StoredDate(t, TSystemDM::SetPeriodView(0, QDate::currentDate())), m_dateEnd);
         });
     SlavePropStorage->addCustomProp(
         u"KSDateEnd"_s, [this] { return m_dateEnd.toString(u"dd.MM.yyyy"_s); },
@@ -558,8 +556,8 @@ void TOrderList::OpenOrder()
     params.Key = OrderList->value(u"IDKEY"_s).toInt();
     params.Number = OrderList->value(u"IDNO"_s).toString();
     params.Date = OrderList->value(u"IDDATE"_s).toDateTime();
-    params.TitleSuffix = u" ["_s + Customer->value(u"TEXT"_s).toString() + u"]"_s +
-                         u" Валюта "_s + OrderList->value(u"IDCURRENCY"_s).toString();
+    params.TitleSuffix = u" ["_s + Customer->value(u"TEXT"_s).toString() + u"]"_s + u" Валюта "_s +
+                         OrderList->value(u"IDCURRENCY"_s).toString();
     if (Context().AppDM)
         emit Context().AppDM->OpenDocumentRequested(params);
 }
@@ -590,11 +588,9 @@ void TOrderList::QuckSearchExecute()
     if (!Context().AppDM || !Context().AppDM->IBConnect() || !Context().System)
         return;
     QVariant key;
-    if (!Context().AppDM->CallSearchDlg(u"Партнеры"_s, u"Select * from Customer"_s, key,
-                                        u"IDKey"_s,
-                                        {{u"Text"_s, u"Название"_s},
-                                         {u"City"_s, u"Город"_s},
-                                         {u"Adres"_s, u"Адрес"_s}}))
+    if (!Context().AppDM->CallSearchDlg(
+            u"Партнеры"_s, u"Select * from Customer"_s, key, u"IDKey"_s,
+            {{u"Text"_s, u"Название"_s}, {u"City"_s, u"Город"_s}, {u"Adres"_s, u"Адрес"_s}}))
         return;
     SearchByIDKey->setParam(u"IDKey"_s, key);
     if (Context().System->OpenDataSet({SearchByIDKey}, true) != 0)

@@ -1,11 +1,10 @@
 // The data sets of the customers-and-orders list, their events, the paste of an order's lines
 // and the colours of the two grids.
-#include "client/orders/UOrderList.h"
-
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
 #include "client/data/UServerError.h"
 #include "client/orders/UOrderDataSets.h"
+#include "client/orders/UOrderList.h"
 #include "client/shell/UActionDispatcher.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Abort.h"
@@ -52,13 +51,11 @@ void TOrderList::CreateDataSets()
         u"Select A.*,B.Text as CustomerText from OrderList A,Customer B where "
         u"A.IDCustomer=?IDKey and @@OrderListFilter%A.IDKey>0@ and A.IDCustomer=B.IDKey and "
         u"A.IDDate between ?DateStart and ?DateEnd"_s);
-    const QStringList columns{u"IDDATE"_s,       u"IDNO"_s,      u"IDCUSTOMER"_s,
-                              u"IDCURRENCY"_s,   u"AMOUNTADD"_s, u"ISCALCULATED"_s,
-                              u"ISMONEYPAY"_s,   u"DISCRIPTION"_s};
+    const QStringList columns{u"IDDATE"_s,    u"IDNO"_s,         u"IDCUSTOMER"_s, u"IDCURRENCY"_s,
+                              u"AMOUNTADD"_s, u"ISCALCULATED"_s, u"ISMONEYPAY"_s, u"DISCRIPTION"_s};
     SetPlainStatements(OrderList, u"ORDERLIST"_s, columns, false);
-    OrderList->setRefreshSql(
-        u"Select A.*,B.Text as CustomerText from OrderList A,Customer B where "
-        u"A.IDCustomer=B.IDKey and A.IDKey=?OLD_IDKEY"_s);
+    OrderList->setRefreshSql(u"Select A.*,B.Text as CustomerText from OrderList A,Customer B where "
+                             u"A.IDCustomer=B.IDKey and A.IDKey=?OLD_IDKEY"_s);
     OrderList->setGenerator(u"ORDERLISTGEN"_s, u"IDKEY"_s, DataSet::GeneratorMode::OnNewRecord);
     OrderList->setKeepSorting(true);
     OrderList->setParam(u"DateStart"_s, m_dateStart);
@@ -193,6 +190,17 @@ void TOrderList::PasterOrderExecute()
     try {
         if (!appDM->TrWrite->isActive())
             appDM->TrWrite->start();
+        // Lines priced without a rate keep no planned price (the server turns an empty
+        // selling price into 0), so they are counted by it, before and after.
+        auto unpricedLines = [&] {
+            vorta::db::Query count(*appDM->FIBAppDB, *appDM->TrWrite);
+            count.setSql(u"select count(*) from OrderContent where IDOrderList=?FOrder and "
+                         u"PricePlane is null"_s);
+            count.setParam(u"FOrder"_s, order);
+            count.exec();
+            return count.next() ? count.value(0).toInt() : 0;
+        };
+        const int before = unpricedLines();
         vorta::db::Query q(*appDM->FIBAppDB, *appDM->TrWrite);
         q.setSql(PasteSql());
         q.setParam(u"FOrder"_s, order);
@@ -201,13 +209,7 @@ void TOrderList::PasterOrderExecute()
         q.setParam(u"FCustomer"_s, OrderList->value(u"IDCUSTOMER"_s));
         q.setParam(u"FCopied"_s, m_copiedOrder);
         q.exec();
-        vorta::db::Query count(*appDM->FIBAppDB, *appDM->TrWrite);
-        count.setSql(u"select count(*) from OrderContent where IDOrderList=?FOrder and "
-                     u"PriceSale is null"_s);
-        count.setParam(u"FOrder"_s, order);
-        count.exec();
-        if (count.next())
-            unpriced = count.value(0).toInt();
+        unpriced = unpricedLines() - before;
         appDM->TrWrite->commit();
     } catch (const vorta::db::Error& e) {
         if (appDM->TrWrite->isActive())
@@ -221,8 +223,8 @@ void TOrderList::PasterOrderExecute()
     OrderList->locate(u"IDKEY"_s, order);
     vorta::ui::information(u"Ай!"_s, this);
     if (unpriced > 0)
-        vorta::ui::warning(
-            u"Строк без цены (нет курса валюты на дату заказа): %1"_s.arg(unpriced), this);
+        vorta::ui::warning(u"Строк без цены (нет курса валюты на дату заказа): %1"_s.arg(unpriced),
+                           this);
 }
 
 QColor TOrderList::OrderColor(const AbstractDataSet& Orders, int Row)

@@ -17,7 +17,11 @@ void TOrderList::RegisterRecordPages()
                 Chk(u"ISCALCULATED", u"Расчетный заказ"), Chk(u"ISMONEYPAY", u"Заказ оплачен")}}}});
     RegisterRecordPage(25,
                        {u"Заказ (документ)",
-                        {{u"", u"Параметры наименования", {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"), R(u"TEXTCOMMODITYDETAILS", u"Название"), R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")}},
+                        {{u"",
+                          u"Параметры наименования",
+                          {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"),
+                           R(u"TEXTCOMMODITYDETAILS", u"Название"),
+                           R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")}},
                          {u"",
                           u"Основные параметры",
                           {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Продано как"),
