@@ -179,6 +179,9 @@ void TFormOrderContent::CreateControls()
          col(u"QUANTITYDEPOT1"_s, u"Количество|Выдано"_s, true),
          col(u"QUANTITYDEPOT2"_s, u"Количество|Зарезервировано"_s, true),
          col(u"DepotQuantity"_s, u"Количество|В наличии"_s, true), amount});
+    for (int i = 0; i < GridDealership->columnCount(); ++i)
+        GridDealership->column(i).width = LineColumnWidth(GridDealership->column(i).fieldName);
+    GridDealership->applyColumns();
     GridDealership->setFooterVisible(true);
     GridDealership->setCellParamsHook(
         [this](const QModelIndex& i, const GridColumn&, vorta::grid::CellParams& p) {

@@ -117,6 +117,21 @@ DataSet* NewOrderContent(TFAppDM* AppDM, QObject* Owner, DataSet* Master)
     return ds;
 }
 
+int LineColumnWidth(const QString& Field)
+{
+    const QString f = Field.toUpper();
+    if (f == u"TEXTCOMMODITYDETAILS"_s)
+        return 220;
+    if (f == u"PROPERTYTEXT"_s || f == u"IDTEXT"_s)
+        return 130;
+    if (f == u"IDCOLOR"_s)
+        return 65;
+    if (f == u"CODEPRIVATE"_s || f == u"CODEOWNER"_s || f == u"IDDATESHIPPING"_s ||
+        f == u"IDMEASURE"_s)
+        return 95;
+    return 90;
+}
+
 QStringList ColorNames()
 {
     return {u"Красный"_s, u"Синий"_s};

@@ -31,6 +31,9 @@ vorta::db::DataSet* NewCustomer(TFAppDM* AppDM, QObject* Owner, vorta::db::DataS
 // The lines of the current order of Master, with the stock of each line's item and colour.
 vorta::db::DataSet* NewOrderContent(TFAppDM* AppDM, QObject* Owner, vorta::db::DataSet* Master);
 
+// The grid width of a lines column: names wide, codes and numbers narrow.
+int LineColumnWidth(const QString& Field);
+
 // The select of an order's lines.
 extern const QString kOrderContentSql;
 // "Красный", "Синий" for the colour marks 0 and 1.

@@ -3,6 +3,7 @@
 #include "client/data/UFAppDM.h"
 #include "client/data/UModuleParams.h"
 #include "client/data/UServerError.h"
+#include "client/orders/UOrderDataSets.h"
 #include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Abort.h"
@@ -193,6 +194,10 @@ void TOrderList::CreateControls()
          col(u"QUANTITYDEPOT1"_s, u"Количество|Выдано"_s, true),
          col(u"QUANTITYDEPOT2"_s, u"Количество|Зарезервировано"_s, true),
          col(u"DepotQuantity"_s, u"Количество|В наличии"_s, true), amount});
+    for (int i = 0; i < GridOrderContent->columnCount(); ++i)
+        GridOrderContent->column(i).width =
+            OrderDataSets::LineColumnWidth(GridOrderContent->column(i).fieldName);
+    GridOrderContent->applyColumns();
     GridOrderContent->setFooterVisible(true);
     for (vorta::grid::DBGrid* g : {GridOrderList, GridOrderContent}) {
         g->setCellParamsHook([this, g](const QModelIndex& i, const GridColumn&,
@@ -282,6 +287,7 @@ void TOrderList::CreateActions()
     PeriodEdit = new vorta::widgets::PeriodPicker(this);
     PeriodEdit->setObjectName(u"PeriodEdit"_s);
     PeriodEdit->setToolTip(u"Период просмотра списка заказов"_s);
+    PeriodEdit->setMaximumWidth(230);
     connect(PeriodEdit, &vorta::widgets::PeriodPicker::periodChanged, this, &TOrderList::SetPeriod);
     SlaveToolBar->addWidget(PeriodEdit)->setObjectName(u"PeriodEditAction"_s);
     FilterCombo = new QComboBox(this);
