@@ -2,6 +2,7 @@
 #include "client/catalog/UCatalogForm.h"
 #include "client/catalog/UCatalogFrame.h"
 #include "client/orders/UFormOrderContent.h"
+#include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
@@ -30,6 +31,7 @@ void registerModules()
     TCatalogFrame::RegisterPanel();
     TMasterForm::RegisterUnit<TOrderList>(u"MasterP1"_s, 3);
     TMasterForm::RegisterDocument<TFormOrderContent>(5);
+    TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);

@@ -1,4 +1,5 @@
 #include "client/orders/UFormOrderContent.h"
+#include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
 #include "platform/tree/DBTreeView.h"
 #include "tests/client/orders/OrdersFixture.h"
@@ -56,4 +57,16 @@ TEST_F(OrdersScreenshots, OrderListAndOrderWindow)
     params.Date = QDate::currentDate().startOfDay();
     TFormOrderContent window(nullptr, params);
     Show(window, u"order-content"_s);
+
+    Exec(
+        {u"insert into OrderMoney (IDDate, IDNo, IDCustomer, IDCurrency, Amount, Discription, "
+         u"IDOrderList) values (current_date, '1', 2, 'UAH', 200, 'Предоплата', %1)"_s.arg(order)});
+    TFormPayment payment;
+    QModelIndex group = payment.TreeCustomer->model()->index(0, 0);
+    payment.TreeCustomer->expand(group);
+    QApplication::processEvents();
+    payment.TreeCustomer->setCurrentIndex(payment.TreeCustomer->model()->index(1, 0, group));
+    payment.TreeCustomer->expand(payment.TreeCustomer->currentIndex());
+    QApplication::processEvents();
+    Show(payment, u"payment"_s);
 }
