@@ -183,11 +183,15 @@ void TFormPayment::CreateControls()
     NoteMemo->setReadOnly(true);
     NoteMemo->setMaximumHeight(80);
     rightLayout->addWidget(NoteMemo);
-    connect(OrderMoney, &AbstractDataSet::currentRowChanged, this, [this] {
+    // The note follows the current payment, also when the list is read again.
+    auto showNote = [this] {
         NoteMemo->setPlainText(OrderMoney->isOpen() && OrderMoney->currentRow() >= 0
                                    ? OrderMoney->value(u"DISCRIPTION"_s).toString()
                                    : QString());
-    });
+    };
+    connect(OrderMoney, &AbstractDataSet::currentRowChanged, this, showNote);
+    connect(OrderMoney, &AbstractDataSet::layoutReset, this, showNote);
+    connect(OrderMoney, &AbstractDataSet::stateChanged, this, showNote);
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
