@@ -16,7 +16,6 @@ set_target_properties(Firebird::fbclient PROPERTIES
 set(VORTA_FB_HOME /usr/lib/x86_64-linux-gnu/firebird/3.0 CACHE PATH "Firebird 3 distribution folder")
 find_program(VORTA_FB_SERVER firebird PATHS /usr/sbin REQUIRED)
 find_program(VORTA_ISQL isql-fb REQUIRED)
-find_program(VORTA_GSEC gsec REQUIRED)
 
 # Warnings and strictness shared by all our C++ targets.
 add_library(vorta_common INTERFACE)
@@ -24,6 +23,20 @@ target_compile_features(vorta_common INTERFACE cxx_std_20)
 target_compile_options(vorta_common INTERFACE -Wall -Wextra)
 # One include root: every include spells its path from the repository's top folder.
 target_include_directories(vorta_common INTERFACE ${PROJECT_SOURCE_DIR})
+
+# The sanitizer build of the whole program: everything that links vorta_common (the platform
+# libraries, the client, vorta-db and every test program) is instrumented. The server library
+# keeps its own VORTA_SANITIZE: the copy a test server loads must stay uninstrumented, since
+# the server itself is.
+set(VORTA_SANITIZE_CLIENT "" CACHE STRING "Sanitizers for the client, vorta-db and the tests, e.g. address,undefined")
+if(VORTA_SANITIZE_CLIENT)
+  target_compile_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT}
+    -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  # The sanitizer's interceptor of crypt_r finds the real one only in a library loaded at start:
+  # the embedded engine loads the server library (and with it libcrypt) too late for that.
+  target_link_options(vorta_common INTERFACE -fsanitize=${VORTA_SANITIZE_CLIENT}
+    "LINKER:--push-state,--no-as-needed,-lcrypt,--pop-state")
+endif()
 
 # Qt's strict string and connect rules for the Qt-based code.
 add_library(vorta_qt_strict INTERFACE)

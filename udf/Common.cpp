@@ -56,11 +56,21 @@ ISC_TIMESTAMP* ZeroDateResult()
 
 locale_t RegionalLocale()
 {
-    static const locale_t regional = [] {
-        locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-        if (made == static_cast<locale_t>(nullptr))
-            made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return made;
-    }();
-    return regional;
+    // Freed when the server unloads the library, which it may load again later.
+    struct TOwnedLocale
+    {
+        locale_t Locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+        TOwnedLocale()
+        {
+            if (Locale == static_cast<locale_t>(nullptr))
+                Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        }
+        ~TOwnedLocale()
+        {
+            if (Locale != static_cast<locale_t>(nullptr))
+                freelocale(Locale);
+        }
+    };
+    static const TOwnedLocale regional;
+    return regional.Locale;
 }

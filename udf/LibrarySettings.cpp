@@ -34,10 +34,10 @@ TLibrarySettings TLibrarySettings::FromText(const std::string& text)
         const std::string value = Trim(line.substr(equals + 1));
         if (strcasecmp(name.c_str(), "PasswordSalt") == 0)
             settings.PasswordSalt = value;
-        else if (strcasecmp(name.c_str(), "UserToolFolder") == 0 && !value.empty())
-            settings.UserToolFolder = value;
-        else if (strcasecmp(name.c_str(), "UserToolDatabase") == 0)
-            settings.UserToolDatabase = value;
+        else if (strcasecmp(name.c_str(), "UserServer") == 0 && !value.empty())
+            settings.UserServer = value;
+        else if (strcasecmp(name.c_str(), "TraceFolder") == 0)
+            settings.TraceFolder = value;
         else if (strcasecmp(name.c_str(), "ShortDateFormat") == 0)
             settings.ShortDateFormat = value;
     }

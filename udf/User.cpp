@@ -1,20 +1,12 @@
 #include "udf/User.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "udf/Common.h"
 #include "udf/LibrarySettings.h"
 
-extern char** environ;
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ibase.h>
 
 namespace {
 
@@ -26,76 +18,81 @@ std::string TrimRight(const char* s)
     return value;
 }
 
-// The server's environment without any login of its own, plus the administrator's.
-std::vector<std::string> ToolEnvironment(const std::string& adminName,
-                                         const std::string& adminPassword)
+// A value of a service request: tag, two-byte little-endian length, bytes.
+void AddRequestValue(std::string& block, char tag, const std::string& value)
 {
-    std::vector<std::string> env;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "ISC_USER=", 9) != 0 &&
-            std::strncmp(*entry, "ISC_PASSWORD=", 13) != 0)
-            env.emplace_back(*entry);
+    block += tag;
+    block += static_cast<char>(value.size() & 0xff);
+    block += static_cast<char>((value.size() >> 8) & 0xff);
+    block += value;
+}
+
+// A value of the attachment block: tag, one-byte length, bytes.
+bool AddAttachmentValue(std::string& block, char tag, const std::string& value)
+{
+    if (value.size() > 255)
+        return false;
+    block += tag;
+    block += static_cast<char>(value.size());
+    block += value;
+    return true;
+}
+
+// Overwrites a copy of a password before its memory is given back.
+void Wipe(std::string& secret)
+{
+    std::fill(secret.begin(), secret.end(), '\0');
+}
+
+// One attachment to the service manager, detached on every path.
+class TServiceAttachment
+{
+public:
+    TServiceAttachment(const std::string& name, const std::string& block)
+    {
+        ISC_STATUS_ARRAY status{};
+        isc_service_attach(status, static_cast<unsigned short>(name.size()), name.c_str(), &FHandle,
+                           static_cast<unsigned short>(block.size()), block.data());
+        if (status[0] == 1 && status[1] != 0)
+            FHandle = 0;
     }
-    env.push_back("ISC_USER=" + adminName);
-    env.push_back("ISC_PASSWORD=" + adminPassword);
-    return env;
-}
+    ~TServiceAttachment()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (FHandle != 0)
+            isc_service_detach(status, &FHandle);
+    }
+    TServiceAttachment(const TServiceAttachment&) = delete;
+    TServiceAttachment& operator=(const TServiceAttachment&) = delete;
 
-std::vector<char*> Pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
+    bool IsOpen() const { return FHandle != 0; }
 
-// Wipes the copies of the administrator's password once the tool has them.
-void Wipe(std::vector<std::string>& env)
-{
-    for (std::string& s : env)
-        if (s.compare(0, 13, "ISC_PASSWORD=") == 0)
-            std::fill(s.begin(), s.end(), '\0');
-}
+    // Starts the request and reads the service's answer, where the action's own failure (an
+    // unknown user, a user that exists already) arrives.
+    bool Perform(const std::string& request)
+    {
+        ISC_STATUS_ARRAY status{};
+        isc_service_start(status, &FHandle, nullptr, static_cast<unsigned short>(request.size()),
+                          request.data());
+        if (status[0] == 1 && status[1] != 0)
+            return false;
+        const char items[] = {isc_info_svc_line};
+        char buffer[1024];
+        for (;;) {
+            isc_service_query(status, &FHandle, nullptr, 0, nullptr, sizeof items, items,
+                              sizeof buffer, buffer);
+            if (status[0] == 1 && status[1] != 0)
+                return false;
+            if (buffer[0] != isc_info_svc_line || isc_vax_integer(buffer + 1, 2) == 0)
+                return true;
+        }
+    }
+
+private:
+    isc_svc_handle FHandle = 0;
+};
 
 } // namespace
-
-std::string TUserMaintenance::ToolPath()
-{
-    const char* folder = std::getenv("IB_BIN");
-    std::string path = folder != nullptr && *folder != '\0'
-                           ? std::string(folder)
-                           : TLibrarySettings::Instance().UserToolFolder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path + "gsec";
-}
-
-std::vector<std::string> TUserMaintenance::Arguments(const std::string& user,
-                                                     const std::string& password,
-                                                     const char* action,
-                                                     const std::string& database)
-{
-    std::vector<std::string> arguments;
-    switch (action[0]) {
-    case 'A':
-        arguments = {"-add", user, "-pw", password};
-        break;
-    case 'D':
-        arguments = {"-delete", user};
-        break;
-    case 'M':
-        arguments = {"-modify", user, "-pw", password};
-        break;
-    default:
-        return arguments;
-    }
-    // Opened by the tool itself, the security database would take any administrator password:
-    // through the server, the login is checked.
-    if (!database.empty())
-        arguments.insert(arguments.begin(), {"-database", database});
-    return arguments;
-}
 
 bool TUserMaintenance::IsSafeValue(const std::string& value)
 {
@@ -107,61 +104,95 @@ bool TUserMaintenance::IsSafeValue(const std::string& value)
     return true;
 }
 
-int TUserMaintenance::Run(const std::string& tool, const std::vector<std::string>& arguments,
-                          const std::string& adminName, const std::string& adminPassword)
+int TUserMaintenance::Refusal(const std::string& user, const std::string& password,
+                              const std::string& admin, const std::string& adminPassword,
+                              const char* action)
 {
-    std::vector<std::string> argv{tool};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env;
-    try {
-        env = ToolEnvironment(adminName, adminPassword);
-    } catch (const std::bad_alloc&) {
-        return umAdminNameNotPassed;
-    }
-    std::vector<char*> argp = Pointers(argv), envp = Pointers(env);
+    const char kind = action[0];
+    if (kind != 'A' && kind != 'D' && kind != 'M')
+        return umBadAction;
+    // The password plays no part in a delete.
+    if (!IsSafeValue(user) || (kind != 'D' && !IsSafeValue(password)))
+        return umUnsafeValue;
+    if (admin != "SYSDBA")
+        return umAdminNotSysdba;
+    if (adminPassword.empty())
+        return umAdminPasswordEmpty;
+    return 0;
+}
 
-    // The tool reads nothing and inherits none of the server's open files.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, tool.c_str(), &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Wipe(env);
-    if (spawned != 0)
-        return umToolNotStarted;
-
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return umToolNotStarted;
+std::string TUserMaintenance::Request(const std::string& user, const std::string& password,
+                                      const char* action)
+{
+    std::string block;
+    switch (action[0]) {
+    case 'A':
+        block += static_cast<char>(isc_action_svc_add_user);
+        break;
+    case 'D':
+        block += static_cast<char>(isc_action_svc_delete_user);
+        break;
+    case 'M':
+        block += static_cast<char>(isc_action_svc_modify_user);
+        break;
+    default:
+        return block;
     }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    // Ended by a signal: a failure of the tool, reported the way shells do.
-    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    // Logins are kept in capitals, as the server's own user tool stores them.
+    std::string name = user;
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    AddRequestValue(block, isc_spb_sec_username, name);
+    if (action[0] != 'D')
+        AddRequestValue(block, isc_spb_sec_password, password);
+    return block;
+}
+
+std::string TUserMaintenance::Attachment(const std::string& admin, const std::string& adminPassword)
+{
+    std::string block;
+    block += static_cast<char>(isc_spb_version);
+    block += static_cast<char>(isc_spb_current_version);
+    if (!AddAttachmentValue(block, isc_spb_user_name, admin) ||
+        !AddAttachmentValue(block, isc_spb_password, adminPassword))
+        return std::string();
+    return block;
+}
+
+std::string TUserMaintenance::ServiceName()
+{
+    return TLibrarySettings::Instance().UserServer + ":service_mgr";
+}
+
+int TUserMaintenance::Run(const std::string& serviceName, const std::string& attachment,
+                          const std::string& request)
+{
+    TServiceAttachment service(serviceName, attachment);
+    if (!service.IsOpen())
+        return 1;
+    return service.Perform(request) ? 0 : 1;
 }
 
 int UserMaintenance(char* userName, char* userPassword, char* adminName, char* adminPassword,
                     char* action)
 {
     return UdfGuard(static_cast<int>(umToolNotStarted), [&] {
-        const std::string user = TrimRight(userName), password = TrimRight(userPassword);
-        const std::string admin = TrimRight(adminName), adminPw = TrimRight(adminPassword);
-        const std::vector<std::string> arguments = TUserMaintenance::Arguments(
-            user, password, action, TLibrarySettings::Instance().UserToolDatabase);
-        if (arguments.empty())
-            return static_cast<int>(umBadAction);
-        for (const std::string& value : arguments)
-            if (!TUserMaintenance::IsSafeValue(value))
-                return static_cast<int>(umUnsafeValue);
-        if (admin != "SYSDBA")
-            return static_cast<int>(umAdminNotSysdba);
-        if (adminPw.empty())
-            return static_cast<int>(umAdminPasswordEmpty);
-        return TUserMaintenance::Run(TUserMaintenance::ToolPath(), arguments, admin, adminPw);
+        std::string password = TrimRight(userPassword), adminPw = TrimRight(adminPassword);
+        const std::string user = TrimRight(userName), admin = TrimRight(adminName);
+        int result = TUserMaintenance::Refusal(user, password, admin, adminPw, action);
+        if (result == 0) {
+            std::string attachment = TUserMaintenance::Attachment(admin, adminPw);
+            std::string request = TUserMaintenance::Request(user, password, action);
+            if (attachment.empty())
+                result = admin.size() > 255 ? umAdminNameNotPassed : umAdminPasswordNotPassed;
+            else
+                result =
+                    TUserMaintenance::Run(TUserMaintenance::ServiceName(), attachment, request);
+            Wipe(attachment);
+            Wipe(request);
+        }
+        Wipe(password);
+        Wipe(adminPw);
+        return result;
     });
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "udf/udf_glob.h"
 
-// Result codes of UserMaintenance beside the user tool's own exit codes.
+#include <string>
+
+// Result codes of UserMaintenance beside the server's own answer (0 done, 1 refused or failed).
 enum TUserMaintenanceCode {
     umToolNotStarted = 100001,
     umBadAction = 100002,
@@ -17,22 +16,29 @@ enum TUserMaintenanceCode {
     umUnsafeValue = 100007,
 };
 
-// Runs the server's command-line user tool (gsec) with an argument vector and a private
-// environment that carries the administrator's login; the server's own environment is untouched.
+// Adds, deletes or changes a server login through the server's service manager. The
+// administrator's login and the new password travel only inside the parameter blocks of the
+// client library, never on a command line or in an environment.
 class TUserMaintenance
 {
 public:
-    // The tool: gsec in the folder named by IB_BIN, else in the library's UserToolFolder.
-    static std::string ToolPath();
-    // The tool's arguments for an action ("A", "D" or "M"), on the security database named
-    // (none: the tool's default); empty for any other action.
-    static std::vector<std::string> Arguments(const std::string& user, const std::string& password,
-                                              const char* action,
-                                              const std::string& database = std::string());
+    // The code of a call refused before the server is asked, 0 when it may go on. The values
+    // have their trailing spaces removed already.
+    static int Refusal(const std::string& user, const std::string& password,
+                       const std::string& admin, const std::string& adminPassword,
+                       const char* action);
+    // The service request for an action ("A", "D" or "M"): empty for any other action.
+    static std::string Request(const std::string& user, const std::string& password,
+                               const char* action);
+    // The service manager's attachment block for the administrator; empty when a value is too
+    // long for it.
+    static std::string Attachment(const std::string& admin, const std::string& adminPassword);
+    // "host[/port]:service_mgr" of the server named by the library's UserServer setting.
+    static std::string ServiceName();
+    // Runs a request: 0 when the server did it, 1 when it refused or could not be reached.
+    static int Run(const std::string& serviceName, const std::string& attachment,
+                   const std::string& request);
     static bool IsSafeValue(const std::string& value);
-    // Starts the tool and waits for it: its exit code, or umToolNotStarted.
-    static int Run(const std::string& tool, const std::vector<std::string>& arguments,
-                   const std::string& adminName, const std::string& adminPassword);
 };
 
 UDF_EXPORT int UserMaintenance(char* userName, char* userPassword, char* adminName,

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <ibase.h>
-#include <string>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +30,11 @@ using vorta::db::DataSet;
 using vorta::db::Transaction;
 
 constexpr int kMaxRows = 1000000;
+constexpr int kHeaderRows = 100000;
+constexpr int kEditRows = 100000;
+// The five columns' own bytes in a typical row: integer 4, "Товар номер NNNNNN" 18 in
+// WIN1251, numeric 8, double 8, date 4.
+constexpr int kRawRowBytes = 42;
 
 QString g_path;
 
@@ -60,8 +65,32 @@ void createTable()
             "    i = i + 1;\n"
             "  end\n"
             "end^\n"
-            "set term ; ^\n")
-            .arg(kMaxRows));
+            "set term ; ^\n"
+            "create table HEADERS (IDKEY integer not null primary key, IDNO varchar(20), IDDATE "
+            "date,\n"
+            "  AMOUNT numeric(15,2), DISCRIPTION blob sub_type 1);\n"
+            "set term ^ ;\n"
+            "execute block as declare i integer = 1; begin\n"
+            "  while (i <= %2) do begin\n"
+            "    insert into HEADERS values (:i, 'Н-' || :i, dateadd(mod(:i, 3650) day to date "
+            "'2015-01-01'),\n"
+            "      mod(:i * 37, 100000) / 100.0, 'Описание накладной ' || :i || ', доставка по "
+            "адресу склада');\n"
+            "    i = i + 1;\n"
+            "  end\n"
+            "end^\n"
+            "set term ; ^\n"
+            // Two equal tables, so that the loop and its peer each meet a table no other run
+            // has left back versions in.
+            "create table EDIT1 (IDKEY integer not null primary key, RATE double precision);\n"
+            "create table EDIT2 (IDKEY integer not null primary key, RATE double precision);\n"
+            "create table EDIT3 (IDKEY integer not null primary key, RATE double precision);\n"
+            "insert into EDIT1 select IDKEY, RATE from BENCH where IDKEY <= %3;\n"
+            "insert into EDIT2 select IDKEY, RATE from BENCH where IDKEY <= %3;\n"
+            "insert into EDIT3 select IDKEY, RATE from BENCH where IDKEY <= %3;\n")
+            .arg(kMaxRows)
+            .arg(kHeaderRows)
+            .arg(kEditRows));
     tr.commit();
 }
 
@@ -211,8 +240,145 @@ void sortBench()
             return a.text.compare(b.text, Qt::CaseInsensitive) > 0;
         });
     });
-    std::printf("local two-key sort of %d rows: DataSet %.3f s, plain vector %.3f s, ratio %.2f\n",
+    std::printf("local two-key sort of %d rows: DataSet %.3f s, plain vector %.3f s, ratio %.2f "
+                "(goal <= 1.20)\n",
                 ds.recordCount(), dataSetSort, plainSort, dataSetSort / plainSort);
+}
+
+// Opens the sale headers with or without their description blob; the seconds it took.
+double headersOpen(bool withBlob)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction tr(db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                        QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&tr);
+    ds.setSelectSql(withBlob ? QStringLiteral("select * from HEADERS")
+                             : QStringLiteral("select IDKEY, IDNO, IDDATE, AMOUNT from HEADERS"));
+    ds.open();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The same two selects of the headers through the bare C API loop: what the server itself
+// spends on the blob column.
+double headersBare(bool withBlob)
+{
+    QElapsedTimer timer;
+    timer.start();
+    FbSession session(g_path.toStdString(), 0);
+    const std::string tpb{isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                          isc_tpb_rec_version, isc_tpb_nowait};
+    long long checksum = 0;
+    session.Fetch(withBlob ? "select * from HEADERS"
+                           : "select IDKEY, IDNO, IDDATE, AMOUNT from HEADERS",
+                  tpb, [&checksum](const XSQLDA& da) {
+                      for (int i = 0; i < da.sqld; ++i)
+                          checksum += static_cast<unsigned char>(da.sqlvar[i].sqldata[0]);
+                  });
+    if (checksum == 42)
+        std::puts("");
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void blobBench()
+{
+    double with = 1e100, without = 1e100, bareWith = 1e100, bareWithout = 1e100;
+    for (int i = 0; i < 3; ++i) {
+        with = std::min(with, headersOpen(true));
+        without = std::min(without, headersOpen(false));
+        bareWith = std::min(bareWith, headersBare(true));
+        bareWithout = std::min(bareWithout, headersBare(false));
+    }
+    std::printf("open of %d headers: with the description blob %.3f s, without it %.3f s, "
+                "ratio %.2f (goal <= 1.10); bare C API loop %.3f s / %.3f s, ratio %.2f\n",
+                kHeaderRows, with, without, with / without, bareWith, bareWithout,
+                bareWith / bareWithout);
+}
+
+// The floor of a per-row loop: one update prepared once through the C API and run for every
+// key, in a transaction that is rolled back; the seconds it took.
+double bareUpdateLoop()
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const std::string path = g_path.toStdString();
+    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A'};
+    isc_attach_database(status, 0, path.c_str(), &db, sizeof dpb, dpb);
+    isc_tr_handle tr = 0;
+    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                        isc_tpb_rec_version, isc_tpb_nowait};
+    isc_start_transaction(status, &tr, 1, &db, sizeof tpb, tpb);
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(status, &db, &stmt);
+    isc_dsql_prepare(status, &tr, &stmt, 0, "update EDIT3 set RATE = RATE + 1 where IDKEY = ?", 3,
+                     nullptr);
+    std::vector<char> area(XSQLDA_LENGTH(1));
+    auto* in = reinterpret_cast<XSQLDA*>(area.data());
+    in->version = SQLDA_VERSION1;
+    in->sqln = 1;
+    isc_dsql_describe_bind(status, &stmt, 1, in);
+    ISC_LONG key = 0;
+    short null = 0;
+    in->sqlvar[0].sqltype = SQL_LONG | 1;
+    in->sqlvar[0].sqldata = reinterpret_cast<char*>(&key);
+    in->sqlvar[0].sqlind = &null;
+    QElapsedTimer timer;
+    timer.start();
+    for (key = 1; key <= kEditRows && status[1] == 0; ++key)
+        isc_dsql_execute(status, &tr, &stmt, 1, in);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (status[1] != 0)
+        std::fprintf(stderr, "bare update loop failed: %ld\n", static_cast<long>(status[1]));
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_rollback_transaction(status, &tr);
+    isc_detach_database(status, &db);
+    return seconds;
+}
+
+// A per-row edit/post loop over the data set against one UPDATE doing the same arithmetic,
+// each in its own write transaction that is rolled back.
+void editLoopBench()
+{
+    Database db;
+    db.setDatabaseName(g_path);
+    db.setParams(connectionLines());
+    db.open();
+    Transaction read(db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                          QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    Transaction write(db, {QStringLiteral("write"), QStringLiteral("read_committed"),
+                           QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    DataSet ds;
+    ds.setDatabase(&db);
+    ds.setTransaction(&read);
+    ds.setUpdateTransaction(&write);
+    ds.setSelectSql(QStringLiteral("select IDKEY, RATE from EDIT2"));
+    ds.setUpdateSql(QStringLiteral("update EDIT2 set RATE = ?RATE where IDKEY = ?OLD_IDKEY"));
+    ds.open();
+    const double setBased = best(1, [&] {
+        vorta::db::Query q(db, write);
+        q.setSql(QStringLiteral("update EDIT1 set RATE = RATE + 1"));
+        q.exec();
+    });
+    write.rollback();
+    vorta::db::Field* rate = ds.fieldByName(QStringLiteral("RATE"));
+    const double loop = best(1, [&] {
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            rate->setValue(rate->asDouble() + 1);
+            ds.post();
+        }
+    });
+    write.rollback();
+    const double bare = bareUpdateLoop();
+    std::printf("edit/post loop over %d rows %.3f s, one set-based UPDATE %.3f s, ratio %.2f "
+                "(goal <= 2.50); the same loop through the bare C API %.3f s, ratio %.2f\n",
+                kEditRows, loop, setBased, loop / setBased, bare, bare / setBased);
 }
 
 } // namespace
@@ -232,6 +398,11 @@ int main(int argc, char** argv)
     // A copy for isql-fb: the embedded engine of this process keeps the original locked.
     const QString isqlCopy = dir.filePath(QStringLiteral("bench-isql.fdb"));
     QFile::copy(g_path, isqlCopy);
+    if (app.arguments().contains(QStringLiteral("--edit-only"))) {
+        // For profiling the edit/post loop alone.
+        editLoopBench();
+        return 0;
+    }
     if (app.arguments().contains(QStringLiteral("--dataset-only"))) {
         // For profiling the data set's fetch alone.
         for (int i = 0; i < 10; ++i)
@@ -264,8 +435,8 @@ int main(int argc, char** argv)
         auto rate = [rows](double s) { return rows / s; };
         std::printf("\n%d rows (%lld fetched by the bare loop)\n", rows, n);
         std::printf("  bare C API loop   %10.0f rows/s\n", rate(bare));
-        std::printf("  DataSet           %10.0f rows/s   %.2f x bare (goal >= 0.80), %.2f x Qt "
-                    "(goal >= 1.10)\n",
+        std::printf("  DataSet           %10.0f rows/s   %.2f x bare (goal >= 0.95), %.2f x Qt "
+                    "(goal >= 1.60)\n",
                     rate(dataSet), bare / dataSet, qt / dataSet);
         std::printf("  Qt QIBASE driver  %10.0f rows/s\n", rate(qt));
         if (isqlOk)
@@ -274,10 +445,15 @@ int main(int argc, char** argv)
                 rate(isql));
         else
             std::printf("  isql-fb           did not run (see its message above)\n");
-        std::printf("  DataSet memory    %10zu bytes per fetched row (heap)\n", bytesPerRow);
+        // Raw bytes of the five columns: 4 + 8 + 8 + 4 and the text's own bytes.
+        std::printf("  DataSet memory    %10zu bytes per fetched row (heap), goal <= 2 x the "
+                    "raw %d bytes\n",
+                    bytesPerRow, kRawRowBytes);
         std::fflush(stdout);
     }
     std::printf("\n");
     sortBench();
+    blobBench();
+    editLoopBench();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -176,24 +177,31 @@ int main(int argc, char** argv)
     createTable(db);
     const QList<QStringList> rows = readCells(db);
 
-    const double elide = elidePeer(rows);
+    // Each measured three times, the peers and the engine taking turns, and the best time of
+    // each kept: a shared machine's load then weighs on both alike.
+    constexpr int kRounds = 3;
+    double elide = 1e9, peerPdf = 1e9, prepare = 1e9, pdf = 1e9;
     int peerPages = 0;
-    const double peerPdf = pdfPeer(rows, dir.filePath(QStringLiteral("peer.pdf")), &peerPages);
-
+    vorta::report::PreparedReport report;
     vorta::report::RunContext context;
     context.database = &db;
-    QElapsedTimer timer;
-    timer.start();
-    const vorta::report::PreparedReport report =
-        vorta::report::Engine::prepare(listTemplate(), context);
-    const double prepare = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    vorta::report::PdfWriter::write(report, dir.filePath(QStringLiteral("report.pdf")));
-    const double pdf = timer.nsecsElapsed() / 1e9;
-    const QFileInfo file(dir.filePath(QStringLiteral("report.pdf")));
+    const QString reportPath = dir.filePath(QStringLiteral("report.pdf"));
+    for (int round = 0; round < kRounds; ++round) {
+        elide = std::min(elide, elidePeer(rows));
+        QElapsedTimer timer;
+        timer.start();
+        report = vorta::report::Engine::prepare(listTemplate(), context);
+        prepare = std::min(prepare, timer.nsecsElapsed() / 1e9);
+        peerPdf =
+            std::min(peerPdf, pdfPeer(rows, dir.filePath(QStringLiteral("peer.pdf")), &peerPages));
+        timer.restart();
+        vorta::report::PdfWriter::write(report, reportPath);
+        pdf = std::min(pdf, timer.nsecsElapsed() / 1e9);
+    }
+    const QFileInfo file(reportPath);
 
     auto rate = [](double seconds) { return kRows / seconds; };
-    std::printf("\n%d rows, %d cells\n", kRows, kRows * kColumns);
+    std::printf("\n%d rows, %d cells (best of %d rounds)\n", kRows, kRows * kColumns, kRounds);
     std::printf("  peer: elidedText loop      %9.0f rows/s\n", rate(elide));
     std::printf(
         "  engine: prepare            %9.0f rows/s   %.2f x peer (goal >= 0.50), %d pages\n",

@@ -100,7 +100,7 @@ void TSectionCategoryPage::BuildCategoryPage(QWidget* Host)
         b->setObjectName(u"CategoryNav"_s + name);
         b->setIcon(QIcon::fromTheme(icon));
         b->setToolTip(name);
-        connect(b, &QToolButton::clicked, this, [this, name] {
+        connect(b, &QToolButton::clicked, this, [this, name = name] {
             if (!DiscountCategory->isOpen())
                 return;
             try {

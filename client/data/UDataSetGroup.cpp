@@ -43,6 +43,12 @@ std::function<void(int, int)>& ProgressHook()
     return hook;
 }
 
+std::function<bool(int)>& OpenProgressHook()
+{
+    static std::function<bool(int)> hook;
+    return hook;
+}
+
 // Reports the progress over a group: maximum the group's size, position the index being
 // processed; back to 0 of 100 afterwards.
 class GroupProgress
@@ -86,8 +92,8 @@ void RollbackUpdates(AbstractDataSet* dataSet)
 }
 
 // Runs one step of a group operation. A database failure is shown with the common message
-// (the data set's name appended when asked) and reported as false; a handler that stopped the
-// operation on purpose (Abort) is a failure without a message.
+// (the data set's name on a line after it when asked) and reported as false; a handler that
+// stopped the operation on purpose (Abort) is a failure without a message.
 template <typename Step>
 bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, Step&& step)
 {
@@ -102,8 +108,9 @@ bool RunStep(WaitPointer& pointer, AbstractDataSet* dataSet, bool appendName, St
     } catch (const std::exception& e) {
         text = QString::fromUtf8(e.what());
     }
+    // On a line of its own: glued on, the name reads as part of the server's last word.
     if (appendName)
-        text += dataSet->name();
+        text += u'\r' + dataSet->name();
     pointer.restore();
     vorta::ui::error(ServerErrorMessage(text));
     pointer.set();
@@ -131,6 +138,11 @@ void SetDataSetGroupConnect(std::function<bool()> Connect)
 void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Progress)
 {
     ProgressHook() = std::move(Progress);
+}
+
+void SetDataSetOpenProgress(std::function<bool(int Rows)> Progress)
+{
+    OpenProgressHook() = std::move(Progress);
 }
 
 double RoundHalfUp(double Value, int Decimals)
@@ -162,8 +174,13 @@ int OpenDataSet(const TDataSetGroup& DataSets, bool Connect)
         if (!dataSet)
             continue;
         ResetLocalSort(dataSet);
+        auto* server = qobject_cast<DataSet*>(dataSet);
+        if (server && OpenProgressHook())
+            server->setOpenProgress(OpenProgressHook());
         if (!RunStep(pointer, dataSet, true, [dataSet] { dataSet->open(); }))
             failed = true;
+        if (server)
+            server->setOpenProgress({});
     }
     return failed ? -1 : 0;
 }

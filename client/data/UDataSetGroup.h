@@ -23,6 +23,9 @@ double RoundHalfUp(double Value, int Decimals);
 // group's size, then (0, 100) when the group is done. The shell points it at the main window's
 // progress bar; unset, nothing is reported.
 void SetDataSetGroupProgress(std::function<void(int Position, int Maximum)> Progress);
+// Where OpenDataSet reports the rows a server data set has read so far while it opens (about
+// ten times a second); returning false cancels that open. Unset, nothing is reported.
+void SetDataSetOpenProgress(std::function<bool(int Rows)> Progress);
 
 // How the helpers make sure of the connection when asked to (true: connected). The application
 // data module installs its IBConnect; unset, no connection can be made.

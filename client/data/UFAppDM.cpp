@@ -386,7 +386,8 @@ void TFAppDM::pFibErrorHandler1FIBErrorEvent(const Error& E)
                       vorta::db::Database::isConnectionLoss(E);
     // A read that reports its own failure (a counter the user may not read) is not shown twice.
     const bool noPrivilege = E.sqlCode() == -551 && !m_quietPrivilegeErrors;
-    if (lost || noPrivilege)
+    // A lost connection is reported once, by the lost-connection handler that ends the program.
+    if (noPrivilege && !lost)
         vorta::ui::error(ServerErrorMessage(E));
 }
 

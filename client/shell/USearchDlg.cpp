@@ -62,7 +62,7 @@ bool runSearchStep(vorta::db::DataSet* DataSet, bool Open)
             DataSet->prepare();
         return true;
     } catch (const vorta::db::Error& E) {
-        vorta::ui::error(ServerErrorMessage(ServerErrorText(E) + DataSet->name()));
+        vorta::ui::error(ServerErrorMessage(ServerErrorText(E) + u'\r' + DataSet->name()));
         return false;
     }
 }

@@ -32,8 +32,17 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
         QProgressBar* bar = SystemDM ? SystemDM->ProgressBar() : nullptr;
         if (!bar)
             return;
+        bar->resetFormat();
         bar->setMaximum(maximum);
         bar->setValue(position);
+    });
+    // A long open shows the rows read so far, painted at once (the open holds the event loop).
+    SetDataSetOpenProgress([](int rows) {
+        if (QProgressBar* bar = SystemDM ? SystemDM->ProgressBar() : nullptr) {
+            bar->setFormat(u"Записей: %1"_s.arg(rows));
+            bar->repaint();
+        }
+        return true;
     });
     CreateSystemActions();
     ConnectGridActions();

@@ -105,6 +105,8 @@ BEGIN
               INTO :LLotPrice, :LLotStock DO
         BEGIN
           IF (LNeed <= 0) THEN LEAVE;
+          /* Not what an earlier-dated withdrawal of the lot still relies on. */
+          EXECUTE PROCEDURE SP_STOCKFREE FIDDate, FIDDepot, LItem, LLotPrice, LColor RETURNING_VALUES :LLotStock;
           LTake = IIF(LLotStock < LNeed, LLotStock, LNeed);
           IF (LOp5 = 1 AND LFactor > 0) THEN LTake = f_truncate(LTake / LFactor) * LFactor;
           IF (LTake > 0) THEN

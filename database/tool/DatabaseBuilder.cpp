@@ -63,13 +63,37 @@ void DatabaseBuilder::applyFolder(db::Database& db, const QString& folder) const
         applyFile(db, file);
 }
 
+QStringList DatabaseBuilder::scriptParams(const QStringList& params)
+{
+    QStringList lines;
+    for (const QString& line : params) {
+        if (line.section(QLatin1Char('='), 0, 0)
+                .trimmed()
+                .compare(QLatin1String("lc_ctype"), Qt::CaseInsensitive) != 0)
+            lines << line;
+    }
+    lines << QStringLiteral("lc_ctype=UTF8");
+    return lines;
+}
+
 void DatabaseBuilder::create(const QString& path, const QStringList& params, Content content) const
 {
+    {
+        // The connection's character set becomes the database's default one.
+        db::Database created;
+        created.setDatabaseName(path);
+        created.setParams(params);
+        created.create();
+        created.close();
+    }
+    // The scripts are UTF-8 text. Run over a connection in that character set, the texts the
+    // server keeps without one of their own (exception messages) are stored as the server
+    // expects them, and read correctly over any connection's character set later.
     db::Database db;
     db.setDatabaseName(path);
-    db.setParams(params);
-    db.create();
+    db.setParams(scriptParams(params));
     try {
+        db.open();
         if (content != Content::Empty)
             applyFile(db, functionsScript(m_functions));
         if (content == Content::Schema || content == Content::Demo)
@@ -82,6 +106,7 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
     } catch (...) {
         // Leave nothing half-made behind: the caller sees the error, not a broken file.
         try {
+            db.open();
             db.drop();
         } catch (const db::Error&) {
             db.close();
@@ -96,6 +121,19 @@ void DatabaseBuilder::addScaleData(db::Database& db, int items) const
 {
     if (items <= 0)
         throw db::Error(QStringLiteral("The scale must be a positive number of items"));
+    // The scripts book their stock rows and totals themselves, set by set, which the booking
+    // triggers allow SYSDBA only.
+    {
+        db::Transaction tr(db);
+        db::Query q(db, tr);
+        q.setSql(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        q.exec();
+        const QString user = q.next() ? q.value(0).toString().trimmed() : QString();
+        q.close();
+        tr.commit();
+        if (user != QStringLiteral("SYSDBA"))
+            throw db::Error(QStringLiteral("Scale data can only be added by SYSDBA, not by %1").arg(user));
+    }
     // The count is an integer we parsed ourselves, so putting it into the text is safe.
     const QString token = QStringLiteral("__SCALE__");
     const QStringList files = scriptFiles(QStringLiteral("scale"));

@@ -37,7 +37,11 @@ public:
 
     // Creates `path` with the given connection parameters and applies `content`. A database
     // that fails half-way is dropped again, so no half-made file remains. Throws db::Error.
+    // The scripts run over a connection of their own, in UTF8 (the files' encoding).
     void create(const QString& path, const QStringList& params, Content content) const;
+
+    // The connection lines the scripts run with: `params` with lc_ctype UTF8.
+    static QStringList scriptParams(const QStringList& params);
 
     // Applies the files of one subfolder (or one file) to an open database.
     void applyFolder(db::Database& db, const QString& folder) const;

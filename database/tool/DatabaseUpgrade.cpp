@@ -12,9 +12,17 @@ namespace vorta::dbtool {
 
 DatabaseUpgrade::DatabaseUpgrade(QDir scriptDir) : m_dir(std::move(scriptDir)) {}
 
+QStringList DatabaseUpgrade::StructureFiles()
+{
+    return {QStringLiteral("schema/045_integrity.sql")};
+}
+
 QStringList DatabaseUpgrade::RoutineFiles()
 {
-    return {QStringLiteral("schema/050_stock.sql")};
+    // The stock rules, the booking and totals they serialise and keep, the procedures that book
+    // through them, and the privileges those routines need to do it for any user.
+    return {QStringLiteral("schema/050_stock.sql"), QStringLiteral("schema/060_booking.sql"),
+            QStringLiteral("schema/080_procedures.sql"), QStringLiteral("schema/090_grants.sql")};
 }
 
 QString DatabaseUpgrade::CreateOrAlter(const QString& Script)
@@ -45,6 +53,8 @@ void DatabaseUpgrade::Run(db::Database& Db, db::Transaction& Tr) const
     for (const QString& name :
          upgrade.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         RunScript(Db, Tr, QStringLiteral("upgrade/") + name, false);
+    for (const QString& file : StructureFiles())
+        RunScript(Db, Tr, file, false);
     for (const QString& file : RoutineFiles())
         RunScript(Db, Tr, file, true);
 }

@@ -16,7 +16,9 @@ namespace vorta::dbtool {
 //   1. upgrade/*.sql in file-name order: what an older database lacks (a table, a column, a
 //      generator the newer rules need). Adding a table the upgrade must create is adding a file
 //      here.
-//   2. the schema files of RoutineFiles(), whose procedures, triggers and views are run as
+//   2. the schema files of StructureFiles(), run as they stand: they make what is missing
+//      (the stock lock table, the exact running totals) and suit any database;
+//   3. the schema files of RoutineFiles(), whose procedures, triggers and views are run as
 //      CREATE OR ALTER, so that the existing ones take the form `vorta-db create` gives a new
 //      database; a change to those files reaches upgraded databases with no further step.
 class DatabaseUpgrade
@@ -24,13 +26,15 @@ class DatabaseUpgrade
 public:
     explicit DatabaseUpgrade(QDir scriptDir);
 
+    // The schema files an upgraded database gets whole, before the routines.
+    static QStringList StructureFiles();
     // The schema files whose routines an upgraded database gets.
     static QStringList RoutineFiles();
     // The script with every CREATE PROCEDURE, TRIGGER or VIEW at the start of a line turned
     // into CREATE OR ALTER.
     static QString CreateOrAlter(const QString& Script);
 
-    // Runs steps 1 and 2 in the transaction, committing after each file. Throws db::Error.
+    // Runs steps 1 to 3 in the transaction, committing after each file. Throws db::Error.
     void Run(db::Database& Db, db::Transaction& Tr) const;
 
 private:

@@ -1,19 +1,19 @@
 // vorta-db: creates, checks, fills, backs up and restores Vorta databases beside the client.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QTextStream>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "database/tool/DatabaseBuilder.h"
 #include "database/tool/DatabaseVersion.h"
 #include "platform/db/BackupService.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 
 using vorta::dbtool::DatabaseBuilder;
 
@@ -121,16 +121,33 @@ int create(DatabaseBuilder& builder, QStringList args)
     return 0;
 }
 
+// The header page of a local file, read without the engine, so that a file which is no whole
+// Firebird 3 database (another program's file, a cut-off copy) is never attached and written to.
+bool checkDatabaseFile(const QString& path)
+{
+    if (isRemote(path))
+        return true;
+    const QString problem = vorta::dbtool::databaseFileProblem(path);
+    if (problem.isEmpty())
+        return true;
+    err() << "vorta-db: " << path << " " << problem << "\n";
+    return false;
+}
+
 int version(const QStringList& args)
 {
     if (args.size() != 1)
         return usage();
-    if (!checkExistingLocalFile(args[0]))
+    if (!checkExistingLocalFile(args[0]) || !checkDatabaseFile(args[0]))
         return 1;
     vorta::db::Database db;
     db.setDatabaseName(args[0]);
     db.setParams(connectionParams());
     db.open();
+    if (!vorta::dbtool::hasVortaSchema(db)) {
+        err() << "vorta-db: " << args[0] << " is a Firebird database but not a Vorta database\n";
+        return 1;
+    }
     out() << vorta::dbtool::describeVersion(db) << "\n";
     return 0;
 }
@@ -182,25 +199,28 @@ int restore(const QStringList& args)
     if (!checkNewLocalFile(args[1]))
         return 1;
     vorta::db::BackupService(connectionParams()).restore(args[0], args[1]);
-    out() << "restored " << args[0] << " to " << args[1] << "\n";
+    // The service may end well and still leave a database that does not open or lacks data:
+    // what came back is shown, and a result that does not open is not kept.
+    vorta::db::Database db;
+    db.setDatabaseName(args[1]);
+    db.setParams(connectionParams());
+    try {
+        db.open();
+    } catch (const vorta::db::Error& e) {
+        err() << "vorta-db: the restored database does not open; it is removed:\n"
+              << e.message() << "\n";
+        if (!isRemote(args[1]))
+            QFile::remove(args[1]);
+        return 1;
+    }
+    out() << "restored " << args[0] << " to " << args[1] << "\n"
+          << vorta::dbtool::describeVersion(db) << "\n"
+          << vorta::dbtool::describeContents(db) << "\n";
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int run(DatabaseBuilder& builder, const QString& command, const QStringList& args)
 {
-    QCoreApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    vorta::db::useBundledRoot(programDir);
-
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
-
-    DatabaseBuilder builder(DatabaseBuilder::defaultScriptDir(programDir));
-    builder.setProgress([](const QString& file) { err() << "  applying " << file << "\n"; err().flush(); });
     try {
         if (command == QStringLiteral("create"))
             return create(builder, args);
@@ -220,4 +240,28 @@ int main(int argc, char* argv[])
         err() << ":\n" << e.message() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    vorta::db::useBundledRoot(programDir);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+
+    DatabaseBuilder builder(DatabaseBuilder::defaultScriptDir(programDir));
+    builder.setProgress([](const QString& file) {
+        err() << "  applying " << file << "\n";
+        err().flush();
+    });
+    const int status = run(builder, command, args);
+    out().flush();
+    err().flush();
+    vorta::db::exitWithoutUnloading(status);
 }

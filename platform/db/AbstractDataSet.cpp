@@ -1,68 +1,17 @@
 #include "platform/db/AbstractDataSet.h"
 
+#include "platform/db/BlobRef.h"
 #include "platform/db/DataSetsContainer.h"
+#include "platform/db/LookupIndex.h"
+#include "platform/db/SortColumn.h"
 
 #include <algorithm>
 
 namespace vorta::db {
 
-namespace {
-
-// Orders values of one field: nulls first, then by number, date or text.
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    const bool an = a.isNull();
-    const bool bn = b.isNull();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    const QMetaType decimal = QMetaType::fromType<Decimal>();
-    if (a.metaType() == decimal && b.metaType() == decimal) {
-        const Decimal x = a.value<Decimal>();
-        const Decimal y = b.value<Decimal>();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    switch (a.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        if (b.metaType().id() == QMetaType::Int || b.metaType().id() == QMetaType::LongLong ||
-            b.metaType().id() == QMetaType::Short || b.metaType().id() == QMetaType::Bool) {
-            const qlonglong x = a.toLongLong();
-            const qlonglong y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        break;
-    case QMetaType::QString: {
-        if (b.metaType().id() != QMetaType::QString)
-            break;
-        const QString x = a.toString();
-        const QString y = b.toString();
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        const int exact = x.compare(y);
-        return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
-    }
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime: {
-        const QPartialOrdering o = QVariant::compare(a, b);
-        return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-    }
-    default:
-        break;
-    }
-    if (a.metaType() == decimal || b.metaType() == decimal || a.canConvert<double>()) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const int c = a.toString().compare(b.toString());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-} // namespace
+using detail::compareValues;
+using detail::SortColumn;
+using detail::SortEntry;
 
 QVariant RowRef::value(int field) const
 {
@@ -131,6 +80,7 @@ QList<Field*> AbstractDataSet::fields() const
 
 Field* AbstractDataSet::addField(const QString& name, FieldType type, FieldKind kind, int size)
 {
+    dropFieldLists();
     if (isOpen())
         throw Error(
             QStringLiteral("%1: fields are added while the data set is closed").arg(this->name()));
@@ -146,6 +96,7 @@ Field* AbstractDataSet::addField(const QString& name, FieldType type, FieldKind 
 
 Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int size, int scale)
 {
+    dropFieldLists();
     // Data fields come first, in the source's order; an existing field of that name keeps its
     // settings (label, formats, visibility) across reopening.
     if (m_fieldsFinal) {
@@ -176,6 +127,7 @@ Field* AbstractDataSet::addDataField(const QString& name, FieldType type, int si
 
 void AbstractDataSet::removeDataFields()
 {
+    dropFieldLists();
     std::vector<std::unique_ptr<Field>> kept;
     for (auto& f : m_fields) {
         if (f->kind() == FieldKind::Data) {
@@ -195,6 +147,7 @@ void AbstractDataSet::finalizeFields()
 {
     if (m_fieldsFinal)
         return;
+    dropFieldLists();
     // Data fields of an earlier opening that the source no longer has are dropped.
     // They stay alive (detached) so that a view still holding one does not dangle.
     std::vector<std::unique_ptr<Field>> kept;
@@ -208,8 +161,12 @@ void AbstractDataSet::finalizeFields()
     }
     m_fields = std::move(kept);
     m_hasCalc = false;
+    m_blobFields.clear();
     for (int i = 0; i < fieldCount(); ++i) {
         m_fields[static_cast<size_t>(i)]->m_index = i;
+        if (m_fields[static_cast<size_t>(i)]->kind() == FieldKind::Data &&
+            m_fields[static_cast<size_t>(i)]->isBlob())
+            m_blobFields.push_back(i);
         if (m_fields[static_cast<size_t>(i)]->kind() == FieldKind::Calculated)
             m_hasCalc = true;
     }
@@ -230,24 +187,88 @@ void AbstractDataSet::setValue(const QString& field, const QVariant& value)
 
 void AbstractDataSet::reserveRows(size_t count)
 {
-    m_rows.reserve(count);
+    m_status.reserve(count);
+}
+
+void AbstractDataSet::ensureStore()
+{
+    finalizeFields();
+    if (m_store.columnCount() == fieldCount() && (m_store.columnCount() > 0 || fieldCount() == 0))
+        return;
+    std::vector<RowStore::Column> columns;
+    for (const auto& f : m_fields)
+        columns.push_back(RowStore::columnFor(f->type(), f->scale(), !f->isLookup()));
+    m_store.reset(std::move(columns));
+}
+
+int AbstractDataSet::addStoredRow(const std::vector<QVariant>& values, RowStatus status)
+{
+    ensureStore();
+    const int storage = m_store.appendRow();
+    if (!values.empty())
+        m_store.setRow(storage, values);
+    m_status.push_back(status);
+    ++m_nextId;
+    return storage;
+}
+
+RowStore& AbstractDataSet::rowStore()
+{
+    ensureStore();
+    return m_store;
+}
+
+void AbstractDataSet::finishStoredRow(int storage)
+{
+    if (!m_hasCalc)
+        return;
+    std::vector<QVariant> values = rowValues(storage);
+    computeCalculated(values);
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            m_store.setValue(storage, f->index(), values[static_cast<size_t>(f->index())]);
+    }
+}
+
+void AbstractDataSet::storeValues(int storage, const std::vector<QVariant>& values)
+{
+    // Only the cells that changed are written: a text written again would take new room in
+    // the arena.
+    for (int f = 0; f < m_store.columnCount(); ++f) {
+        const QVariant v =
+            static_cast<size_t>(f) < values.size() ? values[static_cast<size_t>(f)] : QVariant();
+        const QVariant stored = m_store.value(storage, f);
+        if (stored.metaType() != v.metaType() || stored.isNull() != v.isNull() || stored != v)
+            m_store.setValue(storage, f, v);
+    }
+}
+
+QVariant AbstractDataSet::originalValue(int storage, int field) const
+{
+    const auto it = m_original.find(storage);
+    if (it != m_original.end())
+        return static_cast<size_t>(field) < it->second.size()
+                   ? it->second[static_cast<size_t>(field)]
+                   : QVariant();
+    return m_store.value(storage, field);
 }
 
 void AbstractDataSet::appendRow(std::vector<QVariant>&& values)
 {
     finalizeFields();
     values.resize(static_cast<size_t>(fieldCount()));
-    Row row;
-    row.values = std::move(values);
-    row.id = m_nextId++;
     if (m_hasCalc)
-        computeCalculated(row.values);
-    m_rows.push_back(std::move(row));
+        computeCalculated(values);
+    addStoredRow(values, RowStatus::Unchanged);
 }
 
 void AbstractDataSet::clearRows()
 {
-    m_rows.clear();
+    dropIndexes();
+    m_store.clear();
+    m_status.clear();
+    m_original.clear();
+    m_firstId = m_nextId;
     m_view.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -267,15 +288,59 @@ int AbstractDataSet::storageIndex(int row) const
 
 QVariant AbstractDataSet::storedValue(int storage, int field) const
 {
-    if (storage < 0 || storage >= static_cast<int>(m_rows.size()) || field < 0 ||
-        field >= fieldCount())
+    if (storage < 0 || storage >= storedRowCount() || field < 0 || field >= fieldCount())
         return QVariant();
     const Field* f = m_fields[static_cast<size_t>(field)].get();
-    const std::vector<QVariant>& values =
-        storage == m_editStorage ? m_buffer : m_rows[static_cast<size_t>(storage)].values;
+    if (storage == m_editStorage) {
+        if (f->isLookup())
+            return lookupValue(*f, m_buffer);
+        return m_buffer[static_cast<size_t>(field)];
+    }
     if (f->isLookup())
-        return lookupValue(*f, values);
-    return values[static_cast<size_t>(field)];
+        return lookupValueAt(*f, storage);
+    QVariant v = m_store.value(storage, field);
+    if (f->isBlob() && isBlobRef(v)) {
+        // Read once, then kept in the row like any value.
+        v = loadBlob(rowValues(storage), field, v);
+        const_cast<RowStore&>(m_store).setValue(storage, field, v);
+    }
+    return v;
+}
+
+QVariant AbstractDataSet::lookupValueAt(const Field& f, int storage) const
+{
+    if (!f.lookupDataSet())
+        return QVariant();
+    QVariantList keys;
+    for (int k : fieldList(f.keyFields()))
+        keys.append(m_store.value(storage, k));
+    return f.lookupDataSet()->lookup(f.lookupKeyFields(), keys, f.lookupResultField());
+}
+
+bool AbstractDataSet::isBlobRef(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<BlobRef>();
+}
+
+QVariant AbstractDataSet::loadBlob(const std::vector<QVariant>& row, int field,
+                                   const QVariant& ref) const
+{
+    Q_UNUSED(row);
+    Q_UNUSED(field);
+    Q_UNUSED(ref);
+    return QVariant();
+}
+
+void AbstractDataSet::resolveBlobs(int storage) const
+{
+    if (m_blobFields.empty() || storage < 0 || storage >= storedRowCount() ||
+        storage == m_editStorage)
+        return;
+    for (int f : m_blobFields) {
+        const QVariant v = m_store.value(storage, f);
+        if (isBlobRef(v))
+            const_cast<RowStore&>(m_store).setValue(storage, f, loadBlob(rowValues(storage), f, v));
+    }
 }
 
 QVariant AbstractDataSet::lookupValue(const Field& f, const std::vector<QVariant>& values) const
@@ -306,10 +371,8 @@ std::vector<QVariant>* AbstractDataSet::activeValues() const
         return m_calcRow;
     if (isEditing())
         return &self->m_buffer;
-    const int s = storageIndex(m_current);
-    if (s < 0)
-        return nullptr;
-    return &self->m_rows[static_cast<size_t>(s)].values;
+    // A browsed row is read from the store cell by cell.
+    return nullptr;
 }
 
 void AbstractDataSet::computeCalculated(std::vector<QVariant>& values)
@@ -335,11 +398,11 @@ void AbstractDataSet::computeCalculated(std::vector<QVariant>& values)
 
 void AbstractDataSet::rebuildView()
 {
+    dropIndexes();
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const Row& r = m_rows[i];
-        if (r.status == Row::Status::Deleted || r.status == Row::Status::Gone)
+    m_view.reserve(m_status.size());
+    for (size_t i = 0; i < m_status.size(); ++i) {
+        if (m_status[i] == RowStatus::Deleted || m_status[i] == RowStatus::Gone)
             continue;
         if (m_filtered && m_filter && static_cast<int>(i) != m_editStorage &&
             !m_filter(RowRef(*this, static_cast<int>(i))))
@@ -349,108 +412,9 @@ void AbstractDataSet::rebuildView()
     applySort();
 }
 
-namespace {
-
-// One sort key with its values taken out of the rows once, in a form that compares quickly:
-// integers, fixed-point units and dates as 64-bit numbers, doubles, texts; other values as
-// variants.
-struct SortColumn
-{
-    enum class Kind { Number, Double, Text, Variant };
-    Kind kind = Kind::Variant;
-    bool descending = false;
-    std::vector<char> null;
-    std::vector<qint64> numbers;
-    std::vector<double> doubles;
-    std::vector<QString> texts;
-    std::vector<QVariant> variants;
-
-    int compare(size_t a, size_t b) const
-    {
-        if (null[a] || null[b])
-            return null[a] == null[b] ? 0 : (null[a] ? -1 : 1);
-        switch (kind) {
-        case Kind::Number:
-            return numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
-        case Kind::Double:
-            return doubles[a] < doubles[b] ? -1 : (doubles[a] > doubles[b] ? 1 : 0);
-        case Kind::Text: {
-            const int c = texts[a].compare(texts[b], Qt::CaseInsensitive);
-            if (c != 0)
-                return c < 0 ? -1 : 1;
-            const int exact = texts[a].compare(texts[b]);
-            return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
-        }
-        case Kind::Variant:
-            return compareValues(variants[a], variants[b]);
-        }
-        return 0;
-    }
-};
-
-SortColumn::Kind kindOf(const Field& f)
-{
-    if (f.isLookup())
-        return SortColumn::Kind::Variant;
-    switch (f.type()) {
-    case FieldType::Integer:
-    case FieldType::BigInt:
-    case FieldType::Boolean:
-    case FieldType::Date:
-    case FieldType::DateTime:
-    case FieldType::Time:
-        return SortColumn::Kind::Number;
-    case FieldType::Decimal:
-        return SortColumn::Kind::Number;
-    case FieldType::Double:
-        return SortColumn::Kind::Double;
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::Memo:
-        return SortColumn::Kind::Text;
-    default:
-        return SortColumn::Kind::Variant;
-    }
-}
-
-// The 64-bit number a value of a Number column sorts by; false when it has another type.
-bool numberOf(const QVariant& v, const Field& f, qint64* out)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        *out = v.toLongLong();
-        return f.type() != FieldType::Decimal || f.scale() == 0;
-    case QMetaType::QDate:
-        *out = v.toDate().toJulianDay() * 86400000LL;
-        return true;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        *out = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
-        return true;
-    }
-    case QMetaType::QTime:
-        *out = v.toTime().msecsSinceStartOfDay();
-        return true;
-    default:
-        break;
-    }
-    if (v.metaType() == QMetaType::fromType<Decimal>()) {
-        const auto d = v.value<Decimal>().rescaled(f.scale());
-        if (!d)
-            return false;
-        *out = d->units();
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void AbstractDataSet::applySort()
 {
+    dropIndexes();
     if (m_sortKeys.isEmpty())
         return;
     const size_t n = m_view.size();
@@ -461,50 +425,87 @@ void AbstractDataSet::applySort()
             continue;
         const Field& f = *m_fields[static_cast<size_t>(fi)];
         SortColumn c;
-        c.kind = kindOf(f);
+        c.kind = detail::sortKindOf(f);
         c.descending = k.order == Qt::DescendingOrder;
         c.null.resize(n);
-        std::vector<QVariant> values(n);
-        for (size_t i = 0; i < n; ++i) {
-            values[i] = storedValue(m_view[i], fi);
-            c.null[i] = values[i].isNull();
-        }
+        // Packed cells are read as they are stored; looked-up, unread and odd ones as values.
+        const bool packedColumn = !f.isLookup();
+        const bool dates = m_store.column(fi).kind == RowStore::Kind::Date;
+        const auto packed = [&](size_t i) {
+            const int storage = m_view[i];
+            return packedColumn && storage != m_editStorage && m_store.isPacked(storage, fi);
+        };
+        for (size_t i = 0; i < n; ++i)
+            c.null[i] =
+                packed(i) ? m_store.isNull(m_view[i], fi) : storedValue(m_view[i], fi).isNull();
         // A column whose values do not all have the expected type sorts as variants.
         if (c.kind == SortColumn::Kind::Number) {
             c.numbers.resize(n);
             for (size_t i = 0; i < n && c.kind == SortColumn::Kind::Number; ++i) {
-                if (!c.null[i] && !numberOf(values[i], f, &c.numbers[i]))
+                if (c.null[i])
+                    continue;
+                if (packed(i))
+                    c.numbers[i] = m_store.int64At(m_view[i], fi) * (dates ? 86400000LL : 1);
+                else if (!detail::sortNumberOf(storedValue(m_view[i], fi), f, &c.numbers[i]))
                     c.kind = SortColumn::Kind::Variant;
             }
         } else if (c.kind == SortColumn::Kind::Double) {
             c.doubles.resize(n);
             for (size_t i = 0; i < n; ++i)
-                c.doubles[i] = c.null[i] ? 0.0 : values[i].toDouble();
+                c.doubles[i] = c.null[i]   ? 0.0
+                               : packed(i) ? m_store.doubleAt(m_view[i], fi)
+                                           : storedValue(m_view[i], fi).toDouble();
         } else if (c.kind == SortColumn::Kind::Text) {
             c.texts.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                c.texts[i] = c.null[i] ? QString() : values[i].toString();
+            c.folded.resize(n);
+            size_t total = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (c.null[i])
+                    continue;
+                if (packed(i)) {
+                    c.texts[i] = m_store.textAt(m_view[i], fi);
+                } else {
+                    if (c.owned.empty())
+                        c.owned.resize(n);
+                    c.owned[i] = storedValue(m_view[i], fi).toString();
+                    c.texts[i] = c.owned[i];
+                }
+                total += static_cast<size_t>(c.texts[i].size());
+            }
+            c.foldedChars.reserve(total);
+            for (size_t i = 0; i < n; ++i) {
+                if (!c.null[i])
+                    c.fold(i, c.texts[i]);
+            }
         }
-        if (c.kind == SortColumn::Kind::Variant)
-            c.variants = std::move(values);
+        if (c.kind == SortColumn::Kind::Variant) {
+            c.variants.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                c.variants[i] = storedValue(m_view[i], fi);
+        }
         columns.push_back(std::move(c));
     }
     if (columns.empty())
         return;
-    std::vector<size_t> order(n);
+    // Rows are sorted as (image of the first key, position) pairs: most comparisons are
+    // settled by the image alone, and only equal images compare the keys themselves.
+    std::vector<SortEntry> order(n);
     for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&columns](size_t a, size_t b) {
-        for (const SortColumn& c : columns) {
-            const int r = c.compare(a, b);
-            if (r != 0)
-                return c.descending ? r > 0 : r < 0;
-        }
-        return false;
-    });
+        order[i] = {columns.front().image(i), static_cast<quint32>(i)};
+    std::stable_sort(order.begin(), order.end(),
+                     [&columns](const SortEntry& a, const SortEntry& b) {
+                         if (a.image != b.image)
+                             return a.image < b.image;
+                         for (const SortColumn& c : columns) {
+                             const int r = c.compare(a.index, b.index);
+                             if (r != 0)
+                                 return c.descending ? r > 0 : r < 0;
+                         }
+                         return false;
+                     });
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
-        sorted[i] = m_view[order[i]];
+        sorted[i] = m_view[order[i].index];
     m_view = std::move(sorted);
 }
 
@@ -850,6 +851,7 @@ void AbstractDataSet::moveBy(int distance)
 
 void AbstractDataSet::startEditBuffer(bool inserting, int at)
 {
+    dropIndexes();
     if (inserting) {
         std::vector<QVariant> values(static_cast<size_t>(fieldCount()));
         for (const auto& f : m_fields) {
@@ -859,12 +861,7 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
                 values[static_cast<size_t>(f->index())] = ok ? v : QVariant();
             }
         }
-        Row row;
-        row.values = values;
-        row.id = m_nextId++;
-        row.status = Row::Status::Inserted;
-        m_rows.push_back(std::move(row));
-        m_editStorage = static_cast<int>(m_rows.size()) - 1;
+        m_editStorage = addStoredRow(values, RowStatus::Inserted);
         m_buffer = std::move(values);
         const int pos = std::clamp(at, 0, recordCount());
         m_view.insert(m_view.begin() + pos, m_editStorage);
@@ -879,7 +876,8 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
         }
     } else {
         m_editStorage = storageIndex(m_current);
-        m_buffer = m_rows[static_cast<size_t>(m_editStorage)].values;
+        resolveBlobs(m_editStorage);
+        m_buffer = rowValues(m_editStorage);
     }
 }
 
@@ -971,18 +969,19 @@ void AbstractDataSet::post()
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->label()));
     }
     std::vector<QVariant> values = m_buffer;
-    Row& row = m_rows[static_cast<size_t>(m_editStorage)];
+    const int storage = m_editStorage;
     for (;;) {
         try {
+            RowStatus& status = m_status[static_cast<size_t>(storage)];
             if (m_cachedUpdates) {
-                if (!inserting && row.status == Row::Status::Unchanged) {
-                    row.original = row.values;
-                    row.status = Row::Status::Modified;
+                if (!inserting && status == RowStatus::Unchanged) {
+                    m_original[storage] = rowValues(storage);
+                    status = RowStatus::Modified;
                 }
             } else if (inserting) {
                 doInsert(values);
             } else {
-                doUpdate(row.values, values);
+                doUpdate(rowValues(storage), values);
             }
             break;
         } catch (const Error& e) {
@@ -1000,17 +999,18 @@ void AbstractDataSet::post()
     }
     if (!m_cachedUpdates)
         doAfterPost(values);
-    Row& stored = m_rows[static_cast<size_t>(m_editStorage)];
-    stored.values = std::move(values);
+    // The calculated fields are worked out on the values posted, then everything is stored.
+    computeCalculated(values);
+    storeValues(storage, values);
     if (!m_cachedUpdates)
-        stored.status = Row::Status::Unchanged;
-    computeCalculated(stored.values);
+        m_status[static_cast<size_t>(storage)] = RowStatus::Unchanged;
     finishPost();
     raise(DataSetEvent::AfterPost);
 }
 
 void AbstractDataSet::finishPost()
 {
+    dropIndexes();
     const int storage = m_editStorage;
     m_editStorage = -1;
     m_buffer.clear();
@@ -1029,6 +1029,7 @@ void AbstractDataSet::finishPost()
 
 void AbstractDataSet::cancelEdit(bool events)
 {
+    dropIndexes();
     Q_UNUSED(events);
     const bool inserting = m_state == DataSetState::Insert;
     const int storage = m_editStorage;
@@ -1039,10 +1040,7 @@ void AbstractDataSet::cancelEdit(bool events)
         const int row = viewRowOfStorage(storage);
         if (row >= 0)
             m_view.erase(m_view.begin() + row);
-        if (storage == static_cast<int>(m_rows.size()) - 1)
-            m_rows.pop_back();
-        else
-            m_rows[static_cast<size_t>(storage)].status = Row::Status::Gone;
+        m_status[static_cast<size_t>(storage)] = RowStatus::Gone;
         setState(DataSetState::Browse);
         const int previous = m_current;
         m_current = m_view.empty() ? -1 : std::clamp(row, 0, recordCount() - 1);
@@ -1085,23 +1083,26 @@ void AbstractDataSet::remove()
     raise(DataSetEvent::BeforeDelete);
     raise(DataSetEvent::BeforeScroll);
     const int storage = storageIndex(m_current);
-    Row& row = m_rows[static_cast<size_t>(storage)];
+    resolveBlobs(storage);
+    RowStatus& status = m_status[static_cast<size_t>(storage)];
     if (m_cachedUpdates) {
-        if (row.status == Row::Status::Inserted) {
-            row.status = Row::Status::Gone;
+        if (status == RowStatus::Inserted) {
+            status = RowStatus::Gone;
         } else {
-            if (row.status == Row::Status::Unchanged)
-                row.original = row.values;
-            row.status = Row::Status::Deleted;
+            if (status == RowStatus::Unchanged)
+                m_original[storage] = rowValues(storage);
+            status = RowStatus::Deleted;
         }
     } else {
-        doDelete(row.status == Row::Status::Modified ? row.original : row.values);
-        row.status = Row::Status::Gone;
-        row.values.clear();
-        row.values.shrink_to_fit();
+        const auto original = m_original.find(storage);
+        doDelete(status == RowStatus::Modified && original != m_original.end()
+                     ? original->second
+                     : rowValues(storage));
+        m_status[static_cast<size_t>(storage)] = RowStatus::Gone;
     }
     const int removed = m_current;
     m_view.erase(m_view.begin() + removed);
+    dropIndexes();
     m_current = m_view.empty() ? -1 : std::min(removed, recordCount() - 1);
     m_eof = m_view.empty();
     if (m_disableCount == 0) {
@@ -1119,19 +1120,17 @@ void AbstractDataSet::remove()
 Bookmark AbstractDataSet::bookmark() const
 {
     const int s = storageIndex(m_current);
-    return s < 0 ? Bookmark{} : Bookmark{m_rows[static_cast<size_t>(s)].id};
+    return s < 0 ? Bookmark{} : Bookmark{m_firstId + static_cast<quint64>(s)};
 }
 
 int AbstractDataSet::rowOfBookmark(const Bookmark& mark) const
 {
     if (!mark.isValid())
         return -1;
-    // Row ids grow along the storage, so the row is found by halving.
-    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), mark.id,
-                                     [](const Row& r, quint64 id) { return r.id < id; });
-    if (it == m_rows.end() || it->id != mark.id)
+    // Row ids follow the storage from the first id of this opening.
+    if (mark.id < m_firstId || mark.id - m_firstId >= static_cast<quint64>(storedRowCount()))
         return -1;
-    return viewRowOfStorage(static_cast<int>(it - m_rows.begin()));
+    return viewRowOfStorage(static_cast<int>(mark.id - m_firstId));
 }
 
 bool AbstractDataSet::bookmarkValid(const Bookmark& mark) const
@@ -1149,8 +1148,11 @@ bool AbstractDataSet::gotoBookmark(const Bookmark& mark)
     return true;
 }
 
-QList<int> AbstractDataSet::fieldList(const QString& names) const
+const QList<int>& AbstractDataSet::fieldList(const QString& names) const
 {
+    const auto known = m_fieldLists.constFind(names);
+    if (known != m_fieldLists.cend())
+        return *known;
     QList<int> list;
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int f = fieldIndex(n);
@@ -1158,7 +1160,29 @@ QList<int> AbstractDataSet::fieldList(const QString& names) const
             throw Error(QStringLiteral("%1: Field '%2' not found").arg(name(), n.trimmed()));
         list.append(f);
     }
-    return list;
+    return *m_fieldLists.insert(names, list);
+}
+
+void AbstractDataSet::dropFieldLists()
+{
+    m_fieldLists.clear();
+    m_lookupIndexes.clear();
+}
+
+void AbstractDataSet::dropIndexes()
+{
+    m_lookupIndexes.clear();
+}
+
+const LookupIndex* AbstractDataSet::lookupIndex(const QString& keyFields) const
+{
+    if (isEditing())
+        return nullptr;
+    auto it = m_lookupIndexes.find(keyFields);
+    if (it == m_lookupIndexes.end())
+        it = m_lookupIndexes.insert(keyFields,
+                                    std::make_shared<LookupIndex>(*this, fieldList(keyFields)));
+    return it->get()->isUsable() ? it->get() : nullptr;
 }
 
 bool AbstractDataSet::sameValue(const QVariant& a, const QVariant& b, LocateOptions options)
@@ -1230,7 +1254,10 @@ QVariant AbstractDataSet::lookup(const QString& keyFields, const QVariantList& k
     if (keys.size() != keyValues.size())
         return QVariant();
     const QVariantList wanted = typedKeys(keys, keyValues, {});
-    for (int r = 0; r < recordCount(); ++r) {
+    std::optional<int> found;
+    if (const LookupIndex* index = lookupIndex(keyFields))
+        found = index->find(wanted);
+    for (int r = found ? *found : 0; r >= 0 && r < recordCount(); ++r) {
         bool match = true;
         for (int i = 0; i < keys.size() && match; ++i)
             match = sameValue(value(r, keys[i]), wanted[i], {});
@@ -1257,49 +1284,54 @@ void AbstractDataSet::setCachedUpdates(bool on)
 
 bool AbstractDataSet::hasPendingUpdates() const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& r) {
-        return r.status == Row::Status::Modified || r.status == Row::Status::Inserted ||
-               r.status == Row::Status::Deleted;
+    return std::any_of(m_status.begin(), m_status.end(), [](RowStatus s) {
+        return s == RowStatus::Modified || s == RowStatus::Inserted || s == RowStatus::Deleted;
     });
 }
 
 void AbstractDataSet::applyUpdates()
 {
+    dropIndexes();
     if (isEditing())
         post();
     // Every write is made before any row is marked as applied: when one is refused, the caller
     // rolls the transaction back and every change is still pending, to be applied again.
-    std::vector<size_t> written;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row& r = m_rows[i];
-        if (r.status != Row::Status::Deleted)
+    std::vector<std::pair<int, std::vector<QVariant>>> written;
+    for (int i = 0; i < storedRowCount(); ++i) {
+        if (m_status[static_cast<size_t>(i)] != RowStatus::Deleted)
             continue;
-        doDelete(r.original.empty() ? r.values : r.original);
-        written.push_back(i);
+        const auto original = m_original.find(i);
+        doDelete(original != m_original.end() ? original->second : rowValues(i));
+        written.emplace_back(i, std::vector<QVariant>());
     }
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row& r = m_rows[i];
-        if (static_cast<int>(i) == m_editStorage)
+    for (int i = 0; i < storedRowCount(); ++i) {
+        const RowStatus status = m_status[static_cast<size_t>(i)];
+        if (i == m_editStorage)
             continue;
-        if (r.status == Row::Status::Modified)
-            doUpdate(r.original, r.values);
-        else if (r.status == Row::Status::Inserted)
-            doInsert(r.values);
-        else
-            continue;
-        written.push_back(i);
-    }
-    for (size_t i : written) {
-        Row& r = m_rows[i];
-        if (r.status == Row::Status::Deleted) {
-            r.status = Row::Status::Gone;
+        std::vector<QVariant> values = rowValues(i);
+        if (status == RowStatus::Modified) {
+            const auto original = m_original.find(i);
+            doUpdate(original != m_original.end() ? original->second : rowValues(i), values);
+        } else if (status == RowStatus::Inserted) {
+            doInsert(values);
+        } else {
             continue;
         }
-        doAfterPost(r.values);
-        r.status = Row::Status::Unchanged;
-        r.original.clear();
+        written.emplace_back(i, std::move(values));
+    }
+    for (auto& [i, values] : written) {
+        if (m_status[static_cast<size_t>(i)] == RowStatus::Deleted) {
+            m_status[static_cast<size_t>(i)] = RowStatus::Gone;
+            m_original.erase(i);
+            continue;
+        }
+        doAfterPost(values);
+        storeValues(i, values);
+        dropIndexes();
+        m_status[static_cast<size_t>(i)] = RowStatus::Unchanged;
+        m_original.erase(i);
         if (m_disableCount == 0) {
-            const int row = viewRowOfStorage(static_cast<int>(i));
+            const int row = viewRowOfStorage(i);
             if (row >= 0)
                 emit dataChanged(row, -1);
         }
@@ -1311,19 +1343,24 @@ void AbstractDataSet::cancelUpdates()
     if (isEditing())
         cancel();
     const Bookmark mark = bookmark();
-    for (Row& r : m_rows) {
-        switch (r.status) {
-        case Row::Status::Modified:
-        case Row::Status::Deleted:
-            if (!r.original.empty())
-                r.values = r.original;
-            r.original.clear();
-            r.status = Row::Status::Unchanged;
-            if (m_hasCalc)
-                computeCalculated(r.values);
+    for (int i = 0; i < storedRowCount(); ++i) {
+        RowStatus& status = m_status[static_cast<size_t>(i)];
+        switch (status) {
+        case RowStatus::Modified:
+        case RowStatus::Deleted: {
+            const auto original = m_original.find(i);
+            if (original != m_original.end()) {
+                std::vector<QVariant> values = original->second;
+                if (m_hasCalc)
+                    computeCalculated(values);
+                storeValues(i, values);
+                m_original.erase(original);
+            }
+            status = RowStatus::Unchanged;
             break;
-        case Row::Status::Inserted:
-            r.status = Row::Status::Gone;
+        }
+        case RowStatus::Inserted:
+            status = RowStatus::Gone;
             break;
         default:
             break;

@@ -4,7 +4,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/RowRef.h"
+#include "platform/db/RowStore.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,11 +16,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vorta::db {
 
 class DataSetsContainer;
+class LookupIndex;
 
 // Browse/edit/insert states of a data set (Inactive while closed).
 enum class DataSetState { Inactive, Browse, Edit, Insert };
@@ -230,16 +234,9 @@ signals:
     void eventRaised(vorta::db::DataSetEvent event);
 
 protected:
-    // One stored row: its values, the values as read, and its cached-update status.
-    struct Row
-    {
-        // Deleted: a cached delete not yet applied; Gone: deleted for good (kept as a hole).
-        enum class Status : quint8 { Unchanged, Modified, Inserted, Deleted, Gone };
-        std::vector<QVariant> values;
-        std::vector<QVariant> original; // filled only once the row is changed
-        quint64 id = 0;
-        Status status = Status::Unchanged;
-    };
+    // The cached-update status of a stored row. Deleted: a cached delete not yet applied;
+    // Gone: deleted for good, or an insert cancelled (kept as a hole).
+    enum class RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Gone };
 
     // --- hooks of the concrete data sets
     // Defines the data fields (with addDataField) and fills the rows (with appendRow).
@@ -264,6 +261,10 @@ protected:
     }
     // Called after a successful post.
     virtual void doAfterPost(std::vector<QVariant>& values) { Q_UNUSED(values); }
+    // The contents of a blob cell that the source left as a BlobRef (read when first asked
+    // for); `row` holds the row's other values. Throws Error when they can no longer be read.
+    virtual QVariant loadBlob(const std::vector<QVariant>& row, int field,
+                              const QVariant& ref) const;
     // Called when the master's row moved; reopens an open data set.
     virtual void masterChanged();
     // Whether a change of this master field concerns the data set (all do by default).
@@ -274,8 +275,16 @@ protected:
     // Adds a fetched row (values in field order; calculated and lookup fields left null).
     void appendRow(std::vector<QVariant>&& values);
     void reserveRows(size_t count);
-    std::vector<Row>& rows() { return m_rows; }
-    const std::vector<Row>& rows() const { return m_rows; }
+    // For sources that write fetched rows straight into the store: the store with its columns
+    // set from the fields, a new row of nulls (its storage index), and the calculated fields
+    // of a row worked out once the row is filled.
+    RowStore& rowStore();
+    int appendStoredRow() { return addStoredRow({}, RowStatus::Unchanged); }
+    void finishStoredRow(int storage);
+    // The stored rows, deleted and cancelled ones included, in the order they were added.
+    int storedRowCount() const { return static_cast<int>(m_status.size()); }
+    RowStatus rowStatus(int storage) const { return m_status[static_cast<size_t>(storage)]; }
+    std::vector<QVariant> storedRow(int storage) const { return m_store.row(storage); }
     void raise(DataSetEvent event);
     // The row values that a field reads and writes right now (edit buffer, calc row, current).
     std::vector<QVariant>* activeValues() const;
@@ -283,6 +292,18 @@ protected:
 private:
     friend class Field;
 
+    // Replaces the BlobRefs of a stored row by their contents, before the row is edited,
+    // deleted or handed out whole.
+    void resolveBlobs(int storage) const;
+    static bool isBlobRef(const QVariant& value);
+    // Sets the store's columns from the fields, unless they are set already.
+    void ensureStore();
+    int addStoredRow(const std::vector<QVariant>& values, RowStatus status);
+    std::vector<QVariant> rowValues(int storage) const { return m_store.row(storage); }
+    void storeValues(int storage, const std::vector<QVariant>& values);
+    // The value a stored row had when it was read (OLD_ parameters).
+    QVariant originalValue(int storage, int field) const;
+    QVariant lookupValueAt(const Field& f, int storage) const;
     void rebuildView();
     void applySort();
     void computeCalculated(std::vector<QVariant>& values);
@@ -297,19 +318,35 @@ private:
     void clearRows();
     void cancelEdit(bool events);
     void emitReset();
-    QList<int> fieldList(const QString& names) const;
+    // The fields named "A;B" (parsed once per field layout); throws Error for an unknown name.
+    const QList<int>& fieldList(const QString& names) const;
+    // The index of these key fields, built on first use after the rows last changed; nullptr
+    // while a row is edited (its buffer is not indexed).
+    const LookupIndex* lookupIndex(const QString& keyFields) const;
+    // Forgets what was derived from the rows (indexes) or from the field layout (name lists).
+    void dropIndexes();
+    void dropFieldLists();
     QVariantList typedKeys(const QList<int>& fields, const QVariantList& values,
                            LocateOptions options) const;
     static bool sameValue(const QVariant& a, const QVariant& b, LocateOptions options);
     QVariant keyOfCurrent() const;
     bool locateKey(const QVariant& key);
 
+    mutable QHash<QString, QList<int>> m_fieldLists;
+    mutable QHash<QString, std::shared_ptr<LookupIndex>> m_lookupIndexes;
+
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired; // fields a new source no longer has
     int m_dataFieldCount = 0;
+    std::vector<int> m_blobFields; // data fields of blob types
     bool m_fieldsFinal = true;
     bool m_hasCalc = false;
-    std::vector<Row> m_rows;
+    // The rows' values, packed; their statuses; the values as read of rows changed while
+    // updates are cached. A row's bookmark id is m_firstId plus its storage index.
+    RowStore m_store;
+    std::vector<RowStatus> m_status;
+    std::unordered_map<int, std::vector<QVariant>> m_original;
+    quint64 m_firstId = 1;
     std::vector<int> m_view; // positions in the current order -> storage indexes
     int m_current = -1;
     bool m_bof = true;

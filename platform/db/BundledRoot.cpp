@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vorta::db {
 
@@ -36,6 +38,17 @@ QString useBundledRoot(const QString& programDir)
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         qputenv("FIREBIRD_LOCK", QFile::encodeName(writableLockDir(root)));
     return root;
+}
+
+} // namespace vorta::db
+
+namespace vorta::db {
+
+void exitWithoutUnloading(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 } // namespace vorta::db

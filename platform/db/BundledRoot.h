@@ -11,3 +11,13 @@ namespace vorta::db {
 QString useBundledRoot(const QString& programDir);
 
 } // namespace vorta::db
+
+namespace vorta::db {
+
+// Ends a command-line program once its work is done and every attachment is closed, without
+// unloading the client library: the embedded engine lets a service's thread finish after the
+// service has reported its end, and unloading the engine under it at exit crashes the process.
+// Flushes the standard streams first.
+[[noreturn]] void exitWithoutUnloading(int status);
+
+} // namespace vorta::db

@@ -1,8 +1,9 @@
 #include "platform/db/Charset.h"
 
-#include <array>
-
 #include "platform/text/SingleByteCodePage.h"
+
+#include <algorithm>
+#include <array>
 
 namespace vorta::db {
 
@@ -87,6 +88,26 @@ QString Charset::decode(const char* data, qsizetype size) const
         break;
     }
     return m_page->decode(data, size);
+}
+
+qsizetype Charset::decodeInto(const char* data, qsizetype size, char16_t* out) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    switch (m_kind) {
+    case Kind::Latin1:
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = bytes[i];
+        return size;
+    case Kind::Table:
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = bytes[i] < 0x80 ? char16_t(bytes[i]) : m_page->toUnicode(bytes[i]);
+        return size;
+    case Kind::Utf8:
+        break;
+    }
+    const QString text = QString::fromUtf8(data, size);
+    std::copy(text.utf16(), text.utf16() + text.size(), out);
+    return text.size();
 }
 
 QByteArray Charset::encode(const QString& text, bool* ok) const

@@ -36,6 +36,9 @@ public:
     {
         return decode(bytes.constData(), bytes.size());
     }
+    // Decodes into `out`, which has room for `size` characters (no set here makes more
+    // characters than bytes); the number written.
+    qsizetype decodeInto(const char* data, qsizetype size, char16_t* out) const;
     // Encodes the text; characters the set cannot hold make ok false (and become '?').
     QByteArray encode(const QString& text, bool* ok = nullptr) const;
 

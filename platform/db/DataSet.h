@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QPointer>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace vorta::db {
@@ -75,6 +77,14 @@ public:
     void setTrimCharFields(bool on) { m_trimChar = on; }
     bool trimCharFields() const { return m_trimChar; }
 
+    // Called about ten times a second while open() or refresh() reads rows, with the number
+    // read so far; returning false stops the reading: the open then throws Abort and the data
+    // set stays closed.
+    void setOpenProgress(std::function<bool(int rows)> progress)
+    {
+        m_openProgress = std::move(progress);
+    }
+
     // Prepares the select on the server (checks it and its plan) without opening.
     void prepare();
     bool canModify() const override;
@@ -91,6 +101,8 @@ protected:
     void doAfterPost(std::vector<QVariant>& values) override;
     void masterChanged() override;
     bool dependsOnMasterField(const QString& name) const override;
+    QVariant loadBlob(const std::vector<QVariant>& row, int field,
+                      const QVariant& ref) const override;
 
 private:
     Database& requireDatabase() const;
@@ -100,8 +112,12 @@ private:
                          const std::vector<QVariant>& values, std::vector<QVariant>* readBack);
     QVariant rowParam(const QString& name, const std::vector<QVariant>* original,
                       const std::vector<QVariant>& values) const;
+
     void takeKey(std::vector<QVariant>& values);
     void commitIfAuto();
+    // Reads a blob column of one row again by the row's key, for a blob whose id belongs to a
+    // transaction that has ended.
+    QVariant rereadBlob(const std::vector<QVariant>& row, int field) const;
 
     QPointer<Database> m_db;
     QPointer<Transaction> m_tr;
@@ -118,6 +134,31 @@ private:
     GeneratorMode m_genMode = GeneratorMode::Never;
     bool m_trimChar = true;
     bool m_autoCommit = false;
+    std::function<bool(int)> m_openProgress;
+    // The table and column each data column comes from (empty for expressions).
+    std::vector<std::pair<QString, QString>> m_columnSources;
+
+    // Statements by text, with their parameter names parsed once and the fields they take
+    // their values from (the row's new or old value; anything else is looked up each time).
+    struct RowParam
+    {
+        QString name;
+        Field* field = nullptr; // nullptr: a master field or a parameter value
+        bool old = false;
+    };
+    struct RowStatement
+    {
+        std::unique_ptr<Query> query;
+        std::vector<RowParam> params;
+    };
+    RowParam resolveRowParam(const QString& name) const;
+    // The write, refresh or generator statement of this text, prepared once in the update
+    // transaction and kept until that transaction or the data set goes.
+    RowStatement& rowStatement(const QString& sql);
+    void releaseRowStatements();
+    std::map<QString, RowStatement> m_rowStatements;
+    QPointer<Transaction> m_rowStatementsTr;
+    QMetaObject::Connection m_rowStatementsTrGone;
 };
 
 } // namespace vorta::db

@@ -79,11 +79,20 @@ void Field::setLookup(const QString& keyFields, AbstractDataSet* lookupDataSet,
 QVariant Field::value() const
 {
     const std::vector<QVariant>* values = m_dataSet->activeValues();
-    if (!values || m_index < 0 || m_index >= static_cast<int>(values->size()))
+    if (!values) {
+        // A browsed row: read from the store.
+        const int storage = m_dataSet->storageIndex(m_dataSet->currentRow());
+        return storage < 0 || m_index < 0 ? QVariant() : m_dataSet->storedValue(storage, m_index);
+    }
+    if (m_index < 0 || m_index >= static_cast<int>(values->size()))
         return QVariant();
     if (m_kind == FieldKind::Lookup)
         return m_dataSet->lookupValue(*this, *values);
-    return (*values)[static_cast<size_t>(m_index)];
+    const QVariant& v = (*values)[static_cast<size_t>(m_index)];
+    // A row being calculated as it is read still holds its blobs unread.
+    if (isBlob() && AbstractDataSet::isBlobRef(v))
+        return m_dataSet->loadBlob(*values, m_index, v);
+    return v;
 }
 
 QVariant Field::oldValue() const
@@ -91,10 +100,8 @@ QVariant Field::oldValue() const
     const int storage = m_dataSet->storageIndex(m_dataSet->currentRow());
     if (storage < 0 || m_index < 0 || m_kind != FieldKind::Data)
         return QVariant();
-    const auto& row = m_dataSet->m_rows[static_cast<size_t>(storage)];
-    const auto& values = row.original.empty() ? row.values : row.original;
-    return m_index < static_cast<int>(values.size()) ? values[static_cast<size_t>(m_index)]
-                                                     : QVariant();
+    m_dataSet->resolveBlobs(storage);
+    return m_dataSet->originalValue(storage, m_index);
 }
 
 void Field::setValue(const QVariant& value)

@@ -42,11 +42,13 @@ void MemoryDataSet::doClose()
 {
     // What was posted is what the table holds; it comes back on the next open.
     m_kept.clear();
-    for (const Row& r : rows()) {
-        if (r.status == Row::Status::Gone || r.status == Row::Status::Deleted || r.values.empty())
+    for (int storage = 0; storage < storedRowCount(); ++storage) {
+        const RowStatus status = rowStatus(storage);
+        if (status == RowStatus::Gone || status == RowStatus::Deleted)
             continue;
-        m_kept.emplace_back(r.values.begin(),
-                            r.values.begin() + static_cast<qsizetype>(m_definitions.size()));
+        const std::vector<QVariant> values = storedRow(storage);
+        m_kept.emplace_back(values.begin(),
+                            values.begin() + static_cast<qsizetype>(m_definitions.size()));
     }
     m_hasKept = true;
 }

@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/BlobRef.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Sqlda.h"
@@ -20,10 +21,17 @@ struct Query::Private
     QHash<QString, QString> conditions;
     bool paramCheck = true;
     bool trimChar = false;
+    bool lazyBlobs = false;
 
     // Parameter values by name, and by position for plain marks or positional calls.
     QHash<QString, QVariant> named;
     QHash<int, QVariant> positional;
+
+    // The text as parsed for the server, kept until the text, its conditions or the parameter
+    // check change, so that running a prepared statement again parses nothing.
+    bool textDirty = true;
+    QString parsedText;
+    QStringList parsedNames;
 
     // The prepared statement.
     QString preparedText;
@@ -79,6 +87,7 @@ struct Query::Private
         eof = true;
     }
 
+    void parse();
     void prepare();
     void readRow();
     StatementType queryType();
@@ -94,18 +103,28 @@ int readInfoInt(const char* p, int length)
 
 } // namespace
 
+void Query::Private::parse()
+{
+    if (!textDirty)
+        return;
+    parsedText = finalText();
+    parsedNames.clear();
+    if (paramCheck) {
+        auto parsed = sqltext::parseParams(parsedText);
+        parsedText = parsed.sql;
+        parsedNames = parsed.names;
+    }
+    textDirty = false;
+}
+
 void Query::Private::prepare()
 {
     Database& base = database();
     if (!base.isOpen())
         throw Error(QStringLiteral("The database is not connected"));
-    QString text = finalText();
-    QStringList names;
-    if (paramCheck) {
-        auto parsed = sqltext::parseParams(text);
-        text = parsed.sql;
-        names = parsed.names;
-    }
+    parse();
+    const QString text = parsedText;
+    const QStringList names = parsedNames;
     if (stmt && text == preparedText)
         return;
     freeStatement();
@@ -246,6 +265,7 @@ void Query::setSql(const QString& sql)
     if (sql != d->sql) {
         d->closeCursor();
         d->sql = sql;
+        d->textDirty = true;
     }
     clearParams();
 }
@@ -258,21 +278,29 @@ QString Query::sql() const
 void Query::setCondition(const QString& name, const QString& text)
 {
     d->conditions.insert(name.trimmed().toUpper(), text);
+    d->textDirty = true;
 }
 
 void Query::clearConditions()
 {
     d->conditions.clear();
+    d->textDirty = true;
 }
 
 void Query::setParamCheck(bool on)
 {
     d->paramCheck = on;
+    d->textDirty = true;
 }
 
 void Query::setTrimChar(bool on)
 {
     d->trimChar = on;
+}
+
+void Query::setLazyBlobs(bool on)
+{
+    d->lazyBlobs = on;
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
@@ -294,8 +322,8 @@ void Query::clearParams()
 QStringList Query::paramNames() const
 {
     QStringList names;
-    const QStringList all =
-        d->paramCheck ? sqltext::parseParams(d->finalText()).names : QStringList();
+    d->parse();
+    const QStringList& all = d->parsedNames;
     for (const QString& n : all) {
         if (!n.isEmpty() && !names.contains(n))
             names.append(n);
@@ -381,26 +409,49 @@ bool Query::nextUnchecked()
     return true;
 }
 
-bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
+bool Query::fetchUnchecked()
 {
     if (d->singletonPending) {
         d->singletonPending = false;
         d->eof = true;
-    } else {
-        if (!d->cursorOpen)
-            return false;
-        ISC_STATUS_ARRAY status{};
-        const ISC_STATUS rc = isc_dsql_fetch(status, &d->stmt, 1, d->out.get());
-        if (rc == 100) {
-            d->closeCursor();
-            return false;
-        }
-        if (detail::failed(status)) {
-            const Error error = detail::statusError(status, d->codec());
-            d->closeCursor();
-            throw error;
-        }
+        return true;
     }
+    if (!d->cursorOpen)
+        return false;
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS rc = isc_dsql_fetch(status, &d->stmt, 1, d->out.get());
+    if (rc == 100) {
+        d->closeCursor();
+        return false;
+    }
+    if (detail::failed(status)) {
+        const Error error = detail::statusError(status, d->codec());
+        d->closeCursor();
+        throw error;
+    }
+    return true;
+}
+
+bool Query::nextIntoStoreUnchecked(RowStore& store, const std::function<int()>& newRow)
+{
+    if (!fetchUnchecked())
+        return false;
+    Database& base = d->database();
+    if (!d->tr)
+        throw Error(QStringLiteral("The query's transaction no longer exists"));
+    const int row = newRow();
+    const int n = std::min(d->out.count(), store.columnCount());
+    const Charset& codec = base.codec();
+    for (int i = 0; i < n; ++i)
+        detail::storeValue(d->out.var(i), store, row, i, codec, base.handle(), d->tr->handle(),
+                           d->trimChar, d->lazyBlobs, d->tr->generation());
+    return true;
+}
+
+bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
+{
+    if (!fetchUnchecked())
+        return false;
     Database& base = d->database();
     if (!d->tr)
         throw Error(QStringLiteral("The query's transaction no longer exists"));
@@ -408,9 +459,14 @@ bool Query::nextIntoUnchecked(std::vector<QVariant>& values)
     // Built in place: no default values first and assignments after.
     values.clear();
     values.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        values.push_back(detail::decodeValue(d->out.var(i), base.codec(), base.handle(),
-                                             d->tr->handle(), d->trimChar));
+    for (int i = 0; i < n; ++i) {
+        const XSQLVAR& var = d->out.var(i);
+        if (d->lazyBlobs && (var.sqltype & ~1) == SQL_BLOB)
+            values.push_back(detail::blobRef(var, base.codec(), d->tr->generation()));
+        else
+            values.push_back(detail::decodeValue(var, base.codec(), base.handle(), d->tr->handle(),
+                                                 d->trimChar));
+    }
     return true;
 }
 
@@ -448,6 +504,11 @@ bool Query::nextInto(std::vector<QVariant>& values)
     return reported([this, &values] { return nextIntoUnchecked(values); });
 }
 
+bool Query::nextInto(RowStore& store, const std::function<int()>& newRow)
+{
+    return reported([&] { return nextIntoStoreUnchecked(store, newRow); });
+}
+
 bool Query::isActive() const
 {
     return d->cursorOpen;
@@ -460,7 +521,12 @@ void Query::close()
 
 QVariant Query::value(const QString& field) const
 {
-    return value(fieldIndex(field));
+    const int index = fieldIndex(field);
+    // A misspelt column is a fault of the caller, not an SQL NULL.
+    if (index < 0)
+        throw Error(
+            QStringLiteral("Field '%1' not found in the query result").arg(field.trimmed()));
+    return value(index);
 }
 
 QVariant Query::value(int index) const

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace vorta::db {
 
 class Database;
+class RowStore;
 class Transaction;
 
 // One SQL statement on a database and transaction: named parameters ?NAME and :NAME,
@@ -36,6 +38,9 @@ public:
     void setParamCheck(bool on);
     // Trailing blanks of CHAR columns removed on reading (off by default).
     void setTrimChar(bool on);
+    // nextInto() gives blob columns as a BlobRef, read later in the same transaction, instead
+    // of their contents (off by default).
+    void setLazyBlobs(bool on);
 
     // A null QVariant is SQL NULL; a QByteArray goes to a blob as it is.
     void setParam(const QString& name, const QVariant& value);
@@ -55,11 +60,15 @@ public:
     // The next row decoded straight into `values` (one per column); false at the end. The fast
     // path of data sets, which keep every row.
     bool nextInto(std::vector<QVariant>& values);
+    // The next row stored straight into a row of the store, column i into column i of the row
+    // that `newRow` adds; false at the end (the store is then untouched). The data sets' way.
+    bool nextInto(RowStore& store, const std::function<int()>& newRow);
     // True while a select's cursor is open.
     bool isActive() const;
     void close();
 
-    QVariant value(const QString& field) const; // case-insensitive
+    // Case-insensitive; throws Error for a name the result does not have.
+    QVariant value(const QString& field) const;
     QVariant value(int index) const;
     bool isNull(int index) const { return value(index).isNull(); }
     int fieldCount() const;
@@ -82,6 +91,8 @@ private:
     void execUnchecked();
     bool nextUnchecked();
     bool nextIntoUnchecked(std::vector<QVariant>& values);
+    bool fetchUnchecked();
+    bool nextIntoStoreUnchecked(RowStore& store, const std::function<int()>& newRow);
 
     struct Private;
     std::unique_ptr<Private> d;

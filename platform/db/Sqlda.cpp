@@ -368,6 +368,144 @@ QVariant decodeValue(const XSQLVAR& var, const Charset& connection, unsigned int
     }
 }
 
+QVariant blobRef(const XSQLVAR& var, const Charset& connection, quint64 generation)
+{
+    if ((var.sqltype & 1) && var.sqlind && *var.sqlind < 0)
+        return QVariant();
+    BlobRef ref;
+    static_assert(sizeof ref.id == sizeof(ISC_QUAD));
+    std::memcpy(&ref.id, var.sqldata, sizeof ref.id);
+    ref.generation = static_cast<quint32>(generation);
+    ref.text = var.sqlsubtype == 1;
+    ref.charsetId = static_cast<qint16>(ref.text ? textCharset(var, connection).id() : 0);
+    return QVariant::fromValue(ref);
+}
+
+QVariant readBlobRef(unsigned int* db, unsigned int* tr, const BlobRef& ref, const Charset& errors)
+{
+    ISC_QUAD id;
+    std::memcpy(&id, &ref.id, sizeof id);
+    const QByteArray bytes = readBlob(db, tr, id, errors);
+    if (ref.text) {
+        const Charset cs = Charset::forId(ref.charsetId);
+        if (!cs.isBinary())
+            return QVariant(cs.decode(bytes));
+    }
+    return QVariant(bytes);
+}
+
+void storeValue(const XSQLVAR& var, RowStore& store, int row, int column, const Charset& connection,
+                unsigned int* db, unsigned int* tr, bool trimChar, bool lazyBlobs,
+                quint64 generation)
+{
+    using Kind = RowStore::Kind;
+    const RowStore::Column& target = store.column(column);
+    const int type = baseType(var);
+    if (type == SQL_BLOB && lazyBlobs) {
+        store.setValue(row, column, blobRef(var, connection, generation));
+        return;
+    }
+    const bool null = (var.sqltype & 1) && var.sqlind && *var.sqlind < 0;
+    if (null && target.kind != Kind::Variant && target.kind != Kind::None) {
+        store.setNull(row, column);
+        return;
+    }
+    const char* data = var.sqldata;
+    const auto integer = [&]() -> qint64 {
+        if (type == SQL_SHORT) {
+            ISC_SHORT v;
+            std::memcpy(&v, data, sizeof v);
+            return v;
+        }
+        if (type == SQL_LONG) {
+            ISC_LONG v;
+            std::memcpy(&v, data, sizeof v);
+            return v;
+        }
+        ISC_INT64 v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    };
+    switch (type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if ((var.sqlscale < 0 && target.kind == Kind::Decimal && target.scale == -var.sqlscale) ||
+            (var.sqlscale == 0 && type != SQL_INT64 && target.kind == Kind::Int32) ||
+            (var.sqlscale == 0 && type == SQL_INT64 && target.kind == Kind::Int64)) {
+            store.setInt64(row, column, integer());
+            return;
+        }
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        if (target.kind == Kind::Double) {
+            double v;
+            std::memcpy(&v, data, sizeof v);
+            store.setDouble(row, column, v);
+            return;
+        }
+        break;
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const Charset cs = textCharset(var, connection);
+        // Multi-byte CHAR columns unpadded and binary ones take the general way.
+        if (target.kind != Kind::Text || cs.isBinary() ||
+            (type == SQL_TEXT && !trimChar && cs.maxBytesPerChar() > 1))
+            break;
+        qsizetype length = var.sqllen;
+        if (type == SQL_VARYING) {
+            unsigned short n;
+            std::memcpy(&n, data, sizeof n);
+            length = n;
+            data += 2;
+        }
+        if (type == SQL_TEXT && trimChar) {
+            while (length > 0 && data[length - 1] == ' ')
+                --length;
+        }
+        char16_t* out = store.reserveText(row, column, length);
+        store.finishText(row, column, cs.decodeInto(data, length, out));
+        return;
+    }
+    case SQL_TYPE_DATE:
+        if (target.kind == Kind::Date) {
+            ISC_DATE v;
+            std::memcpy(&v, data, sizeof v);
+            store.setInt64(row, column, kJulianDayOfIscEpoch + v);
+            return;
+        }
+        break;
+    case SQL_TYPE_TIME:
+        if (target.kind == Kind::Time) {
+            ISC_TIME v;
+            std::memcpy(&v, data, sizeof v);
+            store.setInt64(row, column, v / 10);
+            return;
+        }
+        break;
+    case SQL_TIMESTAMP:
+        if (target.kind == Kind::DateTime) {
+            ISC_TIMESTAMP v;
+            std::memcpy(&v, data, sizeof v);
+            store.setInt64(row, column,
+                           (kJulianDayOfIscEpoch + v.timestamp_date) * 86400000LL +
+                               v.timestamp_time / 10);
+            return;
+        }
+        break;
+    case SQL_BOOLEAN:
+        if (target.kind == Kind::Bool) {
+            store.setInt64(row, column, *reinterpret_cast<const FB_BOOLEAN*>(data) != 0);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    store.setValue(row, column, decodeValue(var, connection, db, tr, trimChar));
+}
+
 void encodeValue(XSQLVAR& var, const QVariant& value, const Charset& connection, unsigned int* db,
                  unsigned int* tr, std::vector<QByteArray>& store, const QString& paramName)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/db/BlobRef.h"
 #include "platform/db/Charset.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/RowStore.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -56,6 +58,18 @@ ISC_QUAD writeBlob(unsigned int* db, unsigned int* tr, const QByteArray& data,
 // padding of CHAR columns.
 QVariant decodeValue(const XSQLVAR& var, const Charset& connection, unsigned int* db,
                      unsigned int* tr, bool trimChar);
+
+// A blob column's id as a BlobRef (null for SQL NULL), to be read by readBlobRef.
+QVariant blobRef(const XSQLVAR& var, const Charset& connection, quint64 generation);
+// The contents a BlobRef stands for, read in the given transaction.
+QVariant readBlobRef(unsigned int* db, unsigned int* tr, const BlobRef& ref, const Charset& errors);
+
+// Stores an output column's value in a cell of the row store, straight from its bytes where
+// the store's column has the matching kind (through decodeValue otherwise). Blobs become
+// BlobRefs when `lazyBlobs`.
+void storeValue(const XSQLVAR& var, RowStore& store, int row, int column, const Charset& connection,
+                unsigned int* db, unsigned int* tr, bool trimChar, bool lazyBlobs,
+                quint64 generation);
 
 // Puts a parameter value into an input variable, coercing its type where the value needs it;
 // `store` keeps the bytes alive until the statement has run. Throws Error for a value that

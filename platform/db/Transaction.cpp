@@ -115,6 +115,7 @@ void Transaction::start()
         m_db->reportError(error);
         throw error;
     }
+    ++m_generation;
     m_db->noteActivity();
     emit started();
 }

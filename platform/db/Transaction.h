@@ -30,6 +30,9 @@ public:
     void rollback();
     void rollbackRetaining();
     bool isActive() const { return m_handle != 0; }
+    // Counts the starts: what was read under one number stays readable (blob ids) only while
+    // the transaction still has that number and is active.
+    quint64 generation() const { return m_generation; }
 
     // The transaction handle for the other classes of this library.
     unsigned int* handle() { return &m_handle; }
@@ -47,6 +50,7 @@ private:
     QPointer<Database> m_db;
     QStringList m_params;
     unsigned int m_handle = 0;
+    quint64 m_generation = 0;
     int m_hook = 0;
 };
 

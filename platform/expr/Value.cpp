@@ -1,8 +1,26 @@
 #include "platform/expr/Value.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace vorta::expr {
+
+namespace {
+
+// dd.mm.yyyy written by hand: QDate::toString parses its pattern on every call, and reports
+// print a date on every row.
+QString dayText(QDate d)
+{
+    if (!d.isValid())
+        return {};
+    const int year = d.year();
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", d.day(), d.month(),
+                                year < 0 ? -year : year);
+    return QString::fromLatin1(buffer, n);
+}
+
+} // namespace
 
 Value Value::fromVariant(const QVariant& value)
 {
@@ -94,11 +112,11 @@ QString Value::toString() const
     case Type::String:
         return std::get<QString>(m_data);
     case Type::Date:
-        return std::get<QDate>(m_data).toString(QStringLiteral("dd.MM.yyyy"));
+        return dayText(std::get<QDate>(m_data));
     case Type::DateTime: {
         const QDateTime& dt = std::get<QDateTime>(m_data);
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+            return dayText(dt.date());
         return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     }
     default:

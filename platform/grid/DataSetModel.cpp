@@ -177,20 +177,26 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (row < 0 || row >= m_dataSet->recordCount() || index.column() >= m_dataSet->fieldCount())
         return {};
     const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_dataSet->displayText(row, column);
-    case Qt::EditRole:
-        return editValue(m_dataSet->field(column), m_dataSet->value(row, column));
-    case RawValueRole:
-        return m_dataSet->value(row, column);
-    case KeyValueRole:
-        if (const db::Field* key = lookupKeyField(column))
-            return m_dataSet->value(row, key->index());
-        return {};
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_dataSet->field(column)->alignment());
-    default:
+    try {
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_dataSet->displayText(row, column);
+        case Qt::EditRole:
+            return editValue(m_dataSet->field(column), m_dataSet->value(row, column));
+        case RawValueRole:
+            return m_dataSet->value(row, column);
+        case KeyValueRole:
+            if (const db::Field* key = lookupKeyField(column))
+                return m_dataSet->value(row, key->index());
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(m_dataSet->field(column)->alignment());
+        default:
+            return {};
+        }
+    } catch (const db::Error&) {
+        // A value that can no longer be read (a blob of an ended transaction) shows empty;
+        // painting must not throw.
         return {};
     }
 }

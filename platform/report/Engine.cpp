@@ -40,7 +40,7 @@ struct CompiledObject
     const ReportObject* object = nullptr;
     QList<Segment> segments;
     Expression expression;
-    QFont font;
+    std::shared_ptr<const QFont> font;
     const QFontMetricsF* metrics = nullptr;
     QImage image;
 };
@@ -116,14 +116,6 @@ public:
 
     std::optional<Value> value(const QString& name) override
     {
-        if (auto p = m_parameters.constFind(name); p != m_parameters.constEnd())
-            return *p;
-        if (name == QLatin1String("PAGE#"))
-            return Value::integer(m_pager ? m_pager->pageNumber() : 0);
-        if (name == QLatin1String("TOTALPAGES#"))
-            return Value::integer(m_totalPages);
-        if (name == QLatin1String("LINE#"))
-            return Value::integer(m_line);
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         if (dot > 0) {
             // Query and column found once per name; a row is then one index away.
@@ -137,6 +129,14 @@ public:
                 return std::nullopt;
             return cached->first->value(cached->second);
         }
+        if (auto p = m_parameters.constFind(name); p != m_parameters.constEnd())
+            return *p;
+        if (name == QLatin1String("PAGE#"))
+            return Value::integer(m_pager ? m_pager->pageNumber() : 0);
+        if (name == QLatin1String("TOTALPAGES#"))
+            return Value::integer(m_totalPages);
+        if (name == QLatin1String("LINE#"))
+            return Value::integer(m_line);
         if (m_bandQuery)
             return field(*m_bandQuery, name);
         return std::nullopt;
@@ -229,8 +229,8 @@ private:
         const QString name = objectName(band, o);
         switch (o.kind) {
         case ReportObject::Kind::Text:
-            co.font = TextMeasure::font(o);
-            co.metrics = &TextMeasure::metrics(co.font);
+            co.font = std::make_shared<const QFont>(TextMeasure::font(o));
+            co.metrics = &TextMeasure::metrics(*co.font);
             for (const auto& [insert, text] : splitInserts(o.text)) {
                 Segment s;
                 if (insert) {
@@ -561,6 +561,7 @@ private:
     {
         BandLayout out;
         out.keepTogether = cb.band->keepTogether;
+        out.items.reserve(cb.objects.size());
         for (CompiledObject& co : cb.objects)
             out.items.append(primitive(*cb.band, co, data, row));
         out.height = ObjectLayout::bandHeight(*cb.band, out.items);

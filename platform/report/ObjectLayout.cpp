@@ -64,8 +64,9 @@ Primitive ObjectLayout::shape(const ReportObject& o, int row, bool dataRow)
     return p;
 }
 
-void ObjectLayout::text(Primitive& p, const ReportObject& o, const QFont& font,
-                        const QFontMetricsF& metrics, const QString& content)
+void ObjectLayout::text(Primitive& p, const ReportObject& o,
+                        const std::shared_ptr<const QFont>& font, const QFontMetricsF& metrics,
+                        const QString& content)
 {
     const double lineHeight = metrics.lineSpacing();
     p.font = font;
@@ -74,7 +75,7 @@ void ObjectLayout::text(Primitive& p, const ReportObject& o, const QFont& font,
     p.alignment = alignmentFlags(o.hAlign);
     p.justify = o.hAlign == ReportObject::HAlign::Justify;
     const double innerWidth = std::max(1.0, o.width - 2 * TextMeasure::kPadX);
-    p.lines = TextMeasure::lines(content, font, metrics, innerWidth, o.wordWrap);
+    p.lines = TextMeasure::lines(content, *font, metrics, innerWidth, o.wordWrap);
     const double needed = p.lines.size() * lineHeight + 2 * TextMeasure::kPadY;
     if (o.stretch && needed > p.rect.height()) {
         p.rect.setHeight(needed);

@@ -15,7 +15,7 @@ class ObjectLayout
 public:
     // The kind, box, pen, fill and frame; the caller adds what the kind evaluates.
     static Primitive shape(const ReportObject& o, int row, bool dataRow);
-    static void text(Primitive& p, const ReportObject& o, const QFont& font,
+    static void text(Primitive& p, const ReportObject& o, const std::shared_ptr<const QFont>& font,
                      const QFontMetricsF& metrics, const QString& content);
     // A band's printed height: its own, grown by as much as an object grew below its design.
     static double bandHeight(const Band& band, const QList<Primitive>& items);

@@ -94,12 +94,12 @@ void PageRenderer::paint(QPainter& painter, const PreparedPage& page, const QRec
 
 void PageRenderer::paintText(QPainter& painter, const Primitive& p, double deviceDpi)
 {
-    if (p.lines.isEmpty())
+    if (p.lines.isEmpty() || !p.font)
         return;
     // The font's points meet the device's dots per inch before the page's scaling: sized so
     // that after both one point is what the layout measured on its 254-dpi device.
-    QFont font = p.font;
-    font.setPointSizeF(p.font.pointSizeF() * 254.0 / deviceDpi);
+    QFont font = *p.font;
+    font.setPointSizeF(p.font->pointSizeF() * 254.0 / deviceDpi);
     painter.setFont(font);
     painter.setPen(p.color.isValid() ? p.color : QColor(Qt::black));
     // No clipping: the layout already cut every line to its box (clip paths would double the

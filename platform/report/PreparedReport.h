@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace vorta::report {
@@ -29,7 +30,8 @@ struct Primitive
     double lineHeight = 0;
     int alignment = Qt::AlignLeft;
     bool justify = false;
-    QFont font; // point size as in the template
+    // Shared by the texts of one object: point size as in the template.
+    std::shared_ptr<const QFont> font;
     QColor color = Qt::black;
 
     int frameLines = 0;

@@ -40,6 +40,13 @@ const QStringList& saveFilters()
 
 const int kZooms[] = {25, 50, 75, 100, 125, 150, 200, 300};
 
+// The last preview's place and size, for the next one in this session.
+QByteArray& lastGeometry()
+{
+    static QByteArray geometry;
+    return geometry;
+}
+
 } // namespace
 
 PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
@@ -69,6 +76,9 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
     // Most of the screen: a report is read at full width.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     resize(std::min(screen.width() - 40, 1100), screen.height() - 60);
+    if (!lastGeometry().isEmpty())
+        restoreGeometry(lastGeometry());
+    connect(this, &QDialog::finished, this, [this] { lastGeometry() = saveGeometry(); });
     showPage(0);
     fitWidth();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -253,6 +254,9 @@ bool IniFile::hasKey(const QString& section, const QString& key) const
 QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) const
 {
     QList<QPair<QString, QString>> values;
+    // Names seen so far, folded as sameName compares them: one look-up per key, so a section of
+    // a hundred thousand keys reads in one pass.
+    QSet<QString> seen;
     const QString sectionName = section.trimmed();
     for (int i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind != Line::Kind::Section || !sameName(m_lines[i].name, sectionName))
@@ -262,11 +266,11 @@ QList<QPair<QString, QString>> IniFile::sectionValues(const QString& section) co
             const Line& line = m_lines[k];
             if (line.kind != Line::Kind::Key)
                 continue;
-            const bool seen = std::any_of(values.cbegin(), values.cend(), [&](const auto& v) {
-                return sameName(v.first, line.name);
-            });
-            if (!seen)
-                values.append({line.name, line.value});
+            const QString folded = line.name.toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded);
+            values.append({line.name, line.value});
         }
         i = end - 1;
     }

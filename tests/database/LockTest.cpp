@@ -19,6 +19,7 @@ namespace vorta::dbtest {
 namespace {
 
 constexpr long kLockConflict = 335544345; // isc_lock_conflict
+constexpr long kUserException = 335544517; // isc_except
 
 const QStringList kLockTrans{QStringLiteral("consistency"), QStringLiteral("lock_write=REMAINDER"),
                              QStringLiteral("exclusive")};
@@ -50,7 +51,7 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
     const int depot = l.depot();
     const int item = l.item();
     const int customer = l.customer();
-    l.receipt(depot, item, QDate::currentDate(), 10);
+    const int receiptLine = l.receipt(depot, item, QDate::currentDate(), 10);
     int orders[2];
     for (int& o : orders) {
         o = l.key(QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) VALUES (CURRENT_DATE, ?C, 'USD') RETURNING IDKEY"),
@@ -103,8 +104,9 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
         }
         write.rollback();
     }
-    // Booking a document line needs REMAINDER and fails at once with a lock conflict, while the
-    // line's own document table is free.
+    // Booking a document line needs REMAINDER and is refused at once, while the line's own
+    // document table is free: the lock conflict reaches the user as the stock conflict message
+    // naming the item and depot, never as the server's English text.
     {
         db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
                                        QStringLiteral("rec_version"), QStringLiteral("read_committed")});
@@ -123,7 +125,27 @@ TEST(LockTest, SaleCreationsAreSerialisedByTheStockLock)
             q.exec();
             ADD_FAILURE() << "a stock booking went through while the stock table was reserved";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.errorCode(), kLockConflict) << e.what();
+            EXPECT_EQ(e.errorCode(), kUserException) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию. "
+                                                            "Товар: (K-1) Наименование; склад: Склад.")))
+                << e.what();
+        }
+        write.rollback();
+    }
+
+    // Taking a receipt out of the stock turnover moves its stock rows: refused the same way.
+    {
+        db::Transaction write(*third, {QStringLiteral("write"), QStringLiteral("nowait"),
+                                       QStringLiteral("rec_version"), QStringLiteral("read_committed")});
+        db::Query q(*third, write);
+        q.setSql(QStringLiteral("UPDATE INVOICE01 SET ISREAL = 0 WHERE IDKEY = (SELECT IDINVOICE01 FROM DEALERSHIP01 WHERE IDKEY = ?K)"));
+        q.setParam(QStringLiteral("K"), receiptLine);
+        try {
+            q.exec();
+            ADD_FAILURE() << "stock rows moved while the stock table was reserved";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Остаток товара изменен другим пользователем. Повторите операцию.")))
+                << e.what();
         }
         write.rollback();
     }

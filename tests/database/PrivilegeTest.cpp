@@ -51,6 +51,20 @@ TEST(PrivilegeTest, BookkeepingNeedsNoStockRightsDocumentsNeedDocumentRights)
         // A write-off books its stock row, numbers itself and writes the journal for the user.
         EXPECT_NO_THROW(u.writeOff(depot, item, today, 2));
         EXPECT_DOUBLE_EQ(u.stock(depot, item, today), 8);
+        // The bulk loader's switch means nothing to an ordinary user: the stock rule still holds.
+        const int writeOff = u.key(QStringLiteral("INSERT INTO INVOICE02 (IDDATE, IDDEPOT) VALUES (CURRENT_DATE, ?D) RETURNING IDKEY"),
+                                   {{QStringLiteral("D"), depot}});
+        try {
+            u.exec(QStringLiteral("EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'VORTA_BULK', '1'); "
+                                  "INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, QUANTITY) "
+                                  "VALUES (%1, %2, 0, 10, 9); END")
+                       .arg(writeOff)
+                       .arg(item));
+            ADD_FAILURE() << "a write-off beyond stock went through";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Недостаточно товара на складе"))) << e.what();
+        }
+        EXPECT_DOUBLE_EQ(u.stock(depot, item, today), 8);
         // The stock table and the journal themselves are not the user's to write.
         for (const char* sql : {"INSERT INTO REMAINDER (IDDATE, IDDEPOT, IDCOMMODITYDETAILS, QUANTITY, IDTABLE) "
                                 "VALUES (CURRENT_DATE, 1, 1, 100, 1)",

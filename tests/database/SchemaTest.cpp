@@ -115,7 +115,10 @@ TEST_F(SchemaTest, OptionsHoldExactlyOneCurrentRow)
 TEST_F(SchemaTest, ProfileTextRoundTripsByteForByte)
 {
     // Settings text with Cyrillic in UTF-8, CR LF and a byte that is no valid text.
-    const QByteArray text("[\xd0\xa1\xd0\xbf\xd0\xb8\xd1\x81\xd0\xbe\xd0\xba]\r\nKey=\xff\x01value\r\n", 31);
+    static const char bytes[] =
+        "[\xd0\xa1\xd0\xbf\xd0\xb8\xd1\x81\xd0\xbe\xd0\xba]\r\nKey=\xff\x01value\r\n";
+    // Its length from the array itself, without the final zero.
+    const QByteArray text(bytes, sizeof bytes - 1);
     ledger().exec(QStringLiteral("INSERT INTO USERPROFILE (USERPROFILE) VALUES (?B)"), {{QStringLiteral("B"), text}});
     EXPECT_EQ(ledger().value(QStringLiteral("Select USERPROFILE from UserProfile where username=current_user")).toByteArray(),
               text);

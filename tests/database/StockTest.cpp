@@ -129,6 +129,48 @@ TEST_F(StockTest, NegativeStockIsRefusedForEveryKindOfBooking)
     }
 }
 
+// A withdrawal counts on every date, so a later one must not take what an earlier-dated
+// withdrawal relies on: the lot would be short on that earlier date. A sale made from an order
+// leaves that stock alone too.
+TEST_F(StockTest, LaterWithdrawalLeavesAnEarlierOneItsStock)
+{
+    const Ledger l = ledger();
+    const QDate today = QDate::currentDate();
+    const int depot = l.depot();
+    const int item = l.item();
+    l.receipt(depot, item, today.addDays(-3), 8);
+    l.receipt(depot, item, today.addDays(-1), 5);
+    l.writeOff(depot, item, today.addDays(-3), 8);
+    // 13 received by today and 8 taken, but all 8 of three days ago are already taken.
+    try {
+        l.writeOff(depot, item, today, 5);
+        ADD_FAILURE() << "a later withdrawal took an earlier one's stock";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Недостаточно товара на складе")))
+            << e.what();
+    }
+    EXPECT_DOUBLE_EQ(l.stock(depot, item, today.addDays(-3)), 0);
+    // The sale procedure finds nothing it may take for an order of 5 and creates nothing.
+    const int customer = l.customer();
+    const int order = l.key(QStringLiteral("INSERT INTO ORDERLIST (IDDATE, IDCUSTOMER, IDCURRENCY) "
+                                           "VALUES (CURRENT_DATE, ?C, 'USD') "
+                                           "RETURNING IDKEY"),
+                            {{QStringLiteral("C"), customer}});
+    l.exec(QStringLiteral("INSERT INTO ORDERCONTENT (IDORDERLIST, IDCOMMODITYDETAILS, IDCOLOR, "
+                          "PRICESALE, QUANTITY) "
+                          "VALUES (?O, ?I, 0, 15, 5)"),
+           {{QStringLiteral("O"), order}, {QStringLiteral("I"), item}});
+    EXPECT_TRUE(
+        l.value(
+             QStringLiteral(
+                 "EXECUTE PROCEDURE SP_CreateSaleInvoice ?O, ?C, ?D, CURRENT_DATE, 'USD', '', 0"),
+             {{QStringLiteral("O"), order},
+              {QStringLiteral("C"), customer},
+              {QStringLiteral("D"), depot}})
+            .isNull());
+    EXPECT_DOUBLE_EQ(l.stock(depot, item, today.addDays(-3)), 0);
+}
+
 TEST_F(StockTest, StockControlSwitchedOffAllowsNegativeStock)
 {
     const Ledger l = ledger();

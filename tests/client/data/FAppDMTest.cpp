@@ -271,11 +271,33 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
 {
     ClientEnv env;
     TestDatabase db(TestDatabase::Content::Schema);
-    // A database of the previous structure: no VERDATA, and stock triggers that check nothing.
+    // A database of the previous structure: no VERDATA, stock triggers that check nothing, no
+    // stock lock table, and a write-off whose total nobody kept (no running sum either).
     shapeOptions(db, 28, false);
-    execSql(db, {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s,
-                 u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s,
-                 u"DROP INDEX EXCHANGE_LATEST"_s});
+    execSql(
+        db,
+        {u"ALTER TRIGGER REMAINDER_UPDATE_01 AS BEGIN END"_s,
+         u"ALTER TRIGGER REMAINDER_INSERT_01 AS BEGIN END"_s, u"DROP INDEX EXCHANGE_LATEST"_s,
+         u"ALTER TRIGGER REMAINDER_STOCK_AIUD AS BEGIN END"_s,
+         u"ALTER PROCEDURE SP_STOCKLOCK AS BEGIN END"_s, u"DROP TABLE REMAINDERLOCK"_s,
+         u"ALTER PROCEDURE SP_TOTALS_INVOICE02 (FIDKEY INTEGER, FOWNER NUMERIC(18,4)) AS BEGIN END"_s,
+         u"ALTER TABLE INVOICE02 DROP AMOUNTOWNER_EXACT"_s,
+         u"INSERT INTO DEPOT (IDKEY, TEXT, ISDEL) VALUES (901, 'Склад Тест', 0)"_s,
+         u"INSERT INTO INVOICE02 (IDKEY, IDDATE, IDNO, IDDEPOT) VALUES (901, '2024-01-05', 'С-1', 901)"_s,
+         u"INSERT INTO COMMODITYL0 (IDKEY, TEXT, ISDEL) VALUES (901, 'Раздел', 0)"_s,
+         u"INSERT INTO COMMODITYL1 (IDKEY, IDCOMMODITYL0, TEXT, ISDEL) VALUES (901, 901, 'Группа', 0)"_s,
+         u"INSERT INTO COMMODITYL2 (IDKEY, IDCOMMODITYL1, TEXT, ISDEL) VALUES (901, 901, 'Подгруппа', 0)"_s,
+         u"INSERT INTO COMMODITY (IDKEY, IDCOMMODITYL2, TEXT, ISDEL) VALUES (901, 901, 'Товар', 0)"_s,
+         u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
+         "VALUES (903, 901, 'К-903', 'Провод', 0, 0)"_s,
+         u"INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, "
+         u"QUANTITY) "
+         "VALUES (901, 903, 0, 0.33, 0.33)"_s,
+         u"INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, "
+         u"QUANTITY) "
+         "VALUES (901, 903, 0, 0.33, 0.33)"_s});
+    ASSERT_EQ(scalar(db, u"Select AmountOwner from Invoice02 where IDKey = 901"_s).toString(),
+              u"0.00"_s);
     env.writeConnection(db.connectionString(), {u"user_name=SYSDBA"_s, u"lc_ctype=WIN1251"_s});
     vorta::ui::Script script;
     script.answer(Button::Yes).answer(Button::Ok);
@@ -298,11 +320,6 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
         db,
         {
             u"UPDATE OPTIONS SET OP1 = 1, OP5 = 1"_s,
-            u"INSERT INTO DEPOT (IDKEY, TEXT, ISDEL) VALUES (901, 'Склад Тест', 0)"_s,
-            u"INSERT INTO COMMODITYL0 (IDKEY, TEXT, ISDEL) VALUES (901, 'Раздел', 0)"_s,
-            u"INSERT INTO COMMODITYL1 (IDKEY, IDCOMMODITYL0, TEXT, ISDEL) VALUES (901, 901, 'Группа', 0)"_s,
-            u"INSERT INTO COMMODITYL2 (IDKEY, IDCOMMODITYL1, TEXT, ISDEL) VALUES (901, 901, 'Подгруппа', 0)"_s,
-            u"INSERT INTO COMMODITY (IDKEY, IDCOMMODITYL2, TEXT, ISDEL) VALUES (901, 901, 'Товар', 0)"_s,
             u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
             "VALUES (901, 901, 'К-901', 'Кабель медный', 5, 0)"_s,
             u"INSERT INTO COMMODITYDETAILS (IDKEY, IDCOMMODITY, CODEOWNER, TEXT, FACTOR, ISDEL) "
@@ -374,9 +391,56 @@ TEST(FAppDMVersion, TheUpgradeWizardInstallsTheStockTriggersAndStampsTheVersion)
                      "and Discription containing 'К-901' order by IDKey desc"_s)
                   .toString(),
               u"Приход"_s);
+
+    // The write-off's total now starts from its lines (2 x 0.1089, rounded once) and follows them.
+    EXPECT_EQ(scalar(db, u"Select AmountOwner from Invoice02 where IDKey = 901"_s).toString(),
+              u"0.22"_s);
+
+    // Two users booking the same lot at the same moment, each in the document window's
+    // transaction: the second is refused at once with the conflict message, never below zero.
+    execSql(db, {u"INSERT INTO INVOICE01 (IDKEY, IDDATE, IDNO, IDCURRENCY, IDDEPOT) "
+                 "VALUES (901, CURRENT_DATE, 'П-1', 'USD', 901)"_s,
+                 u"INSERT INTO DEALERSHIP01 (IDINVOICE01, IDCOMMODITYDETAILS, IDCOLOR, "
+                 u"PRICEORIGINAL, PRICEOWNER, "
+                 "QUANTITY) VALUES (901, 903, 0, 7, 7, 10)"_s});
+    const QStringList window{u"write"_s, u"nowait"_s, u"rec_version"_s, u"read_committed"_s};
+    auto first = db.connect();
+    auto second = db.connect();
+    vorta::db::Transaction tr1(*first, window);
+    vorta::db::Transaction tr2(*second, window);
+    const auto writeOff = [](vorta::db::Database& connection, vorta::db::Transaction& tr, int key) {
+        for (
+            const QString& sql :
+            {u"INSERT INTO INVOICE02 (IDKEY, IDDATE, IDNO, IDDEPOT) VALUES (%1, CURRENT_DATE, 'С', 901)"_s,
+             u"INSERT INTO DEALERSHIP02 (IDINVOICE02, IDCOMMODITYDETAILS, IDCOLOR, PRICEOWNER, "
+             u"QUANTITY) "
+             "VALUES (%1, 903, 0, 7, 10)"_s}) {
+            vorta::db::Query query(connection, tr);
+            query.setSql(sql.arg(key));
+            query.exec();
+        }
+    };
+    writeOff(*first, tr1, 902);
+    try {
+        writeOff(*second, tr2, 903);
+        ADD_FAILURE() << "the second write-off of the lot went through";
+    } catch (const vorta::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(
+            u"Остаток товара изменен другим пользователем. Повторите операцию. Товар: (К-903) Провод; склад: Склад Тест."_s))
+            << e.what();
+    }
+    tr2.rollback();
+    tr1.commit();
+    EXPECT_EQ(scalar(db, u"Select Sum(Quantity) || ' ' || Count(*) from Remainder "
+                         "where IDCommodityDetails = 903 and PriceOwner = 7"_s)
+                  .toString(),
+              u"0.00 2"_s);
+    EXPECT_EQ(scalar(db, u"Select AmountOwner from Invoice02 where IDKey = 902"_s).toString(),
+              u"70.00"_s);
 }
 
-TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesOnly)
+// A lost connection has one dialog, the lost-connection handler's; the hook stays silent on it.
+TEST(FAppDMErrors, TheServerErrorHookReportsMissingPrivilegesOnly)
 {
     ClientEnv env;
     TestDatabase db;
@@ -389,15 +453,15 @@ TEST(FAppDMErrors, TheServerErrorHookReportsLostConnectionsAndMissingPrivilegesO
         bool shown;
     };
     const Case cases[] = {
-        {335544528, -901, true},  {335544722, -902, true},  {335544726, -902, true},
-        {335544727, -902, true},  {335544741, -902, true},  {335544721, -902, true},
+        {335544528, -901, false}, {335544722, -902, false}, {335544726, -902, false},
+        {335544727, -902, false}, {335544741, -902, false}, {335544721, -902, false},
         {335544721, -901, false}, {335544472, -902, false}, {335544352, -551, true},
         {335544665, -803, false},
     };
     {
         // Closed connection: the hook stays silent.
         vorta::ui::Script script;
-        modules.appDM()->pFibErrorHandler1FIBErrorEvent(vorta::db::Error(u"x"_s, 335544528, -901));
+        modules.appDM()->pFibErrorHandler1FIBErrorEvent(vorta::db::Error(u"x"_s, 335544352, -551));
         EXPECT_TRUE(script.messages().isEmpty());
     }
     ASSERT_TRUE(modules.appDM()->IBConnect());

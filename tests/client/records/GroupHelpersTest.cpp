@@ -1,9 +1,9 @@
-#include "tests/client/records/RecordsFixture.h"
 #include "client/data/UFAppDM.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Script.h"
+#include "tests/client/records/RecordsFixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -66,9 +66,8 @@ TEST_F(RecordsTest, GroupWhoseSecondMemberFailsOpensTheOthersAndShowsOneMessage)
     EXPECT_EQ(message.buttons, vorta::ui::Buttons::Ok);
     EXPECT_TRUE(message.text.startsWith(kServerError)) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(u"NOSUCHTABLE"_s)) << message.text.toStdString();
-    // The name follows the server's text directly.
-    EXPECT_TRUE(message.text.endsWith(u"Second"_s)) << message.text.toStdString();
-    EXPECT_FALSE(message.text.endsWith(u" Second"_s));
+    // The name follows the server's text on a line of its own, never glued to its last word.
+    EXPECT_TRUE(message.text.endsWith(u"\rSecond"_s)) << message.text.toStdString();
     EXPECT_TRUE(first->isOpen());
     EXPECT_FALSE(second->isOpen());
     EXPECT_TRUE(third->isOpen());
@@ -93,6 +92,26 @@ TEST_F(RecordsTest, GroupWhoseSecondMemberFailsOpensTheOthersAndShowsOneMessage)
     EXPECT_TRUE(first->isOpen());
 }
 
+TEST_F(RecordsTest, ALongOpenShowsTheRowsReadOnTheProgressBar)
+{
+    auto numbers =
+        makeDataSet(u"Numbers"_s, u"with recursive N as (select 1 as I from RDB$DATABASE union all "
+                                  "select I + 1 from N where I < 1000) select I from N"_s);
+    QProgressBar bar;
+    SystemDM->SetProgressBar(&bar);
+    QString shown;
+    numbers->setHandler(DataSetEvent::AfterOpen,
+                        [&shown, &bar](vorta::db::AbstractDataSet&) { shown = bar.text(); });
+    ASSERT_EQ(SystemDM->OpenDataSet({numbers.get()}, true), 0);
+    EXPECT_EQ(numbers->recordCount(), 1000);
+    // The first report comes after 256 rows; later ones as time goes by.
+    EXPECT_TRUE(shown.startsWith(u"Записей: "_s)) << shown.toStdString();
+    EXPECT_GE(shown.mid(9).toInt(), 256);
+    // The group done, the bar shows its percentage again.
+    EXPECT_EQ(bar.format(), u"%p%"_s);
+    SystemDM->SetProgressBar(nullptr);
+}
+
 TEST_F(RecordsTest, PrepareChecksStatementsWithoutOpening)
 {
     auto good = makeDataSet(u"Good"_s, u"Select * from Depot where IDKey = ?IDKEY"_s);
@@ -101,7 +120,7 @@ TEST_F(RecordsTest, PrepareChecksStatementsWithoutOpening)
     script.answer(vorta::ui::Button::Ok);
     EXPECT_EQ(SystemDM->PrepareDataSet({good.get(), bad.get()}), -1);
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_TRUE(script.messages().first().text.endsWith(u"Bad"_s));
+    EXPECT_TRUE(script.messages().first().text.endsWith(u"\rBad"_s));
     EXPECT_FALSE(good->isOpen());
     EXPECT_FALSE(bad->isOpen());
     EXPECT_EQ(SystemDM->PrepareDataSet({good.get()}), 0);

@@ -133,8 +133,9 @@ TEST(ServerConnection, StoppingTheServerGivesTheLostConnectionMessageAndEndsTheP
     QCoreApplication::processEvents();
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(modules.appDM()->FIBAppDB->isOpen());
+    // One dialog for the loss, not a generic error before it.
     const QStringList texts = script.texts();
-    ASSERT_FALSE(texts.isEmpty());
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
     EXPECT_TRUE(texts.last().startsWith(
         u"Потеря соединения! Приложение завершает работу.\rСообщение сервера:\r"_s))
         << texts.join(u'\n').toStdString();

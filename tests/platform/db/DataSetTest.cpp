@@ -1,12 +1,13 @@
 #include "platform/db/DataSet.h"
 
-#include "tests/platform/db/ScratchDatabase.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "tests/platform/db/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vorta::db {
 namespace {
@@ -461,6 +462,206 @@ TEST_F(DataSetTest, RefreshKeepsTheCurrentRowAndSeesOtherWork)
     add.setSql(QStringLiteral("delete from CUSTOMER where IDKEY = 0"));
     add.exec();
     write->commit();
+}
+
+// Statements of this connection whose text starts so, as the server's monitoring tables see
+// them right now (a fresh transaction takes a fresh snapshot of them).
+int preparedOnServer(Database& db, const QString& start)
+{
+    Transaction tr(db, kRead);
+    Query q(db, tr);
+    q.setSql(QStringLiteral("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = "
+                            "current_connection and MON$SQL_TEXT starting with ?T"));
+    q.setParam(QStringLiteral("T"), start);
+    q.exec();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+TEST_F(DataSetTest, RowStatementsArePreparedOncePerTransaction)
+{
+    customers = makeCustomers();
+    customers->setUpdateSql(
+        QStringLiteral("update CUSTOMER set TEXT=?TEXT where IDKEY=?OLD_IDKEY"));
+    customers->open();
+    const QString update = QStringLiteral("update CUSTOMER set");
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    for (int r = 0; r < customers->recordCount(); ++r) {
+        customers->setCurrentRow(r);
+        customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Имя %1").arg(r));
+        customers->post();
+    }
+    // One statement served all three rows, and it outlives a commit of its transaction.
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    write->commit();
+    customers->first();
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Альфа"));
+    customers->post();
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    EXPECT_EQ(server(QStringLiteral("select list(TEXT, '|') from (select TEXT from CUSTOMER "
+                                    "order by IDKEY)"))
+                  .toString(),
+              QStringLiteral("Альфа|Имя 1|Имя 2"));
+
+    // Another update transaction prepares anew; the old one's statement is released with it.
+    Transaction other(*db, kWrite);
+    customers->setUpdateTransaction(&other);
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    customers->setCurrentRow(1);
+    customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Бета"));
+    customers->post();
+    EXPECT_EQ(preparedOnServer(*db, update), 1);
+    other.rollback();
+    customers->setUpdateTransaction(write.get());
+    {
+        Transaction gone(*db, kWrite);
+        customers->setUpdateTransaction(&gone);
+        customers->setCurrentRow(2);
+        customers->setValue(QStringLiteral("TEXT"), QStringLiteral("Гамма"));
+        customers->post();
+        EXPECT_EQ(preparedOnServer(*db, update), 1);
+    }
+    EXPECT_EQ(preparedOnServer(*db, update), 0);
+    customers->setUpdateTransaction(write.get());
+    Query restore(*db, *write);
+    restore.setSql(QStringLiteral("update CUSTOMER set TEXT = decode(IDKEY, 1, 'Альфа', 2, "
+                                  "'Бета', 'Гамма')"));
+    restore.exec();
+    write->commit();
+}
+
+TEST_F(DataSetTest, BlobsAreReadWhenAskedForAndNeverFromAnEndedTransaction)
+{
+    Query fill(*db, *write);
+    fill.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = 'Описание ' || IDKEY"));
+    fill.exec();
+    write->commit();
+    auto plain = std::make_unique<DataSet>();
+    plain->setDatabase(db.get());
+    plain->setTransaction(read.get());
+    plain->setSelectSql(QStringLiteral("select IDKEY, DISCRIPTION from ORDERLIST order by IDKEY"));
+    auto computed = std::make_unique<DataSet>();
+    computed->setName(QStringLiteral("Computed"));
+    computed->setDatabase(db.get());
+    computed->setTransaction(read.get());
+    computed->setSelectSql(QStringLiteral(
+        "select IDKEY, DISCRIPTION || '' as DISCRIPTION from ORDERLIST order by IDKEY"));
+    plain->open();
+    computed->open();
+    const int text = plain->fieldIndex(QStringLiteral("DISCRIPTION"));
+    EXPECT_EQ(plain->value(0, text).toString(), QStringLiteral("Описание 1"));
+    EXPECT_EQ(computed->value(0, text).toString(), QStringLiteral("Описание 1"));
+
+    // Another user changes a description; then the reading transaction ends.
+    Query change(*db, *write);
+    change.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = 'Новое' where IDKEY = 2"));
+    change.exec();
+    write->commit();
+    read->commit();
+    // What was read stays; what was not is read again by its key, or refused with a message.
+    EXPECT_EQ(plain->value(0, text).toString(), QStringLiteral("Описание 1"));
+    EXPECT_EQ(plain->value(1, text).toString(), QStringLiteral("Новое"));
+    plain->setCurrentRow(2);
+    EXPECT_EQ(plain->fieldByName(QStringLiteral("DISCRIPTION"))->asString(),
+              QStringLiteral("Описание 3"));
+    try {
+        computed->value(1, text);
+        ADD_FAILURE() << "a blob of an ended transaction was read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Значение поля DISCRIPTION больше недоступно: "
+                                              "транзакция, в которой оно было прочитано, "
+                                              "завершена. Обновите данные."));
+    }
+    computed->refresh();
+    EXPECT_EQ(computed->value(1, text).toString(), QStringLiteral("Новое"));
+    fill.setSql(QStringLiteral("update ORDERLIST set DISCRIPTION = null"));
+    fill.exec();
+    write->commit();
+}
+
+TEST_F(DataSetTest, OpeningReportsProgressAndCanBeCancelled)
+{
+    DataSet numbers;
+    numbers.setDatabase(db.get());
+    numbers.setTransaction(read.get());
+    numbers.setSelectSql(QStringLiteral(
+        "with recursive N as (select 1 as I from RDB$DATABASE union all select I + 1 from N "
+        "where I < 1000) select I from N"));
+    QList<int> reports;
+    numbers.setOpenProgress([&reports](int rows) {
+        reports.append(rows);
+        return true;
+    });
+    numbers.open();
+    EXPECT_EQ(numbers.recordCount(), 1000);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.first(), 256);
+    numbers.close();
+    numbers.setOpenProgress([](int) { return false; });
+    EXPECT_THROW(numbers.open(), Abort);
+    EXPECT_FALSE(numbers.isOpen());
+    EXPECT_EQ(numbers.recordCount(), 0);
+}
+
+TEST_F(DataSetTest, ValuesRoundTripExactlyAtTheirLimits)
+{
+    scratch->run(QStringLiteral(
+        "recreate table LIMITS (IDKEY integer not null primary key, N152 numeric(15,2), "
+        "N184 numeric(18,4), D date, TS timestamp, T time, S varchar(20), C char(6), "
+        "F double precision, BI bigint, SI smallint, B boolean, M blob sub_type 1, "
+        "BL blob sub_type 0);\n"));
+    const QVariant big = QVariant::fromValue(Decimal(std::numeric_limits<qint64>::max(), 2));
+    const QVariant small = QVariant::fromValue(Decimal(std::numeric_limits<qint64>::min(), 4));
+    const struct
+    {
+        QVariantList values; // N152, N184, D, TS, T, S, C, F, BI, SI, B, M, BL
+    } rows[] = {
+        {{QVariant::fromValue(Decimal(999999999999999LL, 2)),
+          QVariant::fromValue(Decimal(999999999999999999LL, 4)), QDate(1, 1, 1),
+          QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QTime(0, 0),
+          QStringLiteral("Ёё Її Єє Ґґ №"), QStringLiteral("Щ"), 1e308,
+          std::numeric_limits<qlonglong>::max(), -32768, true, QStringLiteral("Текст\r\nблоба"),
+          QByteArray("\0\xff\x01", 3)}},
+        {{big, small, QDate(9999, 12, 31), QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+          QTime(23, 59, 59, 999), QString(), QString(), -0.1, std::numeric_limits<qlonglong>::min(),
+          32767, false, QString(), QByteArray()}},
+        {{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+          QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+    };
+    const QStringList names = QStringLiteral("N152 N184 D TS T S C F BI SI B M BL").split(u' ');
+    for (const QString& charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
+        auto conn = scratch->connect(charset);
+        Transaction tr(*conn, kWrite);
+        DataSet ds;
+        ds.setDatabase(conn.get());
+        ds.setTransaction(&tr);
+        ds.setSelectSql(QStringLiteral("select * from LIMITS order by IDKEY"));
+        ds.setInsertSql(QStringLiteral("insert into LIMITS values (?IDKEY, ?N152, ?N184, ?D, ?TS, "
+                                       "?T, ?S, ?C, ?F, ?BI, ?SI, ?B, ?M, ?BL)"));
+        ds.open();
+        for (int r = 0; r < 3; ++r) {
+            ds.append();
+            ds.setValue(QStringLiteral("IDKEY"), r + 1);
+            for (int i = 0; i < names.size(); ++i)
+                ds.setValue(names[i], rows[r].values[i]);
+            ds.post();
+        }
+        // Read back in the same transaction, so that each character set writes its own rows.
+        ds.close();
+        ds.open();
+        ASSERT_EQ(ds.recordCount(), 3) << charset.toStdString();
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < names.size(); ++i) {
+                const QVariant got = ds.value(r, ds.fieldIndex(names[i]));
+                const QVariant& want = rows[r].values[i];
+                EXPECT_EQ(got.isNull(), want.isNull())
+                    << charset.toStdString() << " row " << r << " " << names[i].toStdString();
+                if (!want.isNull())
+                    EXPECT_EQ(got.toString(), want.toString())
+                        << charset.toStdString() << " row " << r << " " << names[i].toStdString();
+            }
+        }
+        tr.rollback();
+    }
 }
 
 } // namespace

@@ -202,6 +202,104 @@ TEST(MemoryDataSet, CalculatedAndLookupFields)
     EXPECT_THROW(group->setValue(QStringLiteral("x")), Error);
 }
 
+TEST(MemoryDataSet, LookupFollowsItsDataSetThroughChangesAndRefresh)
+{
+    MemoryDataSet groups;
+    groups.addDataField(QStringLiteral("IDKEY"), FieldType::Integer);
+    groups.addDataField(QStringLiteral("CODE"), FieldType::Decimal, 0, 2);
+    groups.addDataField(QStringLiteral("TEXT"), FieldType::String, 20);
+    groups.setInitialRows({{1, QStringLiteral("1.50"), QStringLiteral("Стулья")},
+                           {2, QVariant(), QStringLiteral("Столы")},
+                           {2, QStringLiteral("7"), QStringLiteral("Столы-2")}});
+    groups.open();
+    auto ds = goods();
+    Field* group =
+        ds->addField(QStringLiteral("GROUPTEXT"), FieldType::String, FieldKind::Lookup, 20);
+    group->setLookup(QStringLiteral("GRP"), &groups, QStringLiteral("IDKEY"),
+                     QStringLiteral("TEXT"));
+    ds->open();
+    auto shown = [&] {
+        QStringList texts;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            texts.append(ds->value(r, group->index()).toString());
+        return texts.join(QLatin1Char('|'));
+    };
+    // Of two rows with one key the first in the current order is found.
+    EXPECT_EQ(shown(), QStringLiteral("Столы|Стулья|Столы|Стулья"));
+    const struct
+    {
+        QVariant key;
+        const char* text; // nullptr: no such row
+    } byCode[] = {
+        {QStringLiteral("1.5"), "Стулья"},
+        {QVariant::fromValue(Decimal(150, 2)), "Стулья"},
+        {7, "Столы-2"},
+        {QVariant(), "Столы"},
+        {QStringLiteral("1.51"), nullptr},
+    };
+    for (const auto& c : byCode) {
+        const QVariant found =
+            groups.lookup(QStringLiteral("CODE"), {c.key}, QStringLiteral("TEXT"));
+        EXPECT_EQ(found.isNull(), c.text == nullptr) << c.key.toString().toStdString();
+        if (c.text)
+            EXPECT_EQ(found.toString(), QString::fromUtf8(c.text));
+    }
+
+    groups.sortBy({{QStringLiteral("TEXT"), Qt::DescendingOrder}});
+    EXPECT_EQ(shown(), QStringLiteral("Столы-2|Стулья|Столы-2|Стулья"));
+    groups.first();
+    groups.setValue(QStringLiteral("TEXT"), QStringLiteral("Стулья мягкие"));
+    groups.post();
+    EXPECT_EQ(shown(), QStringLiteral("Столы-2|Стулья мягкие|Столы-2|Стулья мягкие"));
+    groups.setCurrentRow(1);
+    groups.remove();
+    EXPECT_EQ(shown(), QStringLiteral("Столы|Стулья мягкие|Столы|Стулья мягкие"));
+    groups.refresh();
+    EXPECT_EQ(groups.recordCount(), 2);
+    EXPECT_EQ(shown(), QStringLiteral("Столы|Стулья мягкие|Столы|Стулья мягкие"));
+    groups.close();
+    EXPECT_EQ(shown(), QStringLiteral("|||"));
+}
+
+TEST(MemoryDataSet, SortIsStableAndOrdersEveryTypeWithNullsFirst)
+{
+    MemoryDataSet ds;
+    ds.addDataField(QStringLiteral("IDKEY"), FieldType::Integer);
+    ds.addDataField(QStringLiteral("TEXT"), FieldType::String, 20);
+    ds.addDataField(QStringLiteral("RATE"), FieldType::Double);
+    ds.addDataField(QStringLiteral("PRICE"), FieldType::Decimal, 0, 2);
+    ds.setInitialRows({
+        {1, QStringLiteral("стол"), -0.5, QStringLiteral("1.10")},
+        {2, QStringLiteral("Столик"), 2.0, QVariant()},
+        {3, QStringLiteral("Стол"), -0.5, QStringLiteral("-1.10")},
+        {4, QVariant(), -1e300, QStringLiteral("1.1")},
+        {5, QStringLiteral("стол"), QVariant(), QStringLiteral("-1.10")},
+        {6, QStringLiteral("Стул"), 0.0, QStringLiteral("1.10")},
+    });
+    ds.open();
+    const struct
+    {
+        QList<SortKey> keys;
+        QList<int> order;
+    } cases[] = {
+        // Case-insensitive, the exact text breaking ties; equal rows keep their order.
+        {{{QStringLiteral("TEXT"), Qt::AscendingOrder}}, {4, 3, 1, 5, 2, 6}},
+        {{{QStringLiteral("TEXT"), Qt::DescendingOrder}}, {6, 2, 1, 5, 3, 4}},
+        {{{QStringLiteral("RATE"), Qt::AscendingOrder}}, {5, 4, 1, 3, 6, 2}},
+        {{{QStringLiteral("PRICE"), Qt::AscendingOrder}}, {2, 3, 5, 1, 4, 6}},
+        {{{QStringLiteral("PRICE"), Qt::DescendingOrder},
+          {QStringLiteral("IDKEY"), Qt::DescendingOrder}},
+         {6, 4, 1, 5, 3, 2}},
+        {{{QStringLiteral("RATE"), Qt::AscendingOrder},
+          {QStringLiteral("TEXT"), Qt::DescendingOrder}},
+         {5, 4, 1, 3, 6, 2}},
+    };
+    for (const auto& c : cases) {
+        ds.sortBy(c.keys);
+        EXPECT_EQ(keys(ds), c.order) << c.keys.front().field.toStdString();
+    }
+}
+
 TEST(MemoryDataSet, EventsReachTheContainerInOrder)
 {
     auto ds = goods();

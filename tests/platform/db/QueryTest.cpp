@@ -312,6 +312,8 @@ TEST_F(QueryTest, ProcedureRowsConditionsAndTypes)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(QStringLiteral("S")).toInt(), 42);
     EXPECT_EQ(q.value(QStringLiteral("T")).toString(), QStringLiteral("сумма"));
+    // A misspelt column is an error, not a null.
+    EXPECT_THROW(q.value(QStringLiteral("SUMMA")), Error);
     EXPECT_FALSE(q.next());
 
     const QDateTime stamp(QDate(2025, 3, 29), QTime(14, 30, 15, 123));

@@ -97,6 +97,25 @@ TEST_F(CatalogueListTest, PdfHoldsEveryLineCaptionSumAndPageNumber)
         << total.toStdString();
 }
 
+TEST_F(CatalogueListTest, LandscapeAndSmallerPaperReachThePdf)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* paper;
+        bool landscape;
+        const char* size;
+    } cases[] = {{"A4", true, "842 x 595"}, {"A5", false, "420 x 595"}};
+    for (const auto& c : cases) {
+        report::Template t = catalogueList();
+        t.page.paper = QString::fromLatin1(c.paper);
+        t.page.landscape = c.landscape;
+        const QString path = dir.filePath(QString::fromLatin1(c.paper) + QStringLiteral(".pdf"));
+        report::PdfWriter::write(prepare(t), path);
+        EXPECT_EQ(PdfText::pageSize(path), QString::fromLatin1(c.size)) << c.paper;
+    }
+}
+
 TEST_F(CatalogueListTest, PageNumbersWithAndWithoutTheirTotal)
 {
     report::Template t = catalogueList();

@@ -36,4 +36,14 @@ int PdfText::pageCount(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString PdfText::pageSize(const QString& path)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+ x [\\d.]+)"),
+                           QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 } // namespace vorta::test

@@ -12,6 +12,8 @@ public:
     static QString text(const QString& path, int page = 0);
     // The "Pages:" line of pdfinfo; -1 when the file is no PDF.
     static int pageCount(const QString& path);
+    // The "Page size:" of pdfinfo in points, as "842 x 595".
+    static QString pageSize(const QString& path);
 };
 
 } // namespace vorta::test

@@ -16,9 +16,14 @@ void ReportFixture::SetUpTestSuite()
     s_db = s_database->connect().release();
 }
 
-void ReportFixture::TearDownTestSuite()
+void ReportFixture::release()
 {
-    // Kept for the next suite of the program; the temporary folder goes with the process.
+    if (s_db)
+        s_db->close();
+    delete s_db;
+    s_db = nullptr;
+    delete s_database;
+    s_database = nullptr;
 }
 
 QVariant ReportFixture::scalar(const QString& sql)

@@ -23,7 +23,9 @@ class ReportFixture : public ::testing::Test
 {
 public:
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
+    // Detaches and removes the shared database; the program calls it once all tests ran, so
+    // that no engine of this process leaves with an attachment open.
+    static void release();
 
     static db::Database& database() { return *s_db; }
     // The first column of the first row of a select.

@@ -365,3 +365,21 @@ TEST(IniFile, AStrayControlCharacterDoesNotCostTheWholeFile)
     EXPECT_TRUE(ini.setValue(QStringLiteral("Параметры"), QStringLiteral("Tabbed"),
                              QStringLiteral("a\tb")));
 }
+
+// A section of a hundred thousand keys, repeated ones among them in another case and in a
+// second block of the same section: each name once, with its first value, in file order.
+TEST(IniFile, SectionValuesOfAHugeSectionKeepTheFirstOfEachName)
+{
+    QString text = QStringLiteral("[Ключи]\n");
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("Ключ%1=%1\n").arg(i);
+    text += QStringLiteral("[Другая]\nключ5=other\n[КЛЮЧИ]\nКЛЮЧ7=late\nНовый=last\n");
+    IniFile ini;
+    ini.setText(text);
+    const auto values = ini.sectionValues(QStringLiteral("ключи"));
+    ASSERT_EQ(values.size(), count + 1);
+    EXPECT_EQ(values[7], qMakePair(QStringLiteral("Ключ7"), QStringLiteral("7")));
+    EXPECT_EQ(values[count - 1].first, QStringLiteral("Ключ%1").arg(count - 1));
+    EXPECT_EQ(values.back(), qMakePair(QStringLiteral("Новый"), QStringLiteral("last")));
+}

@@ -1,17 +1,17 @@
 // The debug trace and the temporary folder, called in-process as the server calls them.
+#include "udf/MiscDebug.h"
+
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-
-#include "udf/MiscDebug.h"
+#include <vector>
 
 namespace {
 
@@ -23,26 +23,35 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// A fresh folder for trace files and no trace target before and after each test.
+// Trace files of the test's own in the trace folder (the temporary folder, as no settings file
+// names another), removed afterwards; no trace target before and after each test.
 class DebugTrace : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vorta-debug-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        folder = IBTempPath();
+        prefix = folder + "vorta-debug-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
         CloseDebuggerOutput();
     }
     void TearDown() override
     {
         CloseDebuggerOutput();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        for (const std::string& path : made)
+            std::remove(path.c_str());
+    }
+    // A name in the trace folder, removed at the end.
+    std::string Path(const std::string& name)
+    {
+        made.push_back(prefix + name);
+        return made.back();
     }
     int Set(std::string target) { return SetDebuggerOutput(target.data()); }
     int Write(std::string text) { return Debug(text.data()); }
 
-    std::string dir;
+    std::string folder, prefix;
+    std::vector<std::string> made;
 };
 
 TEST_F(DebugTrace, NothingIsWrittenWithoutATarget)
@@ -52,7 +61,7 @@ TEST_F(DebugTrace, NothingIsWrittenWithoutATarget)
 
 TEST_F(DebugTrace, FileGetsOneLinePerCallAndIsEmptiedWhenSetAgain)
 {
-    const std::string path = dir + "/trace.txt";
+    const std::string path = Path("trace.txt");
     EXPECT_EQ(Set(path), 0);
     EXPECT_EQ(Write("first"), 0);
     EXPECT_EQ(Write("второй"), 0);
@@ -67,15 +76,53 @@ TEST_F(DebugTrace, FileGetsOneLinePerCallAndIsEmptiedWhenSetAgain)
 
 TEST_F(DebugTrace, FileThatCannotBeCreatedLeavesNoTarget)
 {
-    EXPECT_EQ(Set(dir + "/missing/trace.txt"), 0);
+    // The folder is right but unusable as a file name.
+    EXPECT_EQ(Set(folder), 1);
     EXPECT_EQ(Write("x"), 1);
-    // A link is not followed, so a trace cannot empty the file it points at.
-    const std::string victim = dir + "/victim", link = dir + "/link";
+    const std::string sub = Path("sub");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    made.pop_back();
+    made.push_back(sub + "/trace.txt");
+    made.push_back(sub);
+    EXPECT_EQ(Set(sub), 1);
+    EXPECT_EQ(Write("x"), 1);
+}
+
+// What a trace must never empty: names outside its folder, and whatever is already at a name
+// in it (another database, a link to a file elsewhere) unless an earlier trace made it.
+TEST_F(DebugTrace, RefusesNamesOutsideItsFolderAndFilesItDidNotMake)
+{
+    const std::string victim = Path("victim.fdb"), link = Path("link");
     std::ofstream(victim) << "keep";
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-    EXPECT_EQ(Set(link), 0);
-    EXPECT_EQ(Write("x"), 1);
+    const std::string sub = Path("sub");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    made.pop_back();
+    made.push_back(sub + "/inner.txt");
+    made.push_back(sub);
+    const std::string relativeName = victim.substr(folder.size());
+    for (const std::string& target :
+         {victim, link, relativeName, sub + "/inner.txt", sub + "/../" + relativeName,
+          std::string("/etc/vorta-trace.txt"), std::string("/proc/self/fd/1"), std::string("..")}) {
+        EXPECT_EQ(Set(target), 1) << target;
+        EXPECT_EQ(Write("x"), 1) << target;
+    }
     EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(access((sub + "/inner.txt").c_str(), F_OK), -1);
+
+    // A bare name goes into the folder; the trace's own file may be emptied again.
+    const std::string own = Path("own.txt");
+    EXPECT_EQ(Set(own.substr(folder.size())), 0);
+    EXPECT_EQ(Write("one"), 0);
+    EXPECT_EQ(ReadFile(own), "one\r\n");
+    EXPECT_EQ(Set(own), 0);
+    EXPECT_EQ(ReadFile(own), "");
+    // The same name made anew by someone else is no longer the trace's file.
+    CloseDebuggerOutput();
+    std::remove(own.c_str());
+    std::ofstream(own) << "someone else's";
+    EXPECT_EQ(Set(own), 1);
+    EXPECT_EQ(ReadFile(own), "someone else's");
 }
 
 TEST_F(DebugTrace, StdoutInAnyCaseSelectsTheConsole)
@@ -93,7 +140,7 @@ TEST_F(DebugTrace, StdoutInAnyCaseSelectsTheConsole)
 
 TEST_F(DebugTrace, LinesOfConcurrentThreadsNeverInterleave)
 {
-    const std::string path = dir + "/threads.txt";
+    const std::string path = Path("threads.txt");
     Set(path);
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)

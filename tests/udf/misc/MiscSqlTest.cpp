@@ -1,19 +1,19 @@
 // The evaluator, the cycle conditions, the trace, the temporary folder and the security helpers
 // called through SQL inside the embedded engine, where the server passes the arguments.
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/udf/UdfSqlFixture.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "tests/udf/UdfSqlFixture.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
@@ -90,8 +90,10 @@ TEST_P(MiscSql, TraceFileAndTemporaryFolder)
     EXPECT_TRUE(temp.endsWith(u'/'));
     EXPECT_TRUE(QDir(temp).exists());
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"trace.txt"_s);
+    // The trace folder is the temporary folder, as no settings file names another.
+    const QString path =
+        temp + u"vorta-misc-trace-%1.txt"_s.arg(QCoreApplication::applicationPid());
+    QFile::remove(path);
     Scalar(u"SELECT f_CloseDebuggerOutput() FROM RDB$DATABASE"_s);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('nothing') FROM RDB$DATABASE"_s).toInt(), 1);
     EXPECT_EQ(Scalar(u"SELECT f_SetDebuggerOutput(:P) FROM RDB$DATABASE"_s, path).toInt(), 0);
@@ -101,15 +103,16 @@ TEST_P(MiscSql, TraceFileAndTemporaryFolder)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("one\r\ntwo\r\n"));
+    file.remove();
 }
 
 TEST_P(MiscSql, TraceCannotEmptyAnOpenDatabase)
 {
-    // The engine holds its database file locked, so the trace refuses it and writes nothing.
+    // A file the trace did not make is refused, and nothing is written into it.
     const qint64 size = QFileInfo(s_database->path()).size();
     EXPECT_EQ(
         Scalar(u"SELECT f_SetDebuggerOutput(:P) FROM RDB$DATABASE"_s, s_database->path()).toInt(),
-        0);
+        1);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('into the database') FROM RDB$DATABASE"_s).toInt(), 1);
     EXPECT_EQ(QFileInfo(s_database->path()).size(), size);
     EXPECT_GT(Scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS"_s).toInt(), 0);

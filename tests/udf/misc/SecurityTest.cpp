@@ -1,13 +1,13 @@
-// The password hash and the refusals of the user maintenance, in-process. The run of the real
-// user tool is in UserToolTest.cpp.
-#include <string>
-
-#include <crypt.h>
-#include <gtest/gtest.h>
-
+// The password hash and the refusals and request blocks of the user maintenance, in-process.
+// Its run against a real server's service manager is in ServerSqlTest.cpp.
 #include "udf/Encrypt.h"
 #include "udf/LibrarySettings.h"
 #include "udf/User.h"
+
+#include <crypt.h>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -55,16 +55,18 @@ TEST(LibrarySettings, DefaultsAndOverrides)
 {
     const TLibrarySettings defaults = TLibrarySettings::FromText("");
     EXPECT_EQ(defaults.PasswordSalt, "9z");
-    EXPECT_EQ(defaults.UserToolFolder, "/usr/bin");
-    EXPECT_EQ(defaults.UserToolDatabase, "127.0.0.1:security.db");
+    EXPECT_EQ(defaults.UserServer, "127.0.0.1");
+    EXPECT_EQ(defaults.TraceFolder, "");
     const TLibrarySettings read = TLibrarySettings::FromText(
-        "# comment\n  passwordsalt = ab  # trailing\nUserToolFolder=/opt/fb/bin\nOther = 1\n"
-        "ShortDateFormat = %Y-%m-%d\nUserToolDatabase =\n");
-    EXPECT_EQ(read.UserToolDatabase, "");
+        "# comment\n  passwordsalt = ab  # trailing\nUserServer=db.local/3051\nOther = 1\n"
+        "ShortDateFormat = %Y-%m-%d\ntracefolder = /var/log/vorta\n");
     EXPECT_EQ(read.PasswordSalt, "ab");
     EXPECT_EQ(read.ShortDateFormat, "%Y-%m-%d");
     EXPECT_EQ(defaults.ShortDateFormat, "");
-    EXPECT_EQ(read.UserToolFolder, "/opt/fb/bin");
+    EXPECT_EQ(read.UserServer, "db.local/3051");
+    EXPECT_EQ(read.TraceFolder, "/var/log/vorta");
+    // An empty server name keeps the checked way through the network layer.
+    EXPECT_EQ(TLibrarySettings::FromText("UserServer =\n").UserServer, "127.0.0.1");
 }
 
 struct RefusalCase
@@ -77,11 +79,8 @@ struct RefusalCase
     int expected;
 };
 
-TEST(UserMaintenance, RefusesBeforeStartingTheTool)
+TEST(UserMaintenance, RefusesBeforeAskingTheServer)
 {
-    // IB_BIN names a folder without the tool, so anything that got as far as starting it
-    // would come back as "could not be started".
-    setenv("IB_BIN", "/nonexistent-folder", 1);
     const RefusalCase cases[] = {
         {"BOB", "pw", "SYSDBA", "key", "a", umBadAction},
         {"BOB", "pw", "SYSDBA", "key", "X", umBadAction},
@@ -94,9 +93,6 @@ TEST(UserMaintenance, RefusesBeforeStartingTheTool)
         {"BOB", "p\"w", "SYSDBA", "key", "M", umUnsafeValue},
         {"BOB", "p\nw", "SYSDBA", "key", "A", umUnsafeValue},
         {"BOB\t", "pw", "SYSDBA", "key", "D", umUnsafeValue},
-        // The password plays no part in a delete.
-        {"BOB", "p\"w", "SYSDBA", "key", "D", umToolNotStarted},
-        {"BOB", "pw", "SYSDBA  ", "key  ", "A", umToolNotStarted},
     };
     for (const RefusalCase& c : cases) {
         std::string user = c.user, password = c.password, admin = c.admin,
@@ -106,26 +102,45 @@ TEST(UserMaintenance, RefusesBeforeStartingTheTool)
                   c.expected)
             << c.user << '/' << c.password << '/' << c.admin << '/' << c.action;
     }
-    unsetenv("IB_BIN");
+    // What passes on to the server: the password plays no part in a delete, and trailing
+    // spaces are gone before the checks.
+    EXPECT_EQ(TUserMaintenance::Refusal("BOB", "p\"w", "SYSDBA", "key", "D"), 0);
+    EXPECT_EQ(TUserMaintenance::Refusal("BOB", "pw", "SYSDBA", "key", "Add"), 0);
 }
 
-TEST(UserMaintenance, ToolArgumentsKeepEachValueWhole)
+// A parameter block from its parts: tags and lengths, then the values they announce.
+std::string Block(std::initializer_list<std::string> parts)
 {
-    EXPECT_EQ(TUserMaintenance::Arguments("BOB", "a b c", "A"),
-              (std::vector<std::string>{"-add", "BOB", "-pw", "a b c"}));
-    EXPECT_EQ(TUserMaintenance::Arguments("BOB", "x", "M"),
-              (std::vector<std::string>{"-modify", "BOB", "-pw", "x"}));
-    EXPECT_EQ(TUserMaintenance::Arguments("BOB", "x", "Delete"),
-              (std::vector<std::string>{"-delete", "BOB"}));
+    std::string block;
+    for (const std::string& part : parts)
+        block += part;
+    return block;
+}
+
+TEST(UserMaintenance, LoginsTravelInParameterBlocksOnly)
+{
+    using namespace std::string_literals;
+    // action, then each value with its tag and two-byte length; the name in capitals
+    EXPECT_EQ(TUserMaintenance::Request("bob", "a b c", "A"),
+              Block({"\x04\x07\x03\x00"s, "BOB", "\x08\x05\x00"s, "a b c"}));
+    EXPECT_EQ(TUserMaintenance::Request("Bob", "x", "M"),
+              Block({"\x06\x07\x03\x00"s, "BOB", "\x08\x01\x00"s, "x"}));
+    EXPECT_EQ(TUserMaintenance::Request("BOB", "x", "Delete"), Block({"\x05\x07\x03\x00"s, "BOB"}));
+    EXPECT_EQ(TUserMaintenance::Request("BOB", "x", "d"), "");
+    const std::string longPassword(300, 'p');
+    EXPECT_EQ(TUserMaintenance::Request("BOB", longPassword, "A").size(), 1u + 6 + 3 + 300);
+
+    // version, then user name and password with one-byte lengths
+    EXPECT_EQ(TUserMaintenance::Attachment("SYSDBA", "key"),
+              Block({"\x02\x02\x1c\x06"s, "SYSDBA", "\x1d\x03"s, "key"}));
+    EXPECT_EQ(TUserMaintenance::Attachment("SYSDBA", longPassword), "");
+    std::string user = "BOB", password = "pw", admin = "SYSDBA", tooLong = longPassword,
+                action = "A";
     EXPECT_EQ(
-        TUserMaintenance::Arguments("BOB", "x", "D", "127.0.0.1/3051:security.db"),
-        (std::vector<std::string>{"-database", "127.0.0.1/3051:security.db", "-delete", "BOB"}));
-    EXPECT_EQ(TUserMaintenance::Arguments("BOB", "x", "d", "127.0.0.1:security.db"),
-              std::vector<std::string>{});
-    setenv("IB_BIN", "/opt/firebird/bin", 1);
-    EXPECT_EQ(TUserMaintenance::ToolPath(), "/opt/firebird/bin/gsec");
-    unsetenv("IB_BIN");
-    EXPECT_EQ(TUserMaintenance::ToolPath(), TLibrarySettings::Instance().UserToolFolder + "/gsec");
+        UserMaintenance(user.data(), password.data(), admin.data(), tooLong.data(), action.data()),
+        umAdminPasswordNotPassed);
+    EXPECT_EQ(TUserMaintenance::ServiceName(),
+              TLibrarySettings::Instance().UserServer + ":service_mgr");
 }
 
 } // namespace

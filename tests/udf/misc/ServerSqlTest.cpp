@@ -1,21 +1,20 @@
 // The library inside a real Firebird server (a private one on loopback): the server loads
-// VortaUDFLib, calls the entry points on its own threads and runs gsec for UserMaintenance.
-// gsec inherits the server's root; the server holds that root's security database open, so gsec
-// reaches it through the server itself (the root names the server's port), which checks the
+// VortaUDFLib and calls the entry points on its own threads. UserMaintenance asks the server's
+// own service manager over loopback (the root names the server's port), so the server checks the
 // administrator's password for real.
-#include <QFile>
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-
-#include <gtest/gtest.h>
-#include <memory>
-
-#include "tests/support/TestServer.h"
-#include "tests/udf/UdfSqlFixture.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "tests/support/TestServer.h"
+#include "tests/udf/UdfSqlFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using vorta::db::Query;
@@ -93,7 +92,10 @@ TEST_P(ServerSql, EvaluatorAndBlobsRunInTheServer)
 
 TEST_P(ServerSql, TraceFileIsWrittenByTheServerProcess)
 {
-    const QString path = s_server->dataDir() + u"/server-trace.txt"_s;
+    // The trace folder is the server's temporary folder, as its root names no other.
+    const QString folder = Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString();
+    const QString path = folder + u"vorta-server-trace-%1.txt"_s.arg(s_server->port());
+    QFile::remove(path);
     EXPECT_EQ(Scalar(u"SELECT f_SetDebuggerOutput(?) FROM RDB$DATABASE"_s, {path}).toInt(), 0);
     EXPECT_EQ(Scalar(u"SELECT f_Debug('from the server') FROM RDB$DATABASE"_s).toInt(), 0);
     EXPECT_EQ(Scalar(u"SELECT f_CloseDebuggerOutput() FROM RDB$DATABASE"_s).toInt(), 0);
@@ -101,6 +103,27 @@ TEST_P(ServerSql, TraceFileIsWrittenByTheServerProcess)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("from the server\r\n"));
+    file.remove();
+}
+
+TEST_P(ServerSql, TraceLeavesAnotherDatabaseAlone)
+{
+    // A closed database of the server, beside the open one and in its temporary folder.
+    const QString other = s_server->dataDir() + u"/other.fdb"_s;
+    const QString inTemp = Scalar(u"SELECT f_IBTempPath() FROM RDB$DATABASE"_s).toString() +
+                           u"vorta-server-other-%1.fdb"_s.arg(s_server->port());
+    for (const QString& path : {other, inTemp}) {
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'd'));
+        }
+        EXPECT_EQ(Scalar(u"SELECT f_SetDebuggerOutput(?) FROM RDB$DATABASE"_s, {path}).toInt(), 1)
+            << path.toStdString();
+        EXPECT_EQ(Scalar(u"SELECT f_Debug('lost') FROM RDB$DATABASE"_s).toInt(), 1);
+        EXPECT_EQ(QFileInfo(path).size(), 8192) << path.toStdString();
+        QFile::remove(path);
+    }
 }
 
 TEST_P(ServerSql, UserMaintenanceChangesTheServersUsers)
