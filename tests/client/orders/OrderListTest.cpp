@@ -2,6 +2,7 @@
 #include "client/orders/UOrderList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UMasterForm.h"
+#include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -222,4 +223,14 @@ TEST_F(OrderListTest, ColoursOfLinesAndOrders)
     EXPECT_EQ(TOrderList::OrderColor(orders, 0), QColor(Qt::darkGreen));
     EXPECT_EQ(TOrderList::OrderColor(orders, 1), QColor(Qt::blue));
     EXPECT_EQ(TOrderList::OrderColor(orders, 2), QColor(Qt::black));
+}
+
+TEST_F(OrderListTest, TheOrdersRegistrationHoldsItsThreePages)
+{
+    const QList<QPair<int, QString>> pages{
+        {15, u"Заказ"_s}, {25, u"Заказ (документ)"_s}, {28, u"Оплата заказа"_s}};
+    for (const auto& [page, caption] : pages) {
+        ASSERT_NE(RecordPage(page), nullptr) << page;
+        EXPECT_EQ(QString::fromUtf16(RecordPage(page)->Caption), caption);
+    }
 }
