@@ -4,6 +4,7 @@
 #include "client/orders/UFormOrderContent.h"
 #include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
+#include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
 #include "client/shell/UMasterForm.h"
@@ -33,6 +34,7 @@ void registerModules()
     TMasterForm::RegisterDocument<TFormOrderContent>(5);
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
 }

@@ -407,6 +407,9 @@ void TAppManager::CreateActions()
     SlaveToolBar->addWidget(NewButton)->setObjectName(u"NewButtonAction"_s);
     SlaveToolBar->addAction(Edit);
     SlaveToolBar->addAction(Delete);
+    // The shared "Печать": the reports bound to this window.
+    if (Context().System)
+        SlaveToolBar->addAction(Context().System->Print);
     SlaveToolBar->addSeparator();
     struct Nav
     {
@@ -468,6 +471,7 @@ void TAppManager::CreateActions()
                 popup->addActions(gridActions);
             }
             popup->addSeparator();
+            popup->addAction(Context().System->Print);
             popup->addAction(Context().System->Find);
             popup->addAction(Context().System->RefreshAllDataSet);
         }

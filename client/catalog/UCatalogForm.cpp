@@ -114,6 +114,9 @@ void TCatalogForm::CreateToolBar()
     connect(ToolButton18, &QAction::toggled, this, &TCatalogForm::GridEditingClick);
     SlaveToolBar->addAction(ToolButton18);
     SlaveToolBar->addActions({f->QuickSearch, f->ShowImg, f->ShowRtf});
+    // The shared "Печать": the reports bound to the catalogue.
+    if (Context().System)
+        SlaveToolBar->addAction(Context().System->Print);
     SlaveToolBar->addSeparator();
 
     CurrencyCombo = new QComboBox(this);

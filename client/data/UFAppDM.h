@@ -19,6 +19,7 @@ class DataSet;
 class DataSetsContainer;
 class Database;
 class Error;
+class MemoryDataSet;
 class Query;
 class SecurityService;
 class Transaction;
@@ -153,7 +154,16 @@ public:
     vorta::db::DataSet* ReportL2 = nullptr;
     vorta::db::DataSet* Report = nullptr;
     vorta::db::DataSet* SystemReport = nullptr;
-    vorta::db::DataSet* ReportModuleList = nullptr;
+    // The kinds of report and the module windows that own system reports: memory tables
+    // refilled with their fixed rows on every opening (ReportTypesAfterOpen,
+    // ReportModuleListAfterOpen). SystemReport follows ReportModuleList's ClassName.
+    vorta::db::MemoryDataSet* ReportTypes = nullptr;
+    vorta::db::MemoryDataSet* ReportModuleList = nullptr;
+    // The system reports of one window class (parameter ClassName), read only and outside
+    // the container: open only while the "Печать" dialog is shown.
+    vorta::db::DataSet* ReportForUnit = nullptr;
+    void ReportTypesAfterOpen();
+    void ReportModuleListAfterOpen();
     // A lookup or report data set of this module by component name (case-insensitive), or null.
     vorta::db::DataSet* FindDataSet(const QString& Name) const;
 
@@ -236,6 +246,7 @@ private:
 
     void CreateConnection();
     void CreateUserProfile();
+    void CreateReportLists();
     // Gives the security service the user, password, server and protocol now in use.
     void ApplySecuritySettings();
     // Opens FIBAppDB and runs the connected handler as part of the open.

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemoryDataSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Ui.h"
 
@@ -91,7 +92,7 @@ void TFAppDM::CommonAppDataSetEvent(vorta::db::DataSet* DataSet, int Event)
     const QString name = DataSet->name();
     if (Event == static_cast<int>(DataSetEventKind::OnNewRecord)) {
         // A new report row is linked to the current row of its master list.
-        auto link = [DataSet](vorta::db::DataSet* master, const QString& from, const QString& to) {
+        auto link = [DataSet](vorta::db::AbstractDataSet* master, const QString& from, const QString& to) {
             if (master && master->isOpen() && !master->isEmpty() && DataSet->findField(to))
                 DataSet->setValue(to, master->value(from));
         };
@@ -254,7 +255,7 @@ vorta::db::DataSet* TFAppDM::FindDataSet(const QString& Name) const
         CommodityL1Dlg,    CommodityL2Dlg, CommodityDlg,  DiscountCategoryDlg,
         SupplyCategoryDlg, DepotDlg,       SupplierDlg,   CustomerDlg,
         ReportL1,          ReportL2,       Report,        SystemReport,
-        ReportModuleList};
+        ReportForUnit};
     for (const vorta::db::DataSet* dataSet : known) {
         if (dataSet && SameName(dataSet->name(), Name))
             return const_cast<vorta::db::DataSet*>(dataSet);
@@ -342,4 +343,6 @@ void TFAppDM::CreateRecordDataSets()
         report(u"SystemReport"_s, u"SystemReport"_s,
                u"Select * from SystemReport where UnitName=:ClassName order by text"_s,
                {u"IDKEY"_s, u"TEXT"_s, u"UNITNAME"_s, u"REPORTFORM"_s, u"DISCRIPTION"_s});
+    CreateReportLists();
+    SystemReport->setMaster(ReportModuleList);
 }

@@ -253,6 +253,8 @@ void TFormOrderContent::CreateActions()
     connect(ToolButton7, &QAction::toggled, this, &TFormOrderContent::SetGridEditing);
 
     SlaveToolBar->addAction(CatalogFrame1->QuickSearchAction());
+    if (Context().System)
+        SlaveToolBar->addAction(Context().System->Print);
     SlaveToolBar->addActions({OpenInvoice, CreateInvoice, ToolButton7});
     ColorCombo = new QComboBox(this);
     ColorCombo->setObjectName(u"ColorCombo"_s);

@@ -261,6 +261,8 @@ void TFormPayment::CreateActions()
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewOrderList, EditOrderList, DeleteOrderList, Save, Cancel});
     SlaveToolBar->addSeparator();
+    if (Context().System)
+        SlaveToolBar->addAction(Context().System->Print);
     SlaveToolBar->addAction(ToolButton15);
     EditMenu->addActions({NewCustomerL1, NewCustomer, EditTree, DeleteTree});
     EditMenu->addSeparator();

@@ -283,7 +283,11 @@ void TOrderList::CreateActions()
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewOrderList, EditOrderList, DeleteOrderList, Save, Cancel});
     SlaveToolBar->addSeparator();
-    SlaveToolBar->addActions({OpenOrderList, ToolButton15, QuckSearch, AutoView});
+    SlaveToolBar->addAction(OpenOrderList);
+    // The shared "Печать": the reports bound to this window.
+    if (Context().System)
+        SlaveToolBar->addAction(Context().System->Print);
+    SlaveToolBar->addActions({ToolButton15, QuckSearch, AutoView});
     PeriodEdit = new vorta::widgets::PeriodPicker(this);
     PeriodEdit->setObjectName(u"PeriodEdit"_s);
     PeriodEdit->setToolTip(u"Период просмотра списка заказов"_s);

@@ -13,7 +13,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     setObjectName(u"AboutForm"_s);
     setWindowTitle(u"Про программу..."_s);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(u"<h2>Vorta 1.1 ® Selvar</h2>"_s, this);
+    auto* title = new QLabel(u"<h2>%1</h2>"_s.arg(TitleLine().toHtmlEscaped()), this);
     title->setObjectName(u"TitleLabel"_s);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);

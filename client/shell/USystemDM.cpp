@@ -4,6 +4,7 @@
 #include "client/shell/UActionDispatcher.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/PropStorage.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@ TSystemDM::TSystemDM(QObject* parent, const QString& programDir)
     });
     CreateSystemActions();
     ConnectGridActions();
+    RegisterReportFunctions();
     // The enabling rules follow the focus and the program's idle moments through the shell's
     // one dispatcher.
     TActionDispatcher::Instance()->AddRule(this, [this] { SystemActionsUpdate(); });
@@ -145,11 +147,15 @@ void TSystemDM::CreateSystemActions()
     RefreshAllDataSet = make("RefreshAllDataSet", u"Обновить данные"_s, QKeySequence(Qt::Key_F5));
     RefreshAllDataSet->setToolTip(u"Синхронизация данных"_s);
     RefreshAllDataSet->setStatusTip(u"Синхронизация данных"_s);
+    Print = make("Print", u"Печать"_s, QKeySequence(u"Ctrl+P"_s));
+    Print->setToolTip(u"Список отчетов текущего модуля"_s);
+    Print->setStatusTip(u"Список отчетов текущего модуля"_s);
+    Print->setIcon(vorta::widgets::ImageList::icon(11));
 }
 
 QList<QAction*> TSystemDM::SystemActions() const
 {
     return {GridSelectAll,     GridCopy,   GridPaste, GridSaveSelection,
             GridFont,          GridColor,  TreeFont,  TreeColor,
-            SetColumnsVisible, SetShotCut, Find,      RefreshAllDataSet};
+            SetColumnsVisible, SetShotCut, Find,      RefreshAllDataSet, Print};
 }

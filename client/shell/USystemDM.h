@@ -19,7 +19,14 @@ class QModelIndex;
 namespace vorta::db {
 class AbstractDataSet;
 class DataSet;
+class Field;
 } // namespace vorta::db
+namespace vorta::expr {
+class Value;
+}
+namespace vorta::report {
+struct RunContext;
+}
 namespace vorta::grid {
 class DBGrid;
 }
@@ -146,12 +153,47 @@ public:
     QAction* SetShotCut = nullptr;        // "Команды модуля"
     QAction* Find = nullptr;              // "Контекстный поиск", F7
     QAction* RefreshAllDataSet = nullptr; // "Обновить данные", F5
+    QAction* Print = nullptr;             // "Печать", Ctrl+P
     // All shared commands, in the order of the table above.
     QList<QAction*> SystemActions() const;
+
+    // --- Reports (USystemDMReports.cpp) ---
+
+    // The report engine's run settings: the program's connection, the parameters dialog and
+    // progress window over Parent, and the program's functions (IBReportUserFunction).
+    vorta::report::RunContext IBReport(QWidget* Parent) const;
+    // Shows the report whose template is the REPORTFORM field (null: an empty report); any
+    // failure is shown as "Ошибка! Сообщение сервера:\r%s" and goes no further.
+    void RunReport(vorta::db::Field* ReportForm, QWidget* Parent = nullptr);
+    // The same, but prints through the print dialog instead of previewing.
+    void PrintReport(vorta::db::Field* ReportForm, QWidget* Parent = nullptr);
+    // "Печать": the system reports of the shown module window in TReportUnitDlg.
+    void PrintExecute();
+    void PrintUpdate();
+    // The function hook of the reports: GETAPPVALUE, GETCURRENCYLIST, GETAMOUNTBYWORDS,
+    // GETAMOUNTBYWORDSRUS; false declines a name that is none of them. Bad arguments throw
+    // report::Error naming the function.
+    bool IBReportUserFunction(const QString& Name, const QList<vorta::expr::Value>& Args,
+                              vorta::expr::Value& Result) const;
+    // A save-file dialog titled "Зберегти" (with overwrite prompt); empty when cancelled.
+    static QString SystemSaveDialog(const QString& DefaultExt, const QStringList& Filters,
+                                    QWidget* Parent = nullptr);
+
+    // A function description for the expression builder: category, name and "Call/Text".
+    struct TReportFunction
+    {
+        QString Category;
+        QString Name;
+        QString Description;
+    };
+    // The descriptions registered at start-up, under "Параметры приложения".
+    QList<TReportFunction> ReportFunctions;
 
 private:
     void CreateSystemActions();
     void CreateSettings();
+    void RegisterReportFunctions();
+    void RunGuardedReport(vorta::db::Field* ReportForm, QWidget* Parent, bool Print);
 
     QString m_programDir;
     QString m_helpFile;

@@ -165,6 +165,7 @@ void TSystemDM::ConnectGridActions()
     connect(SetShotCut, &QAction::triggered, this, &TSystemDM::SetShotCutExecute,
             Qt::UniqueConnection);
     connect(Find, &QAction::triggered, this, &TSystemDM::FindExecute, Qt::UniqueConnection);
+    connect(Print, &QAction::triggered, this, &TSystemDM::PrintExecute, Qt::UniqueConnection);
     connect(RefreshAllDataSet, &QAction::triggered, this, &TSystemDM::RefreshAllDataSetExecute,
             Qt::UniqueConnection);
 }
@@ -187,7 +188,7 @@ void TSystemDM::SystemActionsUpdate()
     TreeColor->setEnabled(true);
     SetColumnsVisible->setEnabled(grid != nullptr);
     SetColumnsVisible->setVisible(SystemPropStorage->storedIntValue(u"IsSetColumn"_s, 0) != 1);
-    SetShotCut->setEnabled(ShownWindow && ShownWindow() != nullptr);
+    PrintUpdate();
     Find->setEnabled(grid != nullptr || tree != nullptr);
     RefreshAllDataSet->setEnabled(grid != nullptr || tree != nullptr);
 }

@@ -102,6 +102,7 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
             if (scriptFiles(QStringLiteral("demo")).isEmpty())
                 throw db::Error(QStringLiteral("No demo data scripts in %1").arg(m_dir.filePath(QStringLiteral("demo"))));
             applyFolder(db, QStringLiteral("demo"));
+            loadDemoReports(db);
         }
     } catch (...) {
         // Leave nothing half-made behind: the caller sees the error, not a broken file.
@@ -115,6 +116,87 @@ void DatabaseBuilder::create(const QString& path, const QStringList& params, Con
         throw;
     }
     db.close();
+}
+
+namespace {
+
+// The key of the row of `table` with this text under `parent` (column `parentColumn`), made
+// when there is none.
+QVariant findOrInsert(db::Database& db, db::Transaction& tr, const QString& table,
+                      const QString& parentColumn, const QVariant& parent, const QString& text)
+{
+    // Table and column names are our own constants; only values are bound.
+    const QString where = parentColumn.isEmpty()
+                              ? QStringLiteral("TEXT = ?TEXT")
+                              : QStringLiteral("TEXT = ?TEXT and %1 = ?PARENT").arg(parentColumn);
+    db::Query find(db, tr);
+    find.setSql(QStringLiteral("select IDKEY from %1 where %2").arg(table, where));
+    find.setParam(QStringLiteral("TEXT"), text);
+    if (!parentColumn.isEmpty())
+        find.setParam(QStringLiteral("PARENT"), parent);
+    find.exec();
+    if (find.next())
+        return find.value(0);
+    db::Query insert(db, tr);
+    const QString columns = parentColumn.isEmpty() ? QString() : QStringLiteral(", ") + parentColumn;
+    const QString values = parentColumn.isEmpty() ? QString() : QStringLiteral(", ?PARENT");
+    insert.setSql(QStringLiteral("insert into %1 (IDKEY, TEXT%2) values (gen_id(%1GEN, 1), ?TEXT%3) "
+                                 "returning IDKEY")
+                      .arg(table, columns, values));
+    insert.setParam(QStringLiteral("TEXT"), text);
+    if (!parentColumn.isEmpty())
+        insert.setParam(QStringLiteral("PARENT"), parent);
+    insert.exec();
+    insert.next();
+    return insert.value(0);
+}
+
+} // namespace
+
+void DatabaseBuilder::loadDemoReports(db::Database& db) const
+{
+    const QString list = QStringLiteral("demo/reports/reports.txt");
+    if (!QFileInfo::exists(m_dir.filePath(list)))
+        return;
+    if (m_progress)
+        m_progress(list);
+    const QStringList lines = readScript(list).split(QLatin1Char('\n'));
+    db::Transaction tr(db);
+    tr.start();
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 5 || (f[0] != QStringLiteral("system") && f[0] != QStringLiteral("general")))
+            throw db::Error(QStringLiteral("%1: not a report line: %2").arg(list, line));
+        QFile file(m_dir.filePath(QStringLiteral("demo/reports/") + f[3]));
+        if (!file.open(QIODevice::ReadOnly))
+            throw db::Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        const QByteArray form = file.readAll();
+        db::Query insert(db, tr);
+        if (f[0] == QStringLiteral("system")) {
+            insert.setSql(QStringLiteral(
+                "insert into SYSTEMREPORT (IDKEY, TEXT, UNITNAME, REPORTFORM, DISCRIPTION) "
+                "values (gen_id(SYSTEMREPORTGEN, 1), ?TEXT, ?UNITNAME, ?REPORTFORM, ?DISCRIPTION)"));
+            insert.setParam(QStringLiteral("UNITNAME"), f[1]);
+        } else {
+            const QStringList path = f[1].split(QLatin1Char('/'));
+            if (path.size() != 2)
+                throw db::Error(QStringLiteral("%1: not group/subgroup: %2").arg(list, f[1]));
+            const QVariant group = findOrInsert(db, tr, QStringLiteral("REPORTL1"), {}, {}, path[0]);
+            const QVariant subgroup = findOrInsert(db, tr, QStringLiteral("REPORTL2"),
+                                                   QStringLiteral("IDREPORTL1"), group, path[1]);
+            insert.setSql(QStringLiteral(
+                "insert into REPORT (IDKEY, IDREPORTL2, TEXT, REPORTFORM, DISCRIPTION) "
+                "values (gen_id(REPORTGEN, 1), ?IDREPORTL2, ?TEXT, ?REPORTFORM, ?DISCRIPTION)"));
+            insert.setParam(QStringLiteral("IDREPORTL2"), subgroup);
+        }
+        insert.setParam(QStringLiteral("TEXT"), f[2]);
+        insert.setParam(QStringLiteral("REPORTFORM"), form);
+        insert.setParam(QStringLiteral("DISCRIPTION"), f[4]);
+        insert.exec();
+    }
+    tr.commit();
 }
 
 void DatabaseBuilder::addScaleData(db::Database& db, int items) const

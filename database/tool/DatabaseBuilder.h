@@ -47,6 +47,12 @@ public:
     void applyFolder(db::Database& db, const QString& folder) const;
     void applyFile(db::Database& db, const QString& relativePath) const;
 
+    // Loads the demo report templates listed in demo/reports/reports.txt into their rows of
+    // SYSTEMREPORT, or of REPORT under their group and subgroup (made when missing). Each line:
+    // "system", the window class, the name, the ".frf" file, the description; or "general",
+    // "group/subgroup", the name, the file, the description; tab-separated. Throws db::Error.
+    void loadDemoReports(db::Database& db) const;
+
     // Adds benchmark-sized data: `items` catalogue items with about ten stock movements each.
     void addScaleData(db::Database& db, int items) const;
 

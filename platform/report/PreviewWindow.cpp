@@ -200,6 +200,17 @@ void PreviewWindow::setReprepare(const PageSetup& current, Reprepare reprepare)
     m_pageSetupAction->setEnabled(bool(m_reprepare));
 }
 
+void PreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_fitted)
+        return;
+    m_fitted = true;
+    if (layout())
+        layout()->activate();
+    fitWidth();
+}
+
 double PreviewWindow::zoom() const
 {
     return m_view->zoom();

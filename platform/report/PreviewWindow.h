@@ -46,6 +46,11 @@ public:
     bool find(const QString& text, bool next = false);
     bool save(const QString& path, int filterIndex);
 
+protected:
+    // The first showing fits the page to the width the window has then: before it is laid out
+    // the viewport has no width of its own yet.
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // Help asked for; without a receiver the window shows its own short help.
     void helpRequested();
@@ -74,6 +79,7 @@ private:
     QLineEdit* m_findEdit;
     QLabel* m_status;
     QAction* m_pageSetupAction = nullptr;
+    bool m_fitted = false;
 };
 
 } // namespace vorta::report

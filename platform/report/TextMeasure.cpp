@@ -25,8 +25,10 @@ QImage& device()
 
 const QFontMetricsF& TextMeasure::metrics(const QFont& font)
 {
-    static QHash<QString, QFontMetricsF*> cache;
-    QFontMetricsF*& m = cache[font.key()];
+    // Kept for the life of the process and never destroyed: metrics outliving the application
+    // object at exit are not safe to destroy, and a cache that stays reachable is no leak.
+    static auto* const cache = new QHash<QString, QFontMetricsF*>;
+    QFontMetricsF*& m = (*cache)[font.key()];
     if (!m)
         m = new QFontMetricsF(font, &device());
     return *m;
