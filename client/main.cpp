@@ -3,6 +3,10 @@
 #include "client/admin/UManadgerUsers.h"
 #include "client/catalog/UAppManager.h"
 #include "client/catalog/UCatalogForm.h"
+#include "client/catalog/UCatalogFrame.h"
+#include "client/orders/UFormOrderContent.h"
+#include "client/orders/UFormPayment.h"
+#include "client/orders/UOrderList.h"
 #include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
@@ -28,6 +32,11 @@ void registerModules()
     TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
+    TCatalogFrame::RegisterPanel();
+    TMasterForm::RegisterUnit<TOrderList>(u"MasterP1"_s, 3);
+    TMasterForm::RegisterDocument<TFormOrderContent>(5);
+    TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
+    TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);

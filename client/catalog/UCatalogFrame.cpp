@@ -85,7 +85,7 @@ QColor FromStoredColor(qlonglong value)
 
 TCatalogFrame::TCatalogFrame(QWidget* Owner, const QString& SettingsSection,
                              const TModuleContext& Context)
-    : QWidget(Owner), m_context(Context)
+    : TCatalogPanel(Owner), m_context(Context)
 {
     setObjectName(u"CatalogFrame1"_s);
     CreateDataSets();
@@ -659,4 +659,28 @@ void TCatalogFrame::GridCellParams(DBGrid* Grid, const QModelIndex& Index,
         if (q.isNull() || q.toDouble() == 0)
             Params.foreground = QColor(Qt::red);
     }
+}
+
+void TCatalogFrame::ShowTree()
+{
+    CatalogTree->reload();
+    CatalogTree->selectCurrent(0);
+}
+
+void TCatalogFrame::RestorePanelSettings()
+{
+    FramePropStorage->restore();
+}
+
+void TCatalogFrame::SavePanelSettings()
+{
+    FramePropStorage->save();
+}
+
+void TCatalogFrame::RegisterPanel()
+{
+    TCatalogPanel::RegisterPanel(
+        [](QWidget* Owner, const QString& Section, const TModuleContext& Context) {
+            return new TCatalogFrame(Owner, Section, Context);
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/shell/UCatalogPanel.h"
 #include "client/shell/UModuleContext.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ class DBTreeView;
 // header on the right in one of four modes (0 editing, 1 order, 2 remainder, 3 sale), and the
 // commands that maintain the catalogue. The host configures it (mode, parameters of the mode's
 // data set, settings section) and opens the four level data sets.
-class TCatalogFrame : public QWidget
+class TCatalogFrame : public TCatalogPanel
 {
     Q_OBJECT
 public:
@@ -47,16 +48,16 @@ public:
     ~TCatalogFrame() override;
 
     // Makes the mode's data set and grid current, hides the maintenance commands outside mode 0.
-    void SetCatalogMode(int Mode);
+    void SetCatalogMode(int Mode) override;
     int CatalogMode() const { return m_mode; }
     // On: items are edited in the grid and each post commits; off: in the record dialog.
-    void SetGridEditing(bool On);
+    void SetGridEditing(bool On) override;
     bool GridEditing() const { return m_gridEditing; }
     // The view currency of the editing mode's prices; refreshes the items when open.
     void SetViewCurrency(const QString& Code);
     QString ViewCurrency() const;
     // Moves the tree and the grid to an item; the key stays pending until a header is selected.
-    void JumpInDetails(int Key);
+    void JumpInDetails(int Key) override;
     // Price recalculation of a scope ("CommodityL00", "CommodityL0" ... "CommodityDetails",
     // without regard to case; another name keeps the part chosen last), with the main window's
     // progress bar. Without an application data module nothing is recalculated.
@@ -65,18 +66,24 @@ public:
     // nothing more after a refused open or commit, whose error has been shown.
     void ShowMacroResult(const TMacroRunResult& Result);
 
-    vorta::db::DataSet* CurrentDetails() const { return m_currentDetails; }
+    vorta::db::DataSet* CurrentDetails() const override { return m_currentDetails; }
     vorta::grid::DBGrid* CurrentGrid() const { return m_currentGrid; }
     // The four level data sets, top down.
-    QList<vorta::db::AbstractDataSet*> LevelDataSets() const;
+    QList<vorta::db::AbstractDataSet*> LevelDataSets() const override;
     // The items data set of a mode and its grid.
-    vorta::db::DataSet* DetailsOfMode(int Mode) const;
-    vorta::grid::DBGrid* GridOfMode(int Mode) const;
+    vorta::db::DataSet* DetailsOfMode(int Mode) const override;
+    vorta::grid::DBGrid* GridOfMode(int Mode) const override;
     // The pending item key of a jump (-1: none).
     int PendingKey() const { return m_pendingKey; }
 
     // Re-evaluates the commands' enabling rules.
-    void CatalogActionsUpdate();
+    void CatalogActionsUpdate() override;
+    void ShowTree() override;
+    void RestorePanelSettings() override;
+    void SavePanelSettings() override;
+    QAction* QuickSearchAction() const override { return QuickSearch; }
+    // Makes this class the panel that document windows embed; called at start-up.
+    static void RegisterPanel();
     void CatalogDataSetEvent(vorta::db::AbstractDataSet& DataSet, int Event);
     // The data set of the selected node, or null.
     vorta::db::DataSet* SelectedDataSet() const;

@@ -1,6 +1,6 @@
-// The record-dialog pages of the modules not built yet: the reports, the supplier, the orders,
-// the warehouse documents and the inventory. Each module moves its rows into a registration of
-// its own (see URecordPages.h) as it is built.
+// The record-dialog pages of the modules not built yet: the reports, the supplier, the warehouse
+// documents and the inventory. Each module moves its rows into a registration of its own (see
+// URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
 #include <initializer_list>
@@ -58,14 +58,6 @@ void RegisterInterimRecordPages()
           {u"",
            u"Свяэь",
            {E(u"BOSSNAME", u"Руководитель"), E(u"EMAIL", u"E-Mail"), E(u"WWW", u"WWW")}}}});
-    RegisterRecordPage(
-        15, {u"Заказ",
-             {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
-              {u"", u"Принадлежность", {R(u"CUSTOMERTEXT", u"Клиент")}},
-              {u"",
-               u"Дополнительно",
-               {Cur(u"IDCURRENCY", u"Валюта"), E(u"AMOUNTADD", u"Затраты"),
-                Chk(u"ISCALCULATED", u"Расчетный заказ"), Chk(u"ISMONEYPAY", u"Заказ оплачен")}}}});
     RegisterRecordPage(17, {u"Приход",
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Принадлежность", {kDepotLookup}},
@@ -111,15 +103,6 @@ void RegisterInterimRecordPages()
                 E(u"DISCOUNT", u"Скидка %"),
                 E(u"PRICESALE", u"Цена продажи"),
                 E(u"QUANTITY", u"Количество")}}}});
-    RegisterRecordPage(25,
-                       {u"Заказ (документ)",
-                        {{u"", u"Параметры наименования", Goods({})},
-                         {u"",
-                          u"Основные параметры",
-                          {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Продано как"),
-                           E(u"PRICEPLANE", u"Планируемая цена"), E(u"DISCOUNT", u"Скидка %"),
-                           E(u"PRICESALE", u"Цена продажи"), E(u"QUANTITY", u"Количество")}}},
-                        false});
     RegisterRecordPage(
         26,
         {u"Заказ на поставку (документ)",
@@ -137,15 +120,6 @@ void RegisterInterimRecordPages()
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Принадлежность", {R(u"SupplierText", u"Поставщик")}},
                              {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта")}}}});
-    RegisterRecordPage(28, {u"Оплата заказа",
-                            {{u"",
-                              u"Оплата",
-                              {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№"),
-                               Cur(u"IDCURRENCY", u"Валюта"), E(u"AMOUNT", u"Сумма")}},
-                             {u"",
-                              u"Заказ",
-                              {R(u"IDDATE1", u"Дата"), R(u"IDNO1", u"№"), R(u"AMOUNT1", u"Сумма"),
-                               R(u"IDCURRENCY1", u"Валюта"), R(u"AMOUNTADD", u"Доп. затраты")}}}});
     RegisterRecordPage(29,
                        {u"Документ инвентаризации",
                         {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
