@@ -425,7 +425,7 @@ void TManadgerUsers::FillUserRights()
         for (int p = 0; p < 5; ++p) {
             int mark = 0;
             if (object.Applies[p]) {
-                const QString letter(QChar(PrivilegeLetters[p]));
+                const QString letter{QChar(PrivilegeLetters[p])};
                 mark = granted.contains(letter + u':' + QString::fromUtf16(object.Objects)) ? 1 : 0;
             }
             UserRights->setValue(QString::fromUtf16(PrivilegeWords[p]), mark);

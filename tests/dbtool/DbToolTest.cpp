@@ -350,7 +350,7 @@ TEST_F(DamagedBackups, ServerRestoreFailsAndRemovesWhatItMade)
 TEST(DatabaseBuilder, ExceptionMessagesReadOverAnyCharacterSet)
 {
     const vorta::test::TestDatabase database(vorta::test::TestDatabase::Content::Schema);
-    for (const QString charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
+    for (const QString& charset : {QStringLiteral("WIN1251"), QStringLiteral("UTF8")}) {
         const auto db = database.connect(
             {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset});
         vorta::db::Transaction tr(*db);
