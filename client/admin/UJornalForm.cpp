@@ -89,7 +89,7 @@ TJornalForm::TJornalForm(QWidget* Owner, const TModuleContext& ModuleContext)
     m_end = PeriodBox->end();
     BindPeriod();
     if (!Context().System || Context().System->OpenDataSet({UserList, ModuleList}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     FillUserList();
     JornalTree->reload();
     Context().System->SetGridTitle({GridJornal});

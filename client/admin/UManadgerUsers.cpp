@@ -91,12 +91,12 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     SetHelpContext(600);
     TFAppDM* appDM = Context().AppDM;
     if (!appDM || !Context().System || (!appDM->FIBAppDB->isOpen() && !appDM->IBConnect()))
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     QString user;
     try {
         user = ServerUser(*appDM);
     } catch (const vorta::db::Error&) {
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     }
     if (user != u"SYSDBA"_s)
         throw std::runtime_error("Только для системного администратора!");
@@ -107,7 +107,7 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     CreateSettings();
     KindCombo->setCurrentIndex(0);
     if (Context().System->OpenDataSet({UserList, UserRights}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     FillUserList();
     UserList->setFiltered(true);
     KindComboChange();

@@ -98,7 +98,7 @@ TAppManager::TAppManager(QWidget* Owner, const TModuleContext& ModuleContext)
     AppManTree->setLevels({{ConstList, LabelTemplate(u"text"_s), -1}});
     m_currentList = -1;
     if (!Context().System || Context().System->OpenDataSet({ConstList, Depot}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     AppManTree->reload();
     AppManTree->selectCurrent(0);
     SwitchList(ConstList->value(u"idkey"_s).toInt());

@@ -66,7 +66,7 @@ TCatalogForm::TCatalogForm(QWidget* Owner, const TModuleContext& ModuleContext)
     // Every section is listed: the section condition keeps its default.
     if (!Context().System ||
         Context().System->OpenDataSet(CatalogFrame1->LevelDataSets(), true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     CatalogFrame1->CatalogTree->reload();
     CatalogFrame1->CatalogTree->selectCurrent(0);
     CatalogFrame1->FramePropStorage->restore();

@@ -57,7 +57,7 @@ TFormOrderContent::TFormOrderContent(QWidget* Owner, const TModuleParams& Params
     OrderList->setParam(u"IDKey"_s, Params.Key);
     if (!system || system->OpenDataSet({OrderList, OrderContent}, true) != 0 ||
         OrderList->isEmpty())
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     ColorCombo->setCurrentIndex(0);
     BackLogCombo->setCurrentIndex(0);
     CatalogFrame1->SetCatalogMode(1);
@@ -71,7 +71,7 @@ TFormOrderContent::TFormOrderContent(QWidget* Owner, const TModuleParams& Params
     items->setCondition(u"EBackLog"_s, u"E.BackLog>=0"_s);
     items->setParam(u"IDCustomer"_s, OrderList->value(u"IDCUSTOMER"_s));
     if (system->OpenDataSet(CatalogFrame1->LevelDataSets(), true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     CatalogFrame1->ShowTree();
     CatalogFrame1->RestorePanelSettings();
     SetGridEditing(ToolButton7->isChecked());
@@ -137,7 +137,7 @@ void TFormOrderContent::CreateControls()
     CatalogFrame1 =
         TCatalogPanel::Create(Splitter, u"Содержание документа заказ вставка"_s, Context());
     if (!CatalogFrame1)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     CatalogFrame1->setObjectName(u"CatalogFrame1"_s);
     GridDealership = new vorta::grid::DBGrid(Splitter);
     GridDealership->setObjectName(u"GridDealership"_s);

@@ -55,7 +55,7 @@ TFormPayment::TFormPayment(QWidget* Owner, const TModuleContext& ModuleContext)
         [this](const QString& t) { ToolButton15->setChecked(t.trimmed() == u"1"_s); });
     if (!Context().System ||
         Context().System->OpenDataSet({CustomerL1, Customer, OrderListPay}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     TreeCustomer->reload();
     TreeCustomer->selectCurrent(0);
     TreePaymentNodeSelected(TreeCustomer->currentLevel());

@@ -78,7 +78,7 @@ TOrderList::TOrderList(QWidget* Owner, const TModuleContext& ModuleContext)
     FilterCombo->setCurrentIndex(0);
     SetFilter(0);
     if (!Context().System || Context().System->OpenDataSet({CustomerL1, Customer}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     TreeCustomer->reload();
     TreeCustomer->selectCurrent(0);
     TreeCustomerNodeSelected(TreeCustomer->currentLevel());

@@ -41,7 +41,7 @@ TReportList::TReportList(QWidget* Owner, const TModuleContext& ModuleContext)
     CreateActions();
     CreateSettings();
     if (!Context().System || Context().System->OpenDataSet({ReportL1, ReportL2, Report}, true) != 0)
-        throw std::runtime_error("Ошибка при иницилизации модуля!");
+        InitFailed();
     ReportTree->reload();
     ReportTree->selectCurrent(0);
     ReportTreeNodeSelected(ReportTree->currentLevel());

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,12 @@ TSlaveForm::TSlaveForm(QWidget* Owner, const TModuleContext& Context)
     SlavePropStorage->setObjectName(u"SlavePropStorage"_s);
     if (m_context.System)
         SlavePropStorage->setIniFile(m_context.System->AppIniFile);
+}
+
+void TSlaveForm::InitFailed()
+{
+    m_saved = true;
+    throw std::runtime_error("Ошибка при иницилизации модуля!");
 }
 
 TSlaveForm::~TSlaveForm()

@@ -73,4 +73,12 @@ private:
     int m_helpContext = 0;
     int m_documentKey = 0;
     bool m_saved = false;
+
+protected:
+    // Ends a constructor that could not open the window's data: "Ошибка при иницилизации
+    // модуля!". The half-made window keeps the user's stored settings: it never read them, and
+    // the settings of a derived class that is already gone cannot be read for saving either.
+    [[noreturn]] void InitFailed();
+
+private:
 };
