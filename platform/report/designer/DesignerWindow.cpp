@@ -1,0 +1,976 @@
+#include "platform/report/designer/DesignerWindow.h"
+
+#include "platform/report/Error.h"
+#include "platform/report/PageSetupDialog.h"
+#include "platform/report/ReportRun.h"
+#include "platform/report/TemplateNames.h"
+#include "platform/report/designer/PageScene.h"
+#include "platform/report/designer/PreviewValuesDialog.h"
+#include "platform/report/designer/PropertyPanel.h"
+#include "platform/report/designer/QueryEditorDialog.h"
+#include "platform/report/designer/RunParametersDialog.h"
+#include "platform/report/designer/TemplateCommand.h"
+#include "platform/report/designer/TextEditorDialog.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <array>
+
+namespace vorta::report::designer {
+
+namespace {
+
+const QString kClipboardMime = QStringLiteral("application/x-vorta-report-objects");
+constexpr int kKeyMoveMerge = 1;
+constexpr int kKeyResizeMerge = 2;
+
+// 96 screen pixels per inch over tenths of a millimetre.
+constexpr double kScreenScale = 96.0 / 254.0;
+
+constexpr std::array<Band::Kind, 9> kBandKinds = {
+    Band::Kind::ReportTitle,  Band::Kind::PageHeader, Band::Kind::GroupHeader,
+    Band::Kind::MasterData,   Band::Kind::DetailData, Band::Kind::GroupFooter,
+    Band::Kind::MasterFooter, Band::Kind::PageFooter, Band::Kind::Summary};
+
+constexpr std::array<ReportObject::Kind, 8> kObjectKinds = {
+    ReportObject::Kind::Text,           ReportObject::Kind::Line,    ReportObject::Kind::Rectangle,
+    ReportObject::Kind::RoundRectangle, ReportObject::Kind::Ellipse, ReportObject::Kind::Picture,
+    ReportObject::Kind::RichText,       ReportObject::Kind::CheckBox};
+
+QString capitalised(QLatin1StringView word)
+{
+    QString s(word);
+    s[0] = s[0].toUpper();
+    return s;
+}
+
+expr::Value typed(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (ok)
+        return expr::Value::integer(n);
+    const double d =
+        QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (ok)
+        return expr::Value(d);
+    return expr::Value(text);
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(const Template& t, const QString& name, const DesignContext& context)
+    : QDialog(context.parent), m_context(context), m_name(name), m_template(t), m_saved(t)
+{
+    setObjectName(QStringLiteral("DesignerWindow"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+    setSizeGripEnabled(true);
+    m_undo = new QUndoStack(this);
+    m_scene = new PageScene(this);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setRenderHint(QPainter::TextAntialiasing);
+    m_view->scale(kScreenScale, kScreenScale);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_properties = new PropertyPanel(this);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    buildActions();
+    buildMenus();
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(buildPalette());
+    split->addWidget(m_view);
+    split->addWidget(buildSidePanel());
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 860, 330});
+    m_layout->addWidget(split, 1);
+
+    connect(m_scene, &PageScene::selectionEdited, this, [this] {
+        m_selection = m_scene->selection();
+        refreshSide();
+        updateActions();
+    });
+    connect(m_scene, &PageScene::edited, this,
+            [this](const Template& after, const QList<ItemRef>& selection, const QString& text) {
+                change(after, selection, text);
+            });
+    connect(m_scene, &PageScene::editRequested, this, &DesignerWindow::editItem);
+    connect(m_scene, &PageScene::keyMove, this, [this](int dx, int dy, bool resize) {
+        if (resize)
+            resizeSelection(dx, dy);
+        else
+            moveSelection(dx, dy);
+    });
+    connect(m_properties, &PropertyPanel::objectChanged, this, &DesignerWindow::changeObject);
+    connect(m_properties, &PropertyPanel::bandChanged, this, &DesignerWindow::changeBand);
+    connect(m_properties, &PropertyPanel::textEditRequested, this, [this] {
+        if (m_selection.size() == 1)
+            editText(m_selection.first());
+    });
+    connect(m_undo, &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    connect(m_undo, &QUndoStack::indexChanged, this, &DesignerWindow::updateActions);
+
+    resize(1280, 720);
+    loadSettings();
+    apply(m_template, {});
+    updateTitle();
+    m_view->setFocus();
+}
+
+DesignerWindow::~DesignerWindow()
+{
+    // The stack goes with the window's children and says so; the window is half gone by then.
+    disconnect(m_undo, nullptr, this, nullptr);
+}
+
+QAction* DesignerWindow::makeAction(const QString& name, const QString& text,
+                                    const QKeySequence& key, const QString& icon)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    }
+    if (!icon.isEmpty())
+        a->setIcon(QIcon::fromTheme(icon));
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    m_actions.insert(name, a);
+    return a;
+}
+
+QAction* DesignerWindow::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+void DesignerWindow::buildActions()
+{
+    connect(makeAction(QStringLiteral("open"), QStringLiteral("Открыть файл..."),
+                       QKeySequence::Open, QStringLiteral("document-open")),
+            &QAction::triggered, this, [this] { openFile(); });
+    connect(makeAction(QStringLiteral("save"), QStringLiteral("Сохранить"), QKeySequence::Save,
+                       QStringLiteral("document-save")),
+            &QAction::triggered, this, [this] { save(); });
+    connect(makeAction(QStringLiteral("saveAs"), QStringLiteral("Сохранить как файл..."),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                       QStringLiteral("document-save-as")),
+            &QAction::triggered, this, [this] { saveAs(); });
+    connect(makeAction(QStringLiteral("preview"), QStringLiteral("Просмотр"),
+                       QKeySequence(Qt::Key_F5), QStringLiteral("document-print-preview")),
+            &QAction::triggered, this, [this] { preview(); });
+    connect(makeAction(QStringLiteral("close"), QStringLiteral("Закрыть"),
+                       QKeySequence(Qt::ALT | Qt::Key_F4), QStringLiteral("window-close")),
+            &QAction::triggered, this, [this] { closeDesigner(); });
+
+    QAction* undo = makeAction(QStringLiteral("undo"), QStringLiteral("Отменить"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("edit-undo"));
+    connect(undo, &QAction::triggered, m_undo, &QUndoStack::undo);
+    QAction* redo = makeAction(QStringLiteral("redo"), QStringLiteral("Повторить"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Y), QStringLiteral("edit-redo"));
+    connect(redo, &QAction::triggered, m_undo, &QUndoStack::redo);
+    connect(makeAction(QStringLiteral("cut"), QStringLiteral("Вырезать"), QKeySequence::Cut,
+                       QStringLiteral("edit-cut")),
+            &QAction::triggered, this, &DesignerWindow::cutSelection);
+    connect(makeAction(QStringLiteral("copy"), QStringLiteral("Копировать"), QKeySequence::Copy,
+                       QStringLiteral("edit-copy")),
+            &QAction::triggered, this, &DesignerWindow::copySelection);
+    connect(makeAction(QStringLiteral("paste"), QStringLiteral("Вставить"), QKeySequence::Paste,
+                       QStringLiteral("edit-paste")),
+            &QAction::triggered, this, &DesignerWindow::paste);
+    connect(makeAction(QStringLiteral("delete"), QStringLiteral("Удалить"),
+                       QKeySequence(Qt::Key_Delete), QStringLiteral("edit-delete")),
+            &QAction::triggered, this, &DesignerWindow::deleteSelection);
+    connect(makeAction(QStringLiteral("selectAll"), QStringLiteral("Выделить все"),
+                       QKeySequence::SelectAll, QStringLiteral("edit-select-all")),
+            &QAction::triggered, this, &DesignerWindow::selectAll);
+    connect(makeAction(QStringLiteral("properties"), QStringLiteral("Изменить..."),
+                       QKeySequence(Qt::Key_Return)),
+            &QAction::triggered, this, [this] {
+                if (m_selection.size() == 1)
+                    editItem(m_selection.first());
+            });
+
+    for (Band::Kind kind : kBandKinds)
+        connect(makeAction(QStringLiteral("insert") + capitalised(names::word(names::kBands, kind)),
+                           Edits::bandCaption(kind)),
+                &QAction::triggered, this, [this, kind] { insertBand(kind); });
+    const QString objectIcons[8] = {
+        QStringLiteral("insert-text"),      QStringLiteral("draw-line"),
+        QStringLiteral("draw-rectangle"),   QStringLiteral("draw-rectangle"),
+        QStringLiteral("draw-ellipse"),     QStringLiteral("insert-image"),
+        QStringLiteral("format-text-bold"), QStringLiteral("checkbox")};
+    for (int i = 0; i < int(kObjectKinds.size()); ++i) {
+        const ReportObject::Kind kind = kObjectKinds[i];
+        connect(
+            makeAction(QStringLiteral("insert") + capitalised(names::word(names::kObjects, kind)),
+                       Edits::objectCaption(kind), {}, objectIcons[i]),
+            &QAction::triggered, this, [this, kind] { insertObject(kind); });
+    }
+
+    const std::pair<Edits::Align, std::pair<const char*, const char*>> aligns[] = {
+        {Edits::Align::Left, {"alignLeft", "По левому краю"}},
+        {Edits::Align::Right, {"alignRight", "По правому краю"}},
+        {Edits::Align::Top, {"alignTop", "По верхнему краю"}},
+        {Edits::Align::Bottom, {"alignBottom", "По нижнему краю"}},
+        {Edits::Align::HorizontalCenter, {"alignHCenter", "По центру по горизонтали"}},
+        {Edits::Align::VerticalCenter, {"alignVCenter", "По центру по вертикали"}},
+    };
+    for (const auto& [how, texts] : aligns)
+        connect(makeAction(QString::fromLatin1(texts.first), QString::fromUtf8(texts.second)),
+                &QAction::triggered, this, [this, how] { align(how); });
+    connect(makeAction(QStringLiteral("sameWidth"), QStringLiteral("Одинаковая ширина")),
+            &QAction::triggered, this, [this] { sameSize(Edits::Size::Width); });
+    connect(makeAction(QStringLiteral("sameHeight"), QStringLiteral("Одинаковая высота")),
+            &QAction::triggered, this, [this] { sameSize(Edits::Size::Height); });
+    connect(makeAction(QStringLiteral("sameSize"), QStringLiteral("Одинаковый размер")),
+            &QAction::triggered, this, [this] { sameSize(Edits::Size::Both); });
+    QAction* grid = makeAction(QStringLiteral("grid"), QStringLiteral("Привязка к сетке 1 мм"),
+                               QKeySequence(Qt::CTRL | Qt::Key_G), QStringLiteral("view-grid"));
+    grid->setCheckable(true);
+    grid->setChecked(true);
+    connect(grid, &QAction::toggled, m_scene, &PageScene::setSnap);
+    connect(makeAction(QStringLiteral("zoomIn"), QStringLiteral("Крупнее"), QKeySequence::ZoomIn,
+                       QStringLiteral("zoom-in")),
+            &QAction::triggered, this, [this] { zoom(1.25); });
+    connect(makeAction(QStringLiteral("zoomOut"), QStringLiteral("Мельче"), QKeySequence::ZoomOut,
+                       QStringLiteral("zoom-out")),
+            &QAction::triggered, this, [this] { zoom(0.8); });
+
+    connect(makeAction(QStringLiteral("addQuery"), QStringLiteral("Новый запрос..."), {},
+                       QStringLiteral("list-add")),
+            &QAction::triggered, this, [this] { editQuery(-1); });
+    connect(makeAction(QStringLiteral("parameters"), QStringLiteral("Параметры отчета...")),
+            &QAction::triggered, this, &DesignerWindow::editParameters);
+    connect(makeAction(QStringLiteral("pageSetup"), QStringLiteral("Параметры страницы..."), {},
+                       QStringLiteral("document-page-setup")),
+            &QAction::triggered, this, &DesignerWindow::pageSetup);
+    QAction* values =
+        makeAction(QStringLiteral("previewValues"), QStringLiteral("Значения для просмотра..."));
+    values->setVisible(!m_context.valueFunction.isEmpty());
+    connect(values, &QAction::triggered, this, &DesignerWindow::editPreviewValues);
+}
+
+void DesignerWindow::buildMenus()
+{
+    auto* bar = new QMenuBar(this);
+    m_layout->setMenuBar(bar);
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            if (!*n)
+                menu->addSeparator();
+            else
+                menu->addAction(action(QString::fromLatin1(n)));
+        }
+    };
+    add(bar->addMenu(QStringLiteral("&Файл")),
+        {"open", "", "save", "saveAs", "", "preview", "", "close"});
+    add(bar->addMenu(QStringLiteral("&Правка")),
+        {"undo", "redo", "", "cut", "copy", "paste", "delete", "", "selectAll", "", "properties"});
+    QMenu* insert = bar->addMenu(QStringLiteral("&Вставка"));
+    for (Band::Kind kind : kBandKinds)
+        insert->addAction(
+            action(QStringLiteral("insert") + capitalised(names::word(names::kBands, kind))));
+    insert->addSeparator();
+    for (ReportObject::Kind kind : kObjectKinds)
+        insert->addAction(
+            action(QStringLiteral("insert") + capitalised(names::word(names::kObjects, kind))));
+    add(bar->addMenu(QStringLiteral("&Расположение")),
+        {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCenter", "alignVCenter", "",
+         "sameWidth", "sameHeight", "sameSize", "", "grid", "", "zoomIn", "zoomOut"});
+    add(bar->addMenu(QStringLiteral("&Отчет")),
+        {"addQuery", "parameters", "pageSetup", "previewValues", "", "preview"});
+
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("designerTools"));
+    tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const char* n :
+         {"open",     "save", "saveAs", "",       "undo",    "redo",      "",
+          "cut",      "copy", "paste",  "delete", "",        "alignLeft", "alignTop",
+          "sameSize", "grid", "",       "zoomIn", "zoomOut", "",          "preview"}) {
+        if (!*n)
+            tools->addSeparator();
+        else
+            tools->addAction(action(QString::fromLatin1(n)));
+    }
+    // Align and same size have no theme icons of their own: they show their words.
+    for (const char* n : {"alignLeft", "alignTop", "sameSize"}) {
+        QAction* a = action(QString::fromLatin1(n));
+        if (a->icon().isNull())
+            if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(a)))
+                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    m_layout->addWidget(tools);
+}
+
+QWidget* DesignerWindow::buildPalette()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumWidth(140);
+    auto* palette = new QWidget(scroll);
+    palette->setObjectName(QStringLiteral("palette"));
+    auto* layout = new QVBoxLayout(palette);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto group = [&](const QString& title, const QStringList& actionNames) {
+        auto* box = new QGroupBox(title, palette);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(2, 2, 2, 2);
+        boxLayout->setSpacing(0);
+        for (const QString& n : actionNames) {
+            auto* button = new QToolButton(box);
+            button->setDefaultAction(action(n));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setAutoRaise(true);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            boxLayout->addWidget(button);
+        }
+        layout->addWidget(box);
+    };
+    QStringList bands;
+    for (Band::Kind kind : kBandKinds)
+        bands << QStringLiteral("insert") + capitalised(names::word(names::kBands, kind));
+    QStringList objects;
+    for (ReportObject::Kind kind : kObjectKinds)
+        objects << QStringLiteral("insert") + capitalised(names::word(names::kObjects, kind));
+    group(QStringLiteral("Полосы"), bands);
+    group(QStringLiteral("Объекты"), objects);
+    layout->addStretch();
+    scroll->setWidget(palette);
+    return scroll;
+}
+
+QWidget* DesignerWindow::buildSidePanel()
+{
+    auto* side = new QSplitter(Qt::Vertical, this);
+    auto* propertyScroll = new QScrollArea(side);
+    propertyScroll->setWidgetResizable(true);
+    propertyScroll->setWidget(m_properties);
+    propertyScroll->setMinimumWidth(300);
+    side->addWidget(propertyScroll);
+
+    auto* queries = new QGroupBox(QStringLiteral("Запросы"), side);
+    auto* layout = new QVBoxLayout(queries);
+    m_queries = new QListWidget(queries);
+    m_queries->setObjectName(QStringLiteral("queries"));
+    layout->addWidget(m_queries);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(QStringLiteral("Добавить"), queries);
+    auto* edit = new QPushButton(QStringLiteral("Изменить"), queries);
+    auto* remove = new QPushButton(QStringLiteral("Удалить"), queries);
+    buttons->addWidget(add);
+    buttons->addWidget(edit);
+    buttons->addWidget(remove);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, [this] { editQuery(-1); });
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (m_queries->currentRow() >= 0)
+            editQuery(m_queries->currentRow());
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_queries->currentRow() >= 0)
+            deleteQuery(m_queries->currentRow());
+    });
+    connect(m_queries, &QListWidget::itemDoubleClicked, this,
+            [this] { editQuery(m_queries->currentRow()); });
+    side->addWidget(queries);
+    side->setStretchFactor(0, 3);
+    side->setStretchFactor(1, 1);
+    return side;
+}
+
+void DesignerWindow::change(const Template& after, const QList<ItemRef>& selection,
+                            const QString& text, int mergeId)
+{
+    if (after.toBytes() == m_template.toBytes())
+        return;
+    m_undo->push(new TemplateCommand(
+        text, m_template, m_selection, after, selection,
+        [this](const Template& t, const QList<ItemRef>& s) { apply(t, s); }, mergeId));
+}
+
+void DesignerWindow::apply(const Template& t, const QList<ItemRef>& selection)
+{
+    m_template = t;
+    m_scene->setDesign(t, selection);
+    m_selection = m_scene->selection();
+    refreshSide();
+    updateActions();
+}
+
+void DesignerWindow::setSelection(const QList<ItemRef>& selection)
+{
+    m_scene->setSelection(selection);
+    m_selection = m_scene->selection();
+    refreshSide();
+    updateActions();
+}
+
+void DesignerWindow::refreshSide()
+{
+    m_properties->showSelection(m_template, m_selection);
+    const int row = m_queries->currentRow();
+    m_queries->clear();
+    for (const QueryDef& q : m_template.queries)
+        m_queries->addItem(
+            q.master.isEmpty() ? q.name : QStringLiteral("%1 (главный %2)").arg(q.name, q.master));
+    m_queries->setCurrentRow(std::min(row, int(m_queries->count()) - 1));
+}
+
+void DesignerWindow::updateActions()
+{
+    bool objects = false;
+    int objectCount = 0;
+    for (const ItemRef& r : m_selection)
+        if (!r.isBand()) {
+            objects = true;
+            ++objectCount;
+        }
+    action(QStringLiteral("undo"))->setEnabled(m_undo->canUndo());
+    action(QStringLiteral("redo"))->setEnabled(m_undo->canRedo());
+    action(QStringLiteral("copy"))->setEnabled(objects);
+    action(QStringLiteral("cut"))->setEnabled(objects);
+    action(QStringLiteral("delete"))->setEnabled(!m_selection.isEmpty());
+    action(QStringLiteral("paste"))->setEnabled(!m_template.bands.isEmpty());
+    for (const char* n : {"alignLeft", "alignRight", "alignTop", "alignBottom", "alignHCenter",
+                          "alignVCenter", "sameWidth", "sameHeight", "sameSize"})
+        action(QString::fromLatin1(n))->setEnabled(objectCount >= 2);
+    for (ReportObject::Kind kind : kObjectKinds)
+        action(QStringLiteral("insert") + capitalised(names::word(names::kObjects, kind)))
+            ->setEnabled(!m_template.bands.isEmpty());
+}
+
+void DesignerWindow::updateTitle()
+{
+    QString title = QStringLiteral("Дизайнер отчета");
+    if (!m_name.isEmpty())
+        title += QStringLiteral(" - ") + m_name;
+    if (!m_undo->isClean())
+        title += QStringLiteral(" *");
+    setWindowTitle(title);
+}
+
+int DesignerWindow::currentBand() const
+{
+    for (const ItemRef& r : m_selection)
+        if (r.band >= 0)
+            return r.band;
+    // Without a selection: the first data band, else the first band in print order.
+    const QList<int> order = Edits::printOrder(m_template);
+    for (int b : order)
+        if (Edits::isDataBand(m_template.bands[b].kind))
+            return b;
+    return order.isEmpty() ? -1 : order.first();
+}
+
+QString DesignerWindow::chooseBandQuery(Template& t)
+{
+    if (t.queries.isEmpty()) {
+        QueryEditorDialog editor(t, -1, m_context.database, this);
+        if (ui::exec(editor) != QDialog::Accepted)
+            return {};
+        t.queries.append(editor.query());
+        return editor.query().name;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("BandQueryDialog"));
+    dialog.setWindowTitle(QStringLiteral("Запрос полосы"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* queries = new QComboBox(&dialog);
+    queries->setObjectName(QStringLiteral("bandQuery"));
+    for (const QueryDef& q : t.queries)
+        queries->addItem(q.name);
+    form->addRow(QStringLiteral("Строки полосы дает запрос:"), queries);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    auto* newQuery =
+        buttons->addButton(QStringLiteral("Новый запрос..."), QDialogButtonBox::ActionRole);
+    newQuery->setObjectName(QStringLiteral("newQuery"));
+    connect(newQuery, &QPushButton::clicked, &dialog, [&] {
+        QueryEditorDialog editor(t, -1, m_context.database, &dialog);
+        if (ui::exec(editor) != QDialog::Accepted)
+            return;
+        t.queries.append(editor.query());
+        queries->addItem(editor.query().name);
+        queries->setCurrentIndex(queries->count() - 1);
+    });
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (ui::exec(dialog) != QDialog::Accepted)
+        return {};
+    return queries->currentText();
+}
+
+ItemRef DesignerWindow::insertBand(Band::Kind kind)
+{
+    Template t = m_template;
+    QString query;
+    if (Edits::isDataBand(kind)) {
+        query = chooseBandQuery(t);
+        if (query.isEmpty())
+            return {};
+    }
+    const ItemRef band = Edits::insertBand(t, kind, query);
+    change(t, {band}, QStringLiteral("Новая полоса"));
+    return band;
+}
+
+ItemRef DesignerWindow::insertObject(ReportObject::Kind kind)
+{
+    const int band = currentBand();
+    if (band < 0) {
+        ui::information(QStringLiteral("Сначала добавьте полосу"), this);
+        return {};
+    }
+    Template t = m_template;
+    // Right of the band's last object, or under it when the row is full.
+    QPoint pos(0, 0);
+    const auto& objects = t.bands[band].objects;
+    if (!objects.isEmpty()) {
+        const ReportObject& last = objects.last();
+        pos = QPoint(last.x + last.width, last.y);
+        if (pos.x() + 200 > Edits::bandWidth(t))
+            pos = QPoint(0, last.y + last.height);
+    }
+    const ItemRef item = Edits::insertObject(t, band, kind, pos);
+    change(t, {item}, QStringLiteral("Новый объект"));
+    return item;
+}
+
+void DesignerWindow::moveSelection(int dx, int dy)
+{
+    Template t = m_template;
+    Edits::move(t, m_selection, dx, dy);
+    change(t, m_selection, QStringLiteral("Перемещение"), kKeyMoveMerge);
+}
+
+void DesignerWindow::resizeSelection(int dw, int dh)
+{
+    Template t = m_template;
+    Edits::resize(t, m_selection, dw, dh);
+    change(t, m_selection, QStringLiteral("Размер"), kKeyResizeMerge);
+}
+
+void DesignerWindow::changeObject(ItemRef item, const ReportObject& object, const QString& text,
+                                  int mergeId)
+{
+    if (item.band < 0 || item.band >= m_template.bands.size() || item.isBand() ||
+        item.object >= m_template.bands[item.band].objects.size())
+        return;
+    if (!object.name.isEmpty() && Edits::nameTaken(m_template, object.name, item))
+        return;
+    Template t = m_template;
+    t.bands[item.band].objects[item.object] = object;
+    change(t, {item}, text, mergeId);
+}
+
+void DesignerWindow::changeBand(int band, const Band& b, const QString& text, int mergeId)
+{
+    if (band < 0 || band >= m_template.bands.size())
+        return;
+    if (!b.name.isEmpty() && Edits::nameTaken(m_template, b.name, {band, -1}))
+        return;
+    Template t = m_template;
+    t.bands[band] = b;
+    change(t, {{band, -1}}, text, mergeId);
+}
+
+void DesignerWindow::deleteSelection()
+{
+    if (m_selection.isEmpty())
+        return;
+    Template t = m_template;
+    Edits::remove(t, m_selection);
+    change(t, {}, QStringLiteral("Удаление"));
+}
+
+void DesignerWindow::copySelection()
+{
+    const QByteArray bytes = Edits::copy(m_template, m_selection);
+    if (bytes.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    data->setData(kClipboardMime, bytes);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void DesignerWindow::cutSelection()
+{
+    if (Edits::copy(m_template, m_selection).isEmpty())
+        return;
+    copySelection();
+    QList<ItemRef> objects;
+    for (const ItemRef& r : m_selection)
+        if (!r.isBand())
+            objects.append(r);
+    Template t = m_template;
+    Edits::remove(t, objects);
+    change(t, {}, QStringLiteral("Вырезать"));
+}
+
+void DesignerWindow::paste()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kClipboardMime))
+        return;
+    const int band = currentBand();
+    if (band < 0)
+        return;
+    Template t = m_template;
+    const QList<ItemRef> pasted = Edits::paste(t, band, data->data(kClipboardMime));
+    if (!pasted.isEmpty())
+        change(t, pasted, QStringLiteral("Вставка"));
+}
+
+void DesignerWindow::selectAll()
+{
+    QList<ItemRef> all;
+    const int only = m_selection.isEmpty() ? -1 : m_selection.first().band;
+    for (int b = 0; b < m_template.bands.size(); ++b)
+        if (only < 0 || b == only || m_selection.size() > 1)
+            for (int o = 0; o < m_template.bands[b].objects.size(); ++o)
+                all.append({b, o});
+    setSelection(all);
+}
+
+void DesignerWindow::align(Edits::Align how)
+{
+    Template t = m_template;
+    Edits::align(t, m_selection, how);
+    change(t, m_selection, QStringLiteral("Выравнивание"));
+}
+
+void DesignerWindow::sameSize(Edits::Size how)
+{
+    Template t = m_template;
+    Edits::sameSize(t, m_selection, how);
+    change(t, m_selection, QStringLiteral("Одинаковый размер"));
+}
+
+bool DesignerWindow::editText(ItemRef item)
+{
+    if (item.isBand() || item.band < 0)
+        return false;
+    ReportObject o = m_template.bands[item.band].objects[item.object];
+    TextEditorDialog editor(m_template, o.text, m_context.functions, m_context.database, this);
+    if (ui::exec(editor) != QDialog::Accepted)
+        return false;
+    o.text = editor.text();
+    changeObject(item, o, QStringLiteral("Текст"));
+    return true;
+}
+
+void DesignerWindow::editItem(ItemRef item)
+{
+    if (item.band < 0)
+        return;
+    if (!item.isBand()) {
+        const ReportObject::Kind kind = m_template.bands[item.band].objects[item.object].kind;
+        if (kind == ReportObject::Kind::Text || kind == ReportObject::Kind::CheckBox)
+            editText(item);
+        setSelection({item});
+        return;
+    }
+    // A data band's query is what a double click on its title most often wants.
+    const Band& band = m_template.bands[item.band];
+    if (Edits::isDataBand(band.kind)) {
+        for (int q = 0; q < m_template.queries.size(); ++q)
+            if (m_template.queries[q].name.compare(band.query, Qt::CaseInsensitive) == 0) {
+                editQuery(q);
+                return;
+            }
+    }
+    setSelection({item});
+}
+
+int DesignerWindow::editQuery(int index)
+{
+    QueryEditorDialog editor(m_template, index, m_context.database, this);
+    if (ui::exec(editor) != QDialog::Accepted)
+        return -1;
+    Template t = m_template;
+    const QueryDef def = editor.query();
+    if (index < 0) {
+        t.queries.append(def);
+        index = int(t.queries.size()) - 1;
+    } else {
+        const QString old = t.queries[index].name;
+        t.queries[index] = def;
+        // A renamed query keeps its bands and details.
+        if (old != def.name) {
+            for (Band& b : t.bands)
+                if (b.query.compare(old, Qt::CaseInsensitive) == 0)
+                    b.query = def.name;
+            for (QueryDef& q : t.queries)
+                if (q.master.compare(old, Qt::CaseInsensitive) == 0)
+                    q.master = def.name;
+        }
+    }
+    change(t, m_selection, QStringLiteral("Запрос"));
+    m_queries->setCurrentRow(index);
+    return index;
+}
+
+void DesignerWindow::deleteQuery(int index)
+{
+    if (index < 0 || index >= m_template.queries.size())
+        return;
+    const QString name = m_template.queries[index].name;
+    for (const Band& b : m_template.bands)
+        if (b.query.compare(name, Qt::CaseInsensitive) == 0) {
+            ui::warning(QStringLiteral("Запрос «%1» используется полосой «%2»").arg(name, b.name),
+                        this);
+            return;
+        }
+    for (const QueryDef& q : m_template.queries)
+        if (q.master.compare(name, Qt::CaseInsensitive) == 0) {
+            ui::warning(QStringLiteral("Запрос «%1» - главный для запроса «%2»").arg(name, q.name),
+                        this);
+            return;
+        }
+    if (!ui::confirm(QStringLiteral("Удалить запрос «%1»?").arg(name), this))
+        return;
+    Template t = m_template;
+    t.queries.removeAt(index);
+    change(t, m_selection, QStringLiteral("Удаление запроса"));
+}
+
+void DesignerWindow::editParameters()
+{
+    RunParametersDialog dialog(m_template.parameters, this);
+    if (ui::exec(dialog) != QDialog::Accepted)
+        return;
+    Template t = m_template;
+    t.parameters = dialog.parameters();
+    change(t, m_selection, QStringLiteral("Параметры отчета"));
+}
+
+void DesignerWindow::pageSetup()
+{
+    PageSetupDialog dialog(m_template.page, this);
+    if (ui::exec(dialog) != QDialog::Accepted)
+        return;
+    Template t = m_template;
+    t.page = dialog.setup();
+    // Objects stay inside their bands on a narrower page.
+    for (int b = 0; b < t.bands.size(); ++b)
+        for (ReportObject& o : t.bands[b].objects) {
+            const QRect r = Edits::constrained(t, b, Edits::rect(o));
+            o.x = r.x();
+            o.y = r.y();
+            o.width = r.width();
+            o.height = r.height();
+        }
+    change(t, m_selection, QStringLiteral("Параметры страницы"));
+}
+
+QString DesignerWindow::valuesSection() const
+{
+    return m_context.settingsSection + QStringLiteral(" - Значения для просмотра");
+}
+
+void DesignerWindow::editPreviewValues()
+{
+    PreviewValuesDialog dialog(m_previewValues, this);
+    if (ui::exec(dialog) != QDialog::Accepted)
+        return;
+    m_previewValues = dialog.values();
+    if (m_context.settings) {
+        m_context.settings->replaceSection(valuesSection(), m_previewValues);
+    }
+}
+
+std::optional<expr::Value> DesignerWindow::previewFunction(const QString& name,
+                                                           const QList<expr::Value>& args) const
+{
+    if (!m_context.valueFunction.isEmpty() && name == m_context.valueFunction.toUpper() &&
+        !args.isEmpty()) {
+        const QString key = args.first().toString().trimmed().toUpper();
+        for (const auto& [valueName, value] : m_previewValues)
+            if (valueName == key)
+                return typed(value);
+    }
+    if (m_context.userFunction)
+        return m_context.userFunction(name, args);
+    return std::nullopt;
+}
+
+bool DesignerWindow::preview()
+{
+    for (int b : Edits::printOrder(m_template)) {
+        const Band& band = m_template.bands[b];
+        if (Edits::isDataBand(band.kind) && band.query.trimmed().isEmpty()) {
+            setSelection({{b, -1}});
+            ui::error(QStringLiteral("Не указан запрос"), this);
+            return false;
+        }
+    }
+    RunContext context = ReportRun::interactive(m_context.database, this);
+    context.userFunction = [this](const QString& name, const QList<expr::Value>& args) {
+        return previewFunction(name, args);
+    };
+    try {
+        return ReportRun::preview(m_template.toBytes(), context, this);
+    } catch (const Error& e) {
+        ui::error(e.message(), this);
+    } catch (const Cancelled&) {
+    }
+    return false;
+}
+
+bool DesignerWindow::openFile(const QString& given)
+{
+    QString path = given;
+    if (path.isEmpty())
+        path = ui::openFileName(
+            QStringLiteral("Открыть"),
+            {QStringLiteral("Файл звіта (*.frf)"), QStringLiteral("Все файлы (*)")}, QString(),
+            nullptr, this);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::error(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, file.errorString()),
+                  this);
+        return false;
+    }
+    try {
+        const Template t = Template::fromBytes(file.readAll());
+        change(t, {}, QStringLiteral("Открыть файл"));
+        return true;
+    } catch (const Error& e) {
+        ui::error(e.message(), this);
+    }
+    return false;
+}
+
+bool DesignerWindow::runSave(bool asFile)
+{
+    bool saved = true;
+    if (m_context.save)
+        m_context.save(m_template, m_name, asFile, saved);
+    else
+        Designer::standardSave(m_template, m_name, asFile, saved);
+    if (!saved)
+        return false;
+    m_saved = m_template;
+    m_wasSaved = true;
+    m_undo->setClean();
+    return true;
+}
+
+bool DesignerWindow::save()
+{
+    return runSave(false);
+}
+
+bool DesignerWindow::saveAs()
+{
+    return runSave(true);
+}
+
+bool DesignerWindow::closeDesigner()
+{
+    if (!m_undo->isClean()) {
+        switch (ui::message(ui::Icon::Confirmation, QStringLiteral("Сохранить изменения в отчете?"),
+                            ui::Buttons::YesNoCancel, this)) {
+        case ui::Button::Yes:
+            if (!save())
+                return false;
+            break;
+        case ui::Button::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    m_closing = true;
+    saveSettings();
+    QDialog::reject();
+    return true;
+}
+
+void DesignerWindow::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+    else
+        closeDesigner();
+}
+
+void DesignerWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || closeDesigner())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void DesignerWindow::zoom(double factor)
+{
+    const double current = m_view->transform().m11() / kScreenScale;
+    const double next = std::clamp(current * factor, 0.25, 4.0);
+    m_view->setTransform(QTransform::fromScale(next * kScreenScale, next * kScreenScale));
+}
+
+void DesignerWindow::loadSettings()
+{
+    settings::IniFile* ini = m_context.settings;
+    if (!ini)
+        return;
+    const QString section = m_context.settingsSection;
+    const QByteArray geometry =
+        QByteArray::fromHex(ini->value(section, QStringLiteral("Geometry")).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    action(QStringLiteral("grid"))
+        ->setChecked(ini->boolValue(section, QStringLiteral("Snap"), true));
+    m_scene->setSnap(action(QStringLiteral("grid"))->isChecked());
+    for (const auto& [name, value] : ini->sectionValues(valuesSection()))
+        m_previewValues.append({name.toUpper(), value});
+}
+
+void DesignerWindow::saveSettings() const
+{
+    settings::IniFile* ini = m_context.settings;
+    if (!ini)
+        return;
+    const QString section = m_context.settingsSection;
+    ini->setValue(section, QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toHex()));
+    ini->setValue(section, QStringLiteral("Snap"),
+                  action(QStringLiteral("grid"))->isChecked() ? 1 : 0);
+}
+
+} // namespace vorta::report::designer
