@@ -4,6 +4,7 @@
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/TemplateNames.h"
+#include "platform/report/TextMeasure.h"
 #include "platform/report/designer/PageScene.h"
 #include "platform/report/designer/PreviewValuesDialog.h"
 #include "platform/report/designer/PropertyPanel.h"
@@ -13,6 +14,7 @@
 #include "platform/report/designer/TextEditorDialog.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <array>
+#include <cmath>
 
 namespace vorta::report::designer {
 
@@ -85,6 +88,8 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     : QDialog(context.parent), m_context(context), m_name(name), m_template(t), m_saved(t)
 {
     setObjectName(QStringLiteral("DesignerWindow"));
+    // The tool bar's pictures come from the desktop's icon theme, as everywhere in the program.
+    widgets::ImageList::setUpTheme();
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(true);
@@ -109,7 +114,7 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     split->addWidget(m_view);
     split->addWidget(buildSidePanel());
     split->setStretchFactor(1, 1);
-    split->setSizes({150, 860, 330});
+    split->setSizes({215, 800, 330});
     m_layout->addWidget(split, 1);
 
     connect(m_scene, &PageScene::selectionEdited, this, [this] {
@@ -335,7 +340,8 @@ QWidget* DesignerWindow::buildPalette()
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(140);
+    scroll->setMinimumWidth(215);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* palette = new QWidget(scroll);
     palette->setObjectName(QStringLiteral("palette"));
     auto* layout = new QVBoxLayout(palette);
@@ -351,6 +357,7 @@ QWidget* DesignerWindow::buildPalette()
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setAutoRaise(true);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; }"));
             boxLayout->addWidget(button);
         }
         layout->addWidget(box);
@@ -688,6 +695,16 @@ bool DesignerWindow::editText(ItemRef item)
     if (ui::exec(editor) != QDialog::Accepted)
         return false;
     o.text = editor.text();
+    // A text wider than its box grows the box to fit (within the band), so that what was typed
+    // is seen; a box is never narrowed.
+    if (o.kind == ReportObject::Kind::Text) {
+        const QFont font = TextMeasure::font(o);
+        double widest = 0;
+        for (const QString& line : o.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, TextMeasure::metrics(font).horizontalAdvance(line));
+        const int needed = int(std::ceil(widest + 2 * TextMeasure::kPadX)) + 2;
+        o.width = std::max(o.width, std::min(needed, Edits::bandWidth(m_template) - o.x));
+    }
     changeObject(item, o, QStringLiteral("Текст"));
     return true;
 }

@@ -178,6 +178,16 @@ void PageScene::rebuild()
         addBand(b, y);
         y += kTitle + m_template.bands[b].height + kGap;
     }
+    if (m_template.bands.isEmpty()) {
+        auto* hint = addSimpleText(
+            QStringLiteral("Отчет пуст. Добавьте полосу из палитры слева (меню «Вставка»):\n"
+                           "«Данные (главные)» печатаются по строке на каждую строку запроса."));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(36);
+        hint->setFont(font);
+        hint->setBrush(QColor(90, 90, 90));
+        hint->setPos(m_template.page.left + 20, m_template.page.top + 20);
+    }
     const double height = std::max(paper.height(), y + m_template.page.bottom);
     auto* sheet = addRect(0, 0, paper.width(), height, QPen(Qt::black, 0), Qt::white);
     sheet->setZValue(-10);
@@ -199,7 +209,9 @@ void PageScene::addBand(int b, double top)
 
     auto* title = addRect(left, top, width, kTitle, Qt::NoPen, QColor(225, 232, 245));
     title->setZValue(-5);
-    QString caption = Edits::bandCaption(band.kind) + QStringLiteral(": ") + band.name;
+    QString caption = Edits::bandCaption(band.kind);
+    if (!band.name.isEmpty())
+        caption += QStringLiteral(": ") + band.name;
     if (Edits::isDataBand(band.kind))
         caption += band.query.isEmpty() ? QStringLiteral(" (запрос не указан)")
                                         : QStringLiteral(" (запрос %1)").arg(band.query);
