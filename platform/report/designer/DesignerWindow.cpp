@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -114,6 +115,25 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     split->addWidget(m_view);
     split->addWidget(buildSidePanel());
     split->setStretchFactor(1, 1);
+    // Keys that text fields use themselves act on the page only while it has the focus.
+    for (const char* n : {"delete", "properties"}) {
+        QAction* a = action(QString::fromLatin1(n));
+        removeAction(a);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        m_view->addAction(a);
+    }
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        for (const char* n : {"properties", "", "cut", "copy", "paste", "delete", "", "selectAll",
+                              "", "alignLeft", "alignTop", "sameSize", "", "preview"}) {
+            if (!*n)
+                menu.addSeparator();
+            else
+                menu.addAction(action(QString::fromLatin1(n)));
+        }
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
     split->setSizes({215, 800, 330});
     m_layout->addWidget(split, 1);
 

@@ -5,6 +5,7 @@
 #include "platform/report/designer/DesignerWindow.h"
 #include "platform/report/designer/PreviewValuesDialog.h"
 #include "platform/report/designer/PropertyPanel.h"
+#include "platform/report/designer/RunParametersDialog.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Script.h"
 #include "tests/platform/reportdesigner/DesignerFixture.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -349,6 +351,59 @@ TEST_F(DesignFlow, PreviewGivesTheProgramsValuesTheirTestValues)
             w.closeDesigner();
         },
         c);
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// Run parameters and page setup are edits like any other: through their dialogs, undone in
+// one step; a narrower page keeps every object inside its band.
+TEST_F(DesignFlow, RunParametersAndPageSetupAreUndoableEdits)
+{
+    ui::Script script;
+    script.onDialog(QStringLiteral("RunParametersDialog"), [](QDialog& d) {
+        auto& dialog = static_cast<report::designer::RunParametersDialog&>(d);
+        dialog.addParameter();
+        auto* table = d.findChild<QTableWidget*>(QStringLiteral("parameters"));
+        table->item(0, 0)->setText(QStringLiteral("DateFrom"));
+        static_cast<QComboBox*>(table->cellWidget(0, 1))->setCurrentIndex(0);
+        table->item(0, 2)->setText(QStringLiteral("С даты"));
+        table->item(0, 3)->setText(QStringLiteral("Date"));
+        d.accept();
+    });
+    script.onDialog(QStringLiteral("PageSetupDialog"), [](QDialog& d) {
+        for (QDoubleSpinBox* margin : d.findChildren<QDoubleSpinBox*>())
+            margin->setValue(60);
+        d.accept();
+    });
+    Template t = depotList();
+    t.bands[0].objects[0].x = 1300;
+    design(t, script, [](DesignerWindow& w) {
+        const QByteArray start = w.design().toBytes();
+        w.action(QStringLiteral("parameters"))->trigger();
+        ASSERT_EQ(w.design().parameters.size(), 1);
+        const report::RunParameter& p = w.design().parameters[0];
+        EXPECT_EQ(p.name, QStringLiteral("DateFrom"));
+        EXPECT_EQ(p.kind, report::RunParameter::Kind::Date);
+        EXPECT_EQ(p.caption, QStringLiteral("С даты"));
+        EXPECT_EQ(p.defaultValue, QStringLiteral("Date"));
+        const QByteArray withParameter = w.design().toBytes();
+
+        w.action(QStringLiteral("pageSetup"))->trigger();
+        EXPECT_EQ(w.design().page.left, 600);
+        const ReportObject& o = w.design().bands[0].objects[0];
+        EXPECT_LE(o.x + o.width, report::designer::Edits::bandWidth(w.design()));
+        w.undoStack()->undo();
+        EXPECT_EQ(w.design().toBytes(), withParameter);
+        w.undoStack()->undo();
+        EXPECT_EQ(w.design().toBytes(), start);
+        w.undoStack()->setClean();
+        w.closeDesigner();
+    });
+    EXPECT_TRUE(script.problems().isEmpty()) << problems(script);
 }
 
 } // namespace
