@@ -3,6 +3,8 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/designer/Designer.h"
 #include "platform/report/designer/DesignerWindow.h"
+#include "platform/report/designer/ExpressionBuilder.h"
+#include "platform/report/designer/PageScene.h"
 #include "platform/report/designer/PreviewValuesDialog.h"
 #include "platform/report/designer/PropertyPanel.h"
 #include "platform/report/designer/RunParametersDialog.h"
@@ -404,6 +406,91 @@ TEST_F(DesignFlow, RunParametersAndPageSetupAreUndoableEdits)
         w.closeDesigner();
     });
     EXPECT_TRUE(script.problems().isEmpty()) << problems(script);
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// A second data band asks which query it runs over, or makes a new one there; a text's insert
+// is built in the expression builder.
+TEST_F(DesignFlow, ANewDataBandAsksForItsQueryAndTextsTakeBuiltExpressions)
+{
+    ui::Script script;
+    script.onDialog(
+        QStringLiteral("BandQueryDialog"),
+        [](QDialog& d) {
+            auto* queries = d.findChild<QComboBox*>(QStringLiteral("bandQuery"));
+            EXPECT_EQ(queries->count(), 1);
+            d.findChild<QPushButton*>(QStringLiteral("newQuery"))->click();
+            EXPECT_EQ(queries->currentText(), QStringLiteral("Query1"));
+            d.accept();
+        },
+        1);
+    script.onDialog(
+        QStringLiteral("QueryEditorDialog"),
+        [](QDialog& d) {
+            d.findChild<QPlainTextEdit*>(QStringLiteral("querySql"))
+                ->setPlainText(QStringLiteral("select IDKEY, TEXT from CUSTOMER where IDKEY = 0"));
+            d.accept();
+        },
+        1);
+    script.onDialog(QStringLiteral("TextEditorDialog"), [](QDialog& d) {
+        d.findChild<QPlainTextEdit*>(QStringLiteral("textEdit"))
+            ->setPlainText(QStringLiteral("Имя: "));
+        d.findChild<QPlainTextEdit*>(QStringLiteral("textEdit"))->moveCursor(QTextCursor::End);
+        d.findChild<QPushButton*>(QStringLiteral("buildExpression"))->click();
+        d.accept();
+    });
+    script.onDialog(QStringLiteral("ExpressionBuilder"), [](QDialog& d) {
+        static_cast<report::designer::ExpressionBuilder&>(d).insert(QStringLiteral("Query1.TEXT"));
+        d.accept();
+    });
+    Template t = depotList();
+    design(t, script, [](DesignerWindow& w) {
+        const ItemRef band = w.insertBand(Band::Kind::DetailData);
+        ASSERT_GE(band.band, 0);
+        EXPECT_EQ(w.design().bands[band.band].query, QStringLiteral("Query1"));
+        EXPECT_EQ(w.design().queries.size(), 2);
+        const ItemRef text = w.insertObject(ReportObject::Kind::Text);
+        EXPECT_EQ(text.band, band.band) << "a new object goes into the band selected";
+        EXPECT_TRUE(w.editText(text));
+        EXPECT_EQ(w.design().bands[text.band].objects[text.object].text,
+                  QStringLiteral("Имя: [Query1.TEXT]"));
+        w.undoStack()->setClean();
+        w.closeDesigner();
+    });
+    EXPECT_TRUE(script.problems().isEmpty()) << problems(script);
+}
+
+// The window keeps its place and the grid switch in the settings it is given.
+TEST_F(DesignFlow, TheWindowRemembersItselfInTheSettings)
+{
+    settings::IniFile ini;
+    auto c = context();
+    c.settings = &ini;
+    ui::Script script;
+    Template t = depotList();
+    design(
+        t, script,
+        [](DesignerWindow& w) {
+            w.setGeometry(40, 50, 900, 600);
+            w.action(QStringLiteral("grid"))->setChecked(false);
+            w.closeDesigner();
+        },
+        c);
+    EXPECT_FALSE(ini.value(c.settingsSection, QStringLiteral("Geometry")).isEmpty());
+    design(
+        t, script,
+        [](DesignerWindow& w) {
+            EXPECT_EQ(w.size(), QSize(900, 600));
+            EXPECT_FALSE(w.action(QStringLiteral("grid"))->isChecked());
+            EXPECT_FALSE(w.scene()->snap());
+            w.closeDesigner();
+        },
+        c);
 }
 
 } // namespace

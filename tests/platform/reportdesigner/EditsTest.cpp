@@ -162,6 +162,14 @@ TEST_F(DesignerEdits, MouseDragStaysInsideTheBandAndSnapsToTheGrid)
     EXPECT_EQ(object(w, 0, 0).x, 33);
     EXPECT_EQ(object(w, 0, 0).y, 4);
 
+    // The lower edge of a band sets its height, never above its lowest object.
+    w.undoStack()->undo();
+    w.action(QStringLiteral("grid"))->setChecked(true);
+    drag(scene, origin + QPointF(1000, 60), origin + QPointF(1000, 121));
+    EXPECT_EQ(w.design().bands[0].height, 120);
+    drag(scene, origin + QPointF(1000, 120), origin + QPointF(1000, 0));
+    EXPECT_EQ(w.design().bands[0].height, 50);
+
     // The corner handle resizes.
     w.undoStack()->undo();
     w.action(QStringLiteral("grid"))->setChecked(true);
