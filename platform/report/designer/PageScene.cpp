@@ -273,6 +273,16 @@ void PageScene::drawSelection()
 
 void PageScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on what was clicked: it joins the selection first.
+        const ItemRef hit = itemAt(event->scenePos());
+        if (hit.band >= 0 && !m_selection.contains(hit)) {
+            m_selection = {hit};
+            drawSelection();
+            emit selectionEdited();
+        }
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QGraphicsScene::mousePressEvent(event);
         return;

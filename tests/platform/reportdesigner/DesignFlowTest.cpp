@@ -248,8 +248,11 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
     notImage.close();
 
     ui::Script script;
-    script.answer(ui::Button::Ok).answer(ui::Button::Ok).answer(ui::Button::Ok);
-    script.answerFile(notImage.fileName());
+    script.answer(ui::Button::Ok)
+        .answer(ui::Button::Ok)
+        .answer(ui::Button::Ok)
+        .answer(ui::Button::Ok);
+    script.answerFile(notImage.fileName()).answerFile(notImage.fileName());
     Template t = depotList();
     design(t, script, [&](DesignerWindow& w) {
         const QByteArray before = w.design().toBytes();
@@ -261,6 +264,12 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
         const QByteArray withPicture = w.design().toBytes();
         w.properties()->findChild<QPushButton*>(QStringLiteral("objectPicture"))->click();
         EXPECT_EQ(w.design().toBytes(), withPicture);
+        const ItemRef rich = w.insertObject(ReportObject::Kind::RichText);
+        const QByteArray withRich = w.design().toBytes();
+        w.properties()->findChild<QPushButton*>(QStringLiteral("objectRtf"))->click();
+        EXPECT_EQ(w.design().toBytes(), withRich);
+        w.setSelection({rich});
+        w.deleteSelection();
 
         // A name another object has is refused as it is typed.
         w.setSelection({{0, 1}});
@@ -289,11 +298,12 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
         w.closeDesigner();
     });
     QStringList texts = script.texts();
-    ASSERT_EQ(texts.size(), 3) << problems(script);
+    ASSERT_EQ(texts.size(), 4) << problems(script);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Шаблон отчета не распознан")))
         << problems(script);
     EXPECT_EQ(texts[1], QStringLiteral("Файл не является рисунком"));
-    EXPECT_EQ(texts[2], QStringLiteral("Не указан запрос"));
+    EXPECT_EQ(texts[2], QStringLiteral("Файл не является документом RTF"));
+    EXPECT_EQ(texts[3], QStringLiteral("Не указан запрос"));
 }
 
 // The preview runs the design through the engine; the program's value names take the test

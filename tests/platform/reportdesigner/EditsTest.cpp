@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QTest>
 #include <QUndoStack>
 #include <functional>
 
@@ -136,8 +138,13 @@ TEST_F(DesignerEdits, ArrowKeysMoveAndResizeAndMergeIntoOneStep)
         EXPECT_EQ(QRect(o.x, o.y, o.width, o.height), QRect(c.x, c.y, c.width, c.height))
             << "key " << c.key << " modifiers " << c.modifiers.toInt();
     }
-    // Moves in a row merge into one step, and so do resizes.
-    EXPECT_EQ(w.undoStack()->count(), 2);
+    // The keys reach the page through its view, as a user presses them.
+    QTest::keyClick(w.view(), Qt::Key_Left);
+    EXPECT_EQ(object(w, 0, 0).x, 49);
+    w.undoStack()->undo();
+    w.undoStack()->redo();
+    // Moves in a row merge into one step, and so do resizes: moves, resizes, and the last move.
+    EXPECT_EQ(w.undoStack()->count(), 3);
 }
 
 // A drag with the mouse is one step; an object dragged off the page stops at its band's edge,
