@@ -110,6 +110,8 @@ private:
     void loadSettings();
     void saveSettings() const;
     QString valuesSection() const;
+    // The value names the template passes to the program's value function, upper case.
+    QStringList valueNames() const;
     std::optional<expr::Value> previewFunction(const QString& name,
                                                const QList<expr::Value>& args) const;
     bool runSave(bool saveAs);

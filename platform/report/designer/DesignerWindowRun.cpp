@@ -7,7 +7,9 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUndoStack>
+#include <algorithm>
 
 // The designer's file, preview and closing commands.
 namespace vorta::report::designer {
@@ -37,13 +39,44 @@ QString DesignerWindow::valuesSection() const
 
 void DesignerWindow::editPreviewValues()
 {
-    PreviewValuesDialog dialog(m_previewValues, this);
+    // The names the template asks the program for are offered at once, to be given values.
+    PreviewValuesDialog::Values values = m_previewValues;
+    for (const QString& name : valueNames())
+        if (std::none_of(values.cbegin(), values.cend(),
+                         [&](const auto& v) { return v.first == name; }))
+            values.append({name, QString()});
+    PreviewValuesDialog dialog(values, this);
     if (ui::exec(dialog) != QDialog::Accepted)
         return;
     m_previewValues = dialog.values();
-    if (m_context.settings) {
+    if (m_context.settings)
         m_context.settings->replaceSection(valuesSection(), m_previewValues);
+}
+
+QStringList DesignerWindow::valueNames() const
+{
+    QStringList names;
+    if (m_context.valueFunction.isEmpty())
+        return names;
+    const QRegularExpression call(QRegularExpression::escape(m_context.valueFunction) +
+                                      QStringLiteral(R"(\s*\(\s*'([^']*)'\s*\))"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QStringList texts;
+    for (const QueryDef& q : m_template.queries)
+        for (const QueryParam& p : q.params)
+            texts << p.expression;
+    for (const Band& b : m_template.bands) {
+        texts << b.condition;
+        for (const ReportObject& o : b.objects)
+            texts << o.text;
     }
+    for (const QString& text : std::as_const(texts))
+        for (const QRegularExpressionMatch& m : call.globalMatch(text)) {
+            const QString name = m.captured(1).trimmed().toUpper();
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
+    return names;
 }
 
 std::optional<expr::Value> DesignerWindow::previewFunction(const QString& name,

@@ -66,9 +66,10 @@ PreviewValuesDialog::Values PreviewValuesDialog::values() const
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const QString name =
             m_table->item(row, 0) ? m_table->item(row, 0)->text().trimmed() : QString();
-        if (!name.isEmpty())
-            list.append({name.toUpper(),
-                         m_table->item(row, 1) ? m_table->item(row, 1)->text() : QString()});
+        const QString value = m_table->item(row, 1) ? m_table->item(row, 1)->text() : QString();
+        // A name without a value leaves the program's own answer.
+        if (!name.isEmpty() && !value.isEmpty())
+            list.append({name.toUpper(), value});
     }
     return list;
 }

@@ -329,10 +329,11 @@ TEST_F(DesignFlow, PreviewGivesTheProgramsValuesTheirTestValues)
 
     ui::Script script;
     script.onDialog(QStringLiteral("PreviewValuesDialog"), [&](QDialog& d) {
+        // The name the template uses is offered, waiting for its value.
         auto* values = d.findChild<QTableWidget*>(QStringLiteral("values"));
-        EXPECT_EQ(values->rowCount(), 0);
-        static_cast<report::designer::PreviewValuesDialog&>(d).addValue(QStringLiteral("IdKey"),
-                                                                        first.toString());
+        ASSERT_EQ(values->rowCount(), 1);
+        EXPECT_EQ(values->item(0, 0)->text(), QStringLiteral("IDKEY"));
+        values->item(0, 1)->setText(first.toString());
         d.accept();
     });
     QString shown;
