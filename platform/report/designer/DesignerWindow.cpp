@@ -28,7 +28,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -37,6 +36,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <array>
@@ -86,6 +86,7 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     m_view->setRenderHint(QPainter::TextAntialiasing);
     m_view->scale(kScreenScale, kScreenScale);
     m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAcceptDrops(true);
     m_properties = new PropertyPanel(this);
 
     m_layout = new QVBoxLayout(this);
@@ -130,6 +131,7 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
                 change(after, selection, text);
             });
     connect(m_scene, &PageScene::editRequested, this, &DesignerWindow::editItem);
+    connect(m_scene, &PageScene::fieldDropped, this, &DesignerWindow::insertField);
     connect(m_scene, &PageScene::keyMove, this, [this](int dx, int dy, bool resize) {
         if (resize)
             resizeSelection(dx, dy);
@@ -387,10 +389,15 @@ QWidget* DesignerWindow::buildSidePanel()
     propertyScroll->setMinimumWidth(300);
     side->addWidget(propertyScroll);
 
-    auto* queries = new QGroupBox(QStringLiteral("Запросы"), side);
+    auto* queries = new QGroupBox(QStringLiteral("Запросы и поля"), side);
     auto* layout = new QVBoxLayout(queries);
-    m_queries = new QListWidget(queries);
+    m_queries = new QTreeWidget(queries);
     m_queries->setObjectName(QStringLiteral("queries"));
+    m_queries->setHeaderHidden(true);
+    m_queries->setToolTip(QStringLiteral("Перетащите поле на полосу, чтобы напечатать его"));
+    // Fields are dragged onto the page; the drop makes a text object printing the field.
+    m_queries->setDragEnabled(true);
+    m_queries->setDragDropMode(QAbstractItemView::DragOnly);
     layout->addWidget(m_queries);
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Добавить"), queries);
@@ -402,15 +409,23 @@ QWidget* DesignerWindow::buildSidePanel()
     layout->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, [this] { editQuery(-1); });
     connect(edit, &QPushButton::clicked, this, [this] {
-        if (m_queries->currentRow() >= 0)
-            editQuery(m_queries->currentRow());
+        if (currentQuery() >= 0)
+            editQuery(currentQuery());
     });
     connect(remove, &QPushButton::clicked, this, [this] {
-        if (m_queries->currentRow() >= 0)
-            deleteQuery(m_queries->currentRow());
+        if (currentQuery() >= 0)
+            deleteQuery(currentQuery());
     });
-    connect(m_queries, &QListWidget::itemDoubleClicked, this,
-            [this] { editQuery(m_queries->currentRow()); });
+    connect(m_queries, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // A query opens its editor; a field goes into the current band.
+        if (!item->parent()) {
+            editQuery(m_queries->indexOfTopLevelItem(item));
+            return;
+        }
+        const int band = currentBand();
+        if (band >= 0)
+            insertField(band, QPoint(-1, -1), item->data(0, kFieldRole).toString());
+    });
     side->addWidget(queries);
     side->setStretchFactor(0, 3);
     side->setStretchFactor(1, 1);
@@ -447,12 +462,57 @@ void DesignerWindow::setSelection(const QList<ItemRef>& selection)
 void DesignerWindow::refreshSide()
 {
     m_properties->showSelection(m_template, m_selection);
-    const int row = m_queries->currentRow();
-    m_queries->clear();
+    // The tree is made again only when the queries changed: reading fields prepares statements.
+    QString key;
     for (const QueryDef& q : m_template.queries)
-        m_queries->addItem(
-            q.master.isEmpty() ? q.name : QStringLiteral("%1 (главный %2)").arg(q.name, q.master));
-    m_queries->setCurrentRow(std::min(row, int(m_queries->count()) - 1));
+        key += q.name + QChar(1) + q.master + QChar(1) + q.sql + QChar(2);
+    if (key == m_queriesKey && m_queries->topLevelItemCount() == m_template.queries.size())
+        return;
+    m_queriesKey = key;
+    const int current = currentQuery();
+    m_queries->clear();
+    for (const QueryDef& q : m_template.queries) {
+        auto* item = new QTreeWidgetItem(
+            m_queries,
+            {q.master.isEmpty() ? q.name
+                                : QStringLiteral("%1 (главный %2)").arg(q.name, q.master)});
+        item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+        for (const QString& field : fieldsOf(q)) {
+            auto* child = new QTreeWidgetItem(item, {field});
+            child->setData(0, kFieldRole, q.name + QLatin1Char('.') + field);
+            child->setFlags(child->flags() | Qt::ItemIsDragEnabled);
+        }
+    }
+    m_queries->expandAll();
+    if (current >= 0 && current < m_queries->topLevelItemCount())
+        m_queries->setCurrentItem(m_queries->topLevelItem(current));
+}
+
+int DesignerWindow::currentQuery() const
+{
+    QTreeWidgetItem* item = m_queries->currentItem();
+    if (!item)
+        return -1;
+    while (item->parent())
+        item = item->parent();
+    return m_queries->indexOfTopLevelItem(item);
+}
+
+QStringList DesignerWindow::fieldsOf(const QueryDef& q)
+{
+    if (!m_context.database)
+        return {};
+    auto known = m_fields.constFind(q.sql);
+    if (known != m_fields.constEnd())
+        return *known;
+    QStringList fields;
+    try {
+        fields = QueryEditorDialog::fields(m_context.database, q);
+    } catch (const Error&) {
+        // A statement that does not prepare has no fields to offer; its editor says why.
+    }
+    m_fields.insert(q.sql, fields);
+    return fields;
 }
 
 void DesignerWindow::updateActions()

@@ -12,9 +12,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -117,6 +117,22 @@ ItemRef DesignerWindow::insertObject(ReportObject::Kind kind)
     }
     const ItemRef item = Edits::insertObject(t, band, kind, pos);
     change(t, {item}, QStringLiteral("Новый объект"));
+    return item;
+}
+
+ItemRef DesignerWindow::insertField(int band, QPoint pos, const QString& field)
+{
+    if (band < 0 || band >= m_template.bands.size() || field.isEmpty())
+        return {};
+    Template t = m_template;
+    if (pos.x() < 0) {
+        const auto& objects = t.bands[band].objects;
+        pos = objects.isEmpty() ? QPoint(0, 0)
+                                : QPoint(objects.last().x + objects.last().width, objects.last().y);
+    }
+    const ItemRef item = Edits::insertObject(t, band, ReportObject::Kind::Text, pos);
+    t.bands[band].objects[item.object].text = QLatin1Char('[') + field + QLatin1Char(']');
+    change(t, {item}, QStringLiteral("Поле"));
     return item;
 }
 
@@ -300,7 +316,8 @@ int DesignerWindow::editQuery(int index)
         }
     }
     change(t, m_selection, QStringLiteral("Запрос"));
-    m_queries->setCurrentRow(index);
+    if (index < m_queries->topLevelItemCount())
+        m_queries->setCurrentItem(m_queries->topLevelItem(index));
     return index;
 }
 

@@ -5,10 +5,13 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/TextMeasure.h"
 
+#include <QDataStream>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <cmath>
@@ -442,6 +445,48 @@ void PageScene::keyPressEvent(QKeyEvent* event)
     const int step = event->modifiers() & Qt::ControlModifier ? 1 : kGrid;
     emit keyMove(dx * step, dy * step, event->modifiers() & Qt::ShiftModifier);
     event->accept();
+}
+
+QString PageScene::draggedField(const QMimeData* data)
+{
+    // What an item view drags: row, column and the item's roles; the field is the user role.
+    const QString format = QStringLiteral("application/x-qabstractitemmodeldatalist");
+    if (!data || !data->hasFormat(format))
+        return {};
+    QByteArray bytes = data->data(format);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    int row = 0;
+    int column = 0;
+    QMap<int, QVariant> roles;
+    stream >> row >> column >> roles;
+    return stream.status() == QDataStream::Ok ? roles.value(Qt::UserRole).toString() : QString();
+}
+
+void PageScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setAccepted(!draggedField(event->mimeData()).isEmpty());
+}
+
+void PageScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setAccepted(!draggedField(event->mimeData()).isEmpty() &&
+                       bandAt(event->scenePos()) >= 0);
+}
+
+void PageScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    const QString field = draggedField(event->mimeData());
+    const int band = bandAt(event->scenePos());
+    if (field.isEmpty() || band < 0) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->scenePos() - bandOrigin(band);
+    event->acceptProposedAction();
+    emit fieldDropped(
+        band,
+        QPoint(snapped(int(std::lround(at.x()))), snapped(int(std::lround(std::max(0.0, at.y()))))),
+        field);
 }
 
 } // namespace vorta::report::designer

@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <functional>
 
@@ -247,6 +250,39 @@ TEST_F(DesignerEdits, AlignSameSizeCopyPasteAndDelete)
     w.action(QStringLiteral("delete"))->trigger();
     EXPECT_EQ(w.design().bands[0].objects.size(), 2);
     EXPECT_EQ(w.action(QStringLiteral("delete"))->shortcut(), QKeySequence(Qt::Key_Delete));
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// The fields of the template's queries are listed beside the page; one dragged onto a band
+// becomes a text that prints it, where it was dropped.
+TEST_F(DesignerEdits, AFieldDraggedOntoABandBecomesATextPrintingIt)
+{
+    report::designer::DesignerWindow w(depotList(), {}, context());
+    QTreeWidget* tree = w.queryTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* depots = tree->topLevelItem(0);
+    ASSERT_EQ(depots->childCount(), 2);
+    EXPECT_EQ(depots->child(1)->text(0), QStringLiteral("TEXT"));
+
+    const QModelIndex field = tree->model()->index(1, 0, tree->model()->index(0, 0));
+    std::unique_ptr<QMimeData> data(tree->model()->mimeData({field}));
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(w.scene()->bandOrigin(0) + QPointF(603, 2));
+    drop.setMimeData(data.get());
+    drop.setProposedAction(Qt::CopyAction);
+    QApplication::sendEvent(w.scene(), &drop);
+
+    ASSERT_EQ(w.design().bands[0].objects.size(), 2);
+    const report::ReportObject& o = w.design().bands[0].objects[1];
+    EXPECT_EQ(o.text, QStringLiteral("[Depots.TEXT]"));
+    EXPECT_EQ(QPoint(o.x, o.y), QPoint(600, 0));
+    EXPECT_EQ(w.selection(), (QList<report::designer::ItemRef>{{0, 1}}));
+    EXPECT_EQ(w.undoStack()->count(), 1);
 }
 
 } // namespace
