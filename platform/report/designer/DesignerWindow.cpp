@@ -428,7 +428,8 @@ QWidget* DesignerWindow::buildSidePanel()
     });
     side->addWidget(queries);
     side->setStretchFactor(0, 3);
-    side->setStretchFactor(1, 1);
+    side->setStretchFactor(1, 2);
+    side->setSizes({420, 260});
     return side;
 }
 
