@@ -1,6 +1,7 @@
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/TextMeasure.h"
 #include "platform/report/designer/DesignerWindow.h"
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/report/designer/PageScene.h"
 #include "platform/report/designer/QueryEditorDialog.h"
 #include "platform/report/designer/RunParametersDialog.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QMimeData>
 #include <QPushButton>
@@ -62,12 +62,8 @@ QString DesignerWindow::chooseBandQuery(Template& t)
         queries->addItem(q.name);
     form->addRow(QStringLiteral("Строки полосы дает запрос:"), queries);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    auto* newQuery =
-        buttons->addButton(QStringLiteral("Новый запрос..."), QDialogButtonBox::ActionRole);
-    newQuery->setObjectName(QStringLiteral("newQuery"));
+    const ui::ButtonSpec command{QStringLiteral("Новый запрос..."), QStringLiteral("newQuery")};
+    QPushButton* newQuery = addDialogButtons(dialog, *layout, &command);
     connect(newQuery, &QPushButton::clicked, &dialog, [&] {
         QueryEditorDialog editor(t, -1, m_context.database, &dialog);
         if (ui::exec(editor) != QDialog::Accepted)
@@ -76,9 +72,6 @@ QString DesignerWindow::chooseBandQuery(Template& t)
         queries->addItem(editor.query().name);
         queries->setCurrentIndex(queries->count() - 1);
     });
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
     if (ui::exec(dialog) != QDialog::Accepted)
         return {};
     return queries->currentText();

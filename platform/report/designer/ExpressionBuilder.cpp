@@ -1,9 +1,9 @@
 #include "platform/report/designer/ExpressionBuilder.h"
 
 #include "platform/report/Error.h"
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/report/designer/QueryEditorDialog.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,12 +88,7 @@ ExpressionBuilder::ExpressionBuilder(const Template& t, const QList<FunctionDesc
             insert(text);
     });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addDialogButtons(*this, *layout);
     m_edit->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/designer/PreviewValuesDialog.h"
 
-#include <QDialogButtonBox>
+#include "platform/report/designer/DialogButtons.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,12 +45,7 @@ PreviewValuesDialog::PreviewValuesDialog(const Values& values, QWidget* parent) 
         if (m_table->currentRow() >= 0)
             m_table->removeRow(m_table->currentRow());
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addDialogButtons(*this, *layout);
 }
 
 void PreviewValuesDialog::addValue(const QString& name, const QString& value)
