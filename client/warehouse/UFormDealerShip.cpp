@@ -22,11 +22,14 @@
 #include "platform/widgets/ImageList.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -53,7 +56,7 @@ int ColumnWidth(const QString& Field)
         return 130;
     if (f.startsWith(u"IDCOLOR"_s) || f == u"BACKLOG"_s)
         return 75;
-    return 95;
+    return 80;
 }
 
 // Prices and quantities a line may never hold below zero.
@@ -215,8 +218,13 @@ void TFormDealerShip::CreateControls()
     for (const TDealerShipColumn& d : m_kind.Columns) {
         GridColumn c(QString::fromUtf16(d.Field), QString::fromUtf16(d.Title));
         c.readOnly = d.Flags & ReadOnlyColumn;
-        c.width = ColumnWidth(c.fieldName);
+        // Wide enough for its title, within reason.
+        const QFontMetrics metrics(GridDealership->horizontalHeader()->font());
+        const int title = std::max(metrics.horizontalAdvance(c.titleTop()),
+                                   metrics.horizontalAdvance(c.titleBottom()));
+        c.width = std::clamp(title + 16, ColumnWidth(c.fieldName), 240);
         if (d.Choice != TDealerShipChoice::None) {
+            c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             c.pickList = DealerShipChoiceTexts(d.Choice);
             c.keyList = {u"0"_s, u"1"_s};
             c.editor = vorta::grid::EditorKind::PickList;

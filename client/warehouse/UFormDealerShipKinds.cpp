@@ -17,7 +17,7 @@ std::vector<TDealerShipColumn> WithGoods(std::vector<TDealerShipColumn> Head,
     std::vector<TDealerShipColumn> c = std::move(Head);
     c.push_back({u"CODEPRIVATE", CodePrivateTitle, RO});
     c.push_back({u"CODEOWNER", u"Код товара", RO});
-    c.push_back({u"TEXTCOMMODITYDETAILS", u"", RO});
+    c.push_back({u"TEXTCOMMODITYDETAILS", u"Название товара", RO});
     c.push_back({u"PROPERTYTEXT", u"Характеристика товара", RO});
     c.push_back({u"IDMEASURE", u"Единица измерения", RO});
     c.insert(c.end(), Tail.begin(), Tail.end());

@@ -39,11 +39,21 @@ TEST_F(DealerShipScreenshots, EveryKind)
     const int receipt = MakeReceipt();
     ReceiptLine(receipt, itemA, 10, 90);
     ReceiptLine(receipt, itemB, 4, 50, 1);
+    // The first line as the catalogue gave it, the second with a price of its own (red).
+    Exec({u"update Dealership01 set PriceExpect=100, DiscountExpect=10 where IDInvoice01=%1"_s.arg(
+        receipt)});
     const int sale = MakeSale();
     SaleLine(sale, itemA, 2, 200, 0, 0, 90);
     SaleLine(sale, itemB, 1, 80, 1, 1, 50, 1);
     const int writeOff = MakeWriteOff();
     const int movement = MakeMovement();
+    Exec({u"insert into Dealership02 (IDKey, IDInvoice02, IDCommodityDetails, IDColor, Quantity, "
+          u"PriceOwner) values (gen_id(Dealership02Gen, 1), %1, %2, 0, 1, 90)"_s.arg(writeOff)
+              .arg(itemA),
+          u"insert into Dealership03 (IDKey, IDInvoice03, IDCommodityDetails, IDColorIn, "
+          u"IDColorOut, Quantity, PriceOwner) values (gen_id(Dealership03Gen, 1), %1, %2, 1, 1, "
+          u"2, 50)"_s.arg(movement)
+              .arg(itemB)});
     const QList<QPair<int, int>> documents{{1, receipt}, {2, writeOff}, {3, movement}, {4, sale}};
     const QStringList names{u"receipt"_s, u"write-off"_s, u"movement"_s, u"sale"_s};
     for (int i = 0; i < documents.size(); ++i) {
