@@ -120,12 +120,13 @@ END)"_s);
                           .arg(m_depot));
         const QString line =
             Kind == 1 ? u"INSERT INTO DEALERSHIP01 (IDKEY, IDINVOICE01, IDCOMMODITYDETAILS, "
-                        u"QUANTITY, PRICEORIGINAL, PRICECOST, PRICEOWNER, IDCOLOR) VALUES "
-                        u"(GEN_ID(DEALERSHIP01GEN, 1), %1, :I, 100, 10, 10, 5, 0)"_s
+                        u"QUANTITY, PRICEORIGINAL, PRICECOST, PRICEOWNER, IDCOLOR, PRICEEXPECT, "
+                        u"DISCOUNTEXPECT, DISCRIPTION) VALUES (GEN_ID(DEALERSHIP01GEN, 1), %1, :I, "
+                        u"100, 10, 10, 5, 0, 10, 0, 'Строка ' || :I)"_s
                       : u"INSERT INTO DEALERSHIP04 (IDKEY, IDINVOICE04, IDCOMMODITYDETAILS, "
                         u"QUANTITY, PRICEPLANE, PRICESALE, PRICEOWNER, IDCOLOR, IDCOLORSALE, "
-                        u"BACKLOG, DISCOUNT) VALUES (GEN_ID(DEALERSHIP04GEN, 1), %1, :I, 1, 20, "
-                        u"20, 5, 0, 0, 1, 0)"_s;
+                        u"BACKLOG, DISCOUNT, DISCRIPTION) VALUES (GEN_ID(DEALERSHIP04GEN, 1), %1, "
+                        u":I, 1, 20, 20, 5, 0, 0, 1, 0, 'Строка ' || :I)"_s;
         Script(u"EXECUTE BLOCK AS DECLARE VARIABLE I INTEGER = %1; BEGIN WHILE (I < %2) DO "
                u"BEGIN "_s.arg(m_firstItem + First)
                    .arg(m_firstItem + First + Count) +
@@ -214,25 +215,38 @@ int main(int argc, char** argv)
                     kSmallDocs, kSmallLines);
 
         // Opening: the window until its grid has painted, against the bare lines select.
+        // Freeing the rows afterwards is counted for neither.
         auto bareOpen = [&](int Kind, int Key) {
             vorta::db::DataSet peer;
             peer.setDatabase(appDM->FIBAppDB);
             peer.setTransaction(appDM->TrRead);
             peer.setSelectSql(QString::fromUtf16(DealerShipKind(Kind).LinesSql));
             peer.setParam(u"IDKey"_s, Key);
-            peer.open();
+            const double t = seconds([&] { peer.open(); });
             if (peer.recordCount() != kLines)
                 std::fprintf(stderr, "bare open read %d lines\n", peer.recordCount());
+            return t;
+        };
+        auto windowOpen = [&](auto Make) {
+            decltype(Make()) w;
+            const double t = seconds([&] { w = Make(); });
+            w.reset();
+            return t;
         };
         Pair receiptOpen, saleOpen;
-        for (int run = 0; run < 3; ++run) {
-            const double bare = seconds([&] { bareOpen(1, bigReceipt); });
-            receiptOpen.Add(seconds([&] { OpenWindow<TFormDealerShip01>(1, bigReceipt); }), bare);
-            const double bareSale = seconds([&] { bareOpen(4, bigSale); });
-            saleOpen.Add(seconds([&] { OpenWindow<TFormDealerShip04>(4, bigSale); }), bareSale);
+        const int runs = app.arguments().contains(u"open"_s) ? 30 : 3;
+        for (int run = 0; run < runs; ++run) {
+            receiptOpen.Add(
+                windowOpen([&] { return OpenWindow<TFormDealerShip01>(1, bigReceipt); }),
+                bareOpen(1, bigReceipt));
+            saleOpen.Add(windowOpen([&] { return OpenWindow<TFormDealerShip04>(4, bigSale); }),
+                         bareOpen(4, bigSale));
         }
         Report("receipt window of 5,000 lines", receiptOpen, "window", "bare DataSet", "<= 1.5");
         Report("sale window of 5,000 lines", saleOpen, "window", "bare DataSet", "<= 1.5");
+        // "open": only the windows' opening (for profiling it).
+        if (app.arguments().contains(u"open"_s))
+            return 0;
 
         // The walks, each window already open, as the user has it.
         auto big4 = OpenWindow<TFormDealerShip04>(4, bigSale);

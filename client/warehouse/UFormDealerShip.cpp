@@ -399,8 +399,9 @@ void TFormDealerShip::OpenDocument()
 {
     TSystemDM* system = Context().System;
     Invoice->setParam(u"IDKey"_s, m_params.Key);
-    if (!system || system->OpenDataSet({Invoice, Dealership}, true) != 0 || Invoice->isEmpty() ||
-        Invoice->value(u"IDKEY"_s).isNull())
+    if (!system || system->OpenDataSet({Invoice}, true) != 0 || Invoice->isEmpty() ||
+        Invoice->value(u"IDKEY"_s).isNull() ||
+        WithLinesQuiet([&] { return system->OpenDataSet({Dealership}, true); }) != 0)
         InitFailed();
     system->SetGridTitle({GridDealership});
     CatalogFrame1->SetCatalogMode(m_kind.CatalogMode);
@@ -449,7 +450,7 @@ void TFormDealerShip::RefreshAfterChange()
 {
     if (!Context().System)
         return;
-    Context().System->RefreshDataSetCheck({Dealership});
+    WithLinesQuiet([this] { return Context().System->RefreshDataSetCheck({Dealership}); });
     // What a write-off, movement or sale line took shows in the stock offered next.
     if (m_kind.Kind != 1)
         Context().System->RefreshDataSetCheck({CatalogItems()});
@@ -490,8 +491,18 @@ void TFormDealerShip::UpdateActions()
 
 void TFormDealerShip::ActivateHook()
 {
-    if (Context().System)
-        Context().System->RefreshDataSetCheck({CatalogItems(), Dealership});
+    if (!Context().System)
+        return;
+    Context().System->RefreshDataSetCheck({CatalogItems()});
+    WithLinesQuiet([this] { return Context().System->RefreshDataSetCheck({Dealership}); });
+}
+
+int TFormDealerShip::WithLinesQuiet(const std::function<int()>& Read)
+{
+    Dealership->disableControls();
+    const int result = Read();
+    Dealership->enableControls();
+    return result;
 }
 
 void TFormDealerShip::NewDealershipExecute()

@@ -94,6 +94,9 @@ protected:
     void RollbackLines();
     // Re-reads the lines (and in the stock kinds the catalogue's stock) after a change.
     void RefreshAfterChange();
+    // Reads the lines with the views told once at the end instead of row by row, which costs a
+    // document of thousands of lines more than the reading itself.
+    int WithLinesQuiet(const std::function<int()>& Read);
     // The catalogue's items of the kind's mode.
     vorta::db::DataSet* CatalogItems() const;
     // A field of the current line as a number (0 when empty or absent).

@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/PropStorage.h"
@@ -37,9 +38,16 @@ TFormDealerShip01::TFormDealerShip01(QWidget* Owner, const TModuleParams& Params
     // The expected price of every line, for its red mark.
     Dealership->addField(u"PricePlane"_s, vorta::db::FieldType::Double,
                          vorta::db::FieldKind::Calculated);
-    Dealership->setHandler(DataSetEvent::OnCalcFields, [](AbstractDataSet& d) {
-        d.setValue(u"PricePlane"_s,
-                   ExpectedPrice(d.value(u"PRICEEXPECT"_s), d.value(u"DISCOUNTEXPECT"_s)));
+    // Found once: the handler runs for every line each time the lines are read.
+    Dealership->setHandler(DataSetEvent::OnCalcFields, [this](AbstractDataSet& d) {
+        if (!m_priceExpect) {
+            m_priceExpect = d.findField(u"PRICEEXPECT"_s);
+            m_discountExpect = d.findField(u"DISCOUNTEXPECT"_s);
+            m_pricePlane = d.findField(u"PricePlane"_s);
+        }
+        if (m_priceExpect && m_discountExpect && m_pricePlane)
+            m_pricePlane->setValue(
+                ExpectedPrice(m_priceExpect->value(), m_discountExpect->value()));
     });
     GridDealership->setCellParamsHook(
         [this](const QModelIndex& i, const vorta::grid::GridColumn&, vorta::grid::CellParams& p) {
@@ -199,8 +207,8 @@ std::optional<TFormDealerShip01::TTransportWalk> TFormDealerShip01::SpreadTransp
         if (Dealership->isEditing())
             Dealership->cancel();
     }
-    Dealership->enableControls();
     m_walking = false;
     Context().System->RefreshDataSet({Dealership});
+    Dealership->enableControls();
     return walk;
 }

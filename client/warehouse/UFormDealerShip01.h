@@ -5,6 +5,10 @@
 #include <QVariant>
 #include <optional>
 
+namespace vorta::db {
+class Field;
+}
+
 // A goods receipt (kind 1): goods with their purchase prices from the catalogue's editing view,
 // the cost price of each line, the expected price marked in red when the purchase price differs,
 // and the transport total spread over the lines.
@@ -43,4 +47,7 @@ private:
     // The rate from the document currency into the system currency on the document date.
     QVariant CostRate();
     QVariant m_rate;
+    vorta::db::Field* m_priceExpect = nullptr;
+    vorta::db::Field* m_discountExpect = nullptr;
+    vorta::db::Field* m_pricePlane = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UAppManagerDlg.h"
 #include "client/warehouse/UFormDealerShip.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 using vorta::test::DealerShipFixture;
@@ -183,4 +186,30 @@ TEST_F(DealerShipStockTest, RefusedChangesKeepTheLine)
     EXPECT_EQ(receiptWindow->Dealership->recordCount(), 1);
     EXPECT_EQ(receiptWindow->Dealership->value(u"IDKEY"_s).toInt(), received);
     EXPECT_EQ(Stock(1), 1);
+}
+
+// With grid editing off a new line is edited in the record dialog, whose save commits the
+// window's transaction; the stock offered next shows what the line took.
+TEST_F(DealerShipStockTest, LineSavedThroughTheRecordDialog)
+{
+    ReceiptLine(MakeReceipt(), itemA, 5, 20);
+    auto window = Open(2, MakeWriteOff());
+    ASSERT_TRUE(SelectItem(*window, itemA));
+    window->SetGridEditing(false);
+    vorta::ui::Script script;
+    QString caption;
+    script.onDialog(u"AppManagerDlg"_s, [&caption](QDialog& d) {
+        caption = d.findChild<QLineEdit*>(u"EditTEXTCOMMODITYDETAILS"_s)->text();
+        auto* quantity = d.findChild<QLineEdit*>(u"EditQUANTITY"_s);
+        quantity->setText(u"2"_s);
+        static_cast<TAppManagerDlg&>(d).SaveBtn->click();
+    });
+    Run(window->NewDealership);
+    EXPECT_TRUE(script.problems().isEmpty()) << script.problems().join(u'|').toStdString();
+    EXPECT_EQ(caption, u"Рулон А"_s);
+    EXPECT_FALSE(window->LockTrans->isActive());
+    EXPECT_EQ(Stock(1), 3);
+    EXPECT_EQ(Scalar(u"select PriceOwner || '/' || IDColor from Dealership02"_s).toString(),
+              u"20.00/0"_s);
+    EXPECT_EQ(Offered(*window), QStringList{u"3/20"_s});
 }
