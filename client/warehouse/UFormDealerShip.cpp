@@ -218,11 +218,13 @@ void TFormDealerShip::CreateControls()
     for (const TDealerShipColumn& d : m_kind.Columns) {
         GridColumn c(QString::fromUtf16(d.Field), QString::fromUtf16(d.Title));
         c.readOnly = d.Flags & ReadOnlyColumn;
-        // Wide enough for its title, within reason.
+        // Wide enough for its title and its choices, within reason.
         const QFontMetrics metrics(GridDealership->horizontalHeader()->font());
-        const int title = std::max(metrics.horizontalAdvance(c.titleTop()),
-                                   metrics.horizontalAdvance(c.titleBottom()));
-        c.width = std::clamp(title + 16, ColumnWidth(c.fieldName), 240);
+        int text = std::max(metrics.horizontalAdvance(c.titleTop()),
+                            metrics.horizontalAdvance(c.titleBottom()));
+        for (const QString& choice : DealerShipChoiceTexts(d.Choice))
+            text = std::max(text, metrics.horizontalAdvance(choice));
+        c.width = std::clamp(text + 16, ColumnWidth(c.fieldName), 240);
         if (d.Choice != TDealerShipChoice::None) {
             c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             c.pickList = DealerShipChoiceTexts(d.Choice);

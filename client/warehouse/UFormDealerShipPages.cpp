@@ -3,7 +3,9 @@
 #include "client/shell/URecordPages.h"
 #include "client/warehouse/UFormDealerShip.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QWidget>
 #include <initializer_list>
@@ -19,12 +21,18 @@ const QStringList kAmounts{u"PRICEORIGINAL"_s, u"PRICEOWNER"_s, u"PRICECOST"_s,
 const QStringList kPercents{u"SALEDISCOUNT"_s, u"TRANSPORTDUTIES"_s, u"CUSTOMERDUTIES"_s,
                             u"TAXDUTIES"_s, u"DISCOUNT"_s};
 
+// Number editors that take digits only; the stock's colour mark, which a write-off, movement or
+// sale line takes from its stock, is shown by name and cannot be changed.
 class TLineNumberHooks : public TRecordPageHooks
 {
 public:
-    using TRecordPageHooks::TRecordPageHooks;
+    TLineNumberHooks(TAppManagerDlg& Dialog, QString ShownMark)
+        : TRecordPageHooks(Dialog), m_shownMark(std::move(ShownMark))
+    {
+    }
     void Build(QWidget* Tab, QTabWidget*) override
     {
+        m_tab = Tab;
         static const QRegularExpression amount(u"\\d{0,12}([.,]\\d{0,2})?"_s);
         static const QRegularExpression percent(u"-?\\d{0,9}([.,]\\d{0,2})?"_s);
         for (QLineEdit* e : Tab->findChildren<QLineEdit*>()) {
@@ -37,11 +45,21 @@ public:
                 e->setValidator(new QRegularExpressionValidator(percent, e));
         }
     }
+    void Opened() override
+    {
+        if (m_tab && !m_shownMark.isEmpty())
+            if (auto* mark = m_tab->findChild<QComboBox*>(u"Edit"_s + m_shownMark))
+                mark->setEnabled(false);
+    }
+
+private:
+    QString m_shownMark;
+    QPointer<QWidget> m_tab;
 };
 
-TRecordPageHooks* MakeLineHooks(TAppManagerDlg& Dialog)
+std::function<TRecordPageHooks*(TAppManagerDlg&)> LineHooks(const QString& ShownMark = {})
 {
-    return new TLineNumberHooks(Dialog);
+    return [ShownMark](TAppManagerDlg& Dialog) { return new TLineNumberHooks(Dialog, ShownMark); };
 }
 
 std::vector<TDlgField> Goods(std::initializer_list<TDlgField> Tail)
@@ -69,24 +87,26 @@ void TFormDealerShip::RegisterRecordPages()
                {E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
                 E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")}}},
              true,
-             MakeLineHooks});
+             LineHooks()});
     RegisterRecordPage(
-        22, {u"Списание (документ)",
-             {{u"", u"Товар",
-               Goods({R(u"IDCOLOR", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
-              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}},
-             true,
-             MakeLineHooks});
+        22,
+        {u"Списание (документ)",
+         {{u"", u"Товар",
+           Goods({Colors(u"IDCOLOR", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
+          {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}},
+         true,
+         LineHooks(u"IDCOLOR"_s)});
     RegisterRecordPage(
-        23, {u"Движение (документ)",
-             {{u"", u"Параметры наименования",
-               Goods({R(u"IDCOLOROUT", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
-              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}},
-             true,
-             MakeLineHooks});
+        23,
+        {u"Движение (документ)",
+         {{u"", u"Параметры наименования",
+           Goods({Colors(u"IDCOLOROUT", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
+          {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}},
+         true,
+         LineHooks(u"IDCOLOROUT"_s)});
     RegisterRecordPage(
         24, {u"Продажа (документ)",
-             {{u"", u"Товар", Goods({R(u"IDCOLOR", u"Тип поставки")})},
+             {{u"", u"Товар", Goods({Colors(u"IDCOLOR", u"Тип поставки")})},
               {u"",
                u"Основные параметры",
                {{Choice, u"BACKLOG", u"Резерв", u"", u"", u"", {u"Продано", u"Зарезервировано"}},
@@ -96,5 +116,5 @@ void TFormDealerShip::RegisterRecordPages()
                 E(u"PRICESALE", u"Цена продажи"),
                 E(u"QUANTITY", u"Количество")}}},
              true,
-             MakeLineHooks});
+             LineHooks(u"IDCOLOR"_s)});
 }

@@ -1,9 +1,16 @@
+#include "client/shell/UAppManagerDlg.h"
 #include "client/warehouse/UFormDealerShip.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Script.h"
 #include "tests/client/dealership/DealerShipFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -59,5 +66,17 @@ TEST_F(DealerShipScreenshots, EveryKind)
     for (int i = 0; i < documents.size(); ++i) {
         auto window = Open(documents[i].first, documents[i].second);
         Show(*window, names[i]);
+        // The line's page of the record dialog.
+        if (window->Dealership->isEmpty())
+            continue;
+        window->SetGridEditing(false);
+        vorta::ui::Script script;
+        script.onDialog(u"AppManagerDlg"_s, [&](QDialog& d) {
+            d.grab().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u'/' + names[i] + u"-line.png"_s);
+            static_cast<TAppManagerDlg&>(d).CancelBtn->click();
+        });
+        window->UpdateActions();
+        window->EditDealership->trigger();
+        QApplication::processEvents();
     }
 }
