@@ -1,13 +1,18 @@
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
 #include "client/shell/UAppManagerDlg.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/USetTransportDlg.h"
 #include "client/warehouse/UFormDealerShip01.h"
+#include "client/warehouse/UFormDealerShip02.h"
+#include "client/warehouse/UFormDealerShip03.h"
 #include "client/warehouse/UFormDealerShip04.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 #include "platform/ui/Script.h"
 #include "tests/client/dealership/DealerShipFixture.h"
 
@@ -293,4 +298,43 @@ TEST_F(DealerShipTest, MissingDocumentIsNotOpened)
 {
     for (int kind = 1; kind <= 4; ++kind)
         EXPECT_THROW(Open(kind, 999999), std::runtime_error) << kind;
+}
+
+// The main window's dispatcher makes each kind's window for its document, titled with the kind's
+// prefix, and the window keeps its section of the user's settings.
+TEST_F(DealerShipTest, DispatcherMakesEachKindAndTheWindowKeepsItsSettings)
+{
+    TMasterForm::RegisterDocument<TFormDealerShip01>(1);
+    TMasterForm::RegisterDocument<TFormDealerShip02>(2);
+    TMasterForm::RegisterDocument<TFormDealerShip03>(3);
+    TMasterForm::RegisterDocument<TFormDealerShip04>(4);
+    const int keys[] = {MakeReceipt(), MakeWriteOff(), MakeMovement(), MakeSale()};
+    const char* classes[] = {"TFormDealerShip01", "TFormDealerShip02", "TFormDealerShip03",
+                             "TFormDealerShip04"};
+    const QStringList prefixes{u"Накл. прихода № "_s, u"Акт списания  № "_s, u"Накл. движ.  № "_s,
+                               u"Накл. продажи  № "_s};
+    for (int kind = 1; kind <= 4; ++kind) {
+        TModuleParams params;
+        params.Kind = kind;
+        params.Key = keys[kind - 1];
+        params.Number = u"7"_s;
+        params.Date = QDate(2024, 3, 1).startOfDay();
+        std::unique_ptr<TSlaveForm> window(
+            TMasterForm::DocumentKinds()[kind].Create(nullptr, params, TModuleContext::Current()));
+        ASSERT_TRUE(window);
+        EXPECT_STREQ(window->metaObject()->className(), classes[kind - 1]);
+        EXPECT_TRUE(
+            TMasterForm::DocumentCaption(params).startsWith(prefixes[kind - 1] + u"7 от "_s));
+    }
+
+    vorta::settings::IniFile file;
+    file.setText(u"[Содержание документа продажа]\nToolButton7.Down=1\nSave.ShortCut=F2\n"_s);
+    auto window = Open(4, keys[3]);
+    window->SlavePropStorage->setIniFile(&file);
+    window->RestoreSlaveSettings();
+    EXPECT_TRUE(window->GridEditing());
+    EXPECT_EQ(window->Save->shortcut(), QKeySequence(Qt::Key_F2));
+    window->SetGridEditing(false);
+    window->SaveSlaveSettings();
+    EXPECT_EQ(file.value(u"Содержание документа продажа"_s, u"ToolButton7.Down"_s), u"0"_s);
 }
