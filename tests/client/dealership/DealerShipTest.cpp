@@ -89,6 +89,19 @@ TEST_F(DealerShipTest, ReceiptLineFromTheCatalogueTakesThePurchasePrice)
     window->Dealership->setValue(u"PRICEORIGINAL"_s, 91.0);
     EXPECT_TRUE(RedCell(*window, u"TEXTCOMMODITYDETAILS"_s));
     window->Dealership->cancel();
+
+    // A copy of the line is a line of its own with the same values, booked at once.
+    Run(window->MakeCopyRecord);
+    EXPECT_EQ(
+        Scalar(u"select count(distinct IDKey) || '/' || count(distinct PriceCost || "
+               u"PriceOwner || Quantity) from Dealership01 where IDInvoice01=%1"_s.arg(receipt))
+            .toString(),
+        u"2/1"_s);
+    EXPECT_EQ(
+        Scalar(u"select sum(Quantity) from Remainder where IDCommodityDetails=%1"_s.arg(itemA))
+            .toDouble(),
+        2);
+    EXPECT_EQ(window->Dealership->recordCount(), 2);
 }
 
 TEST_F(DealerShipTest, CostPriceAndTransportWalk)
