@@ -1,5 +1,6 @@
 #include "client/catalog/UCatalogFrame.h"
 #include "client/data/UFAppDM.h"
+#include "client/orders/UFormGroupDlg.h"
 #include "client/orders/UFormOrderContent.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "platform/db/DataSet.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +129,89 @@ TEST_F(OrderContentTest, StockFiltersChangeTheCatalogueConditions)
     window->SetBackLogFilter(1);
     EXPECT_EQ(items->condition(u"EBackLog"_s), u"E.BackLog=0"_s);
     EXPECT_EQ(window->BackLogCombo->currentText(), u"Прибавить резерв к остатку"_s);
+}
+
+// A header marked as a set adds one line per item with the dialog's colour and number of sets,
+// at cost 0 and the catalogue's prices; "&Отмена" adds nothing; a line the server refuses is
+// skipped, the others are committed, and one message says how many went in and why.
+TEST_F(OrderContentTest, GroupAppendAddsOneLinePerItemAndReportsRefusedOnes)
+{
+    Exec({u"update Commodity set IsGroup=1 where IDKey=1"_s});
+    struct Restore
+    {
+        ~Restore() { Exec({u"update Commodity set IsGroup=0 where IDKey=1"_s}); }
+    } restore;
+    OpenOrder();
+    SelectItem(itemUah);
+    auto answer = [](int color, double sets) {
+        return [color, sets](QDialog& d) {
+            auto& dlg = static_cast<TFormGroupDlg&>(d);
+            EXPECT_EQ(dlg.windowTitle(), u"Параметры товара"_s);
+            EXPECT_EQ(dlg.ColorCombo->currentText(), u"Синий"_s);
+            EXPECT_EQ(dlg.SetsEdit->value(), 1.0);
+            dlg.ColorCombo->setCurrentIndex(color);
+            dlg.SetsEdit->setValue(sets);
+            dlg.SaveBtn->click();
+        };
+    };
+    // Items in EUR and USD have no rate into UAH: the catalogue gives them no planned price
+    // and a discounted price of 0.
+    const QString lines =
+        u"select IDCommodityDetails || ':' || IDColor || ':' || Quantity || ':' || PriceOwner "
+        u"|| ':' || coalesce(PricePlane, '-') || ':' || coalesce(Discount, '-') || ':' || "
+        u"coalesce(PriceSale, '-') from OrderContent where IDOrderList=%1 order by "
+        u"IDCommodityDetails"_s;
+    auto line = [this](int item, int color) {
+        return u"%1:%2:2.00:0.00:"_s.arg(item).arg(color) +
+               (item == itemUah ? u"120.00:10.00:108.00"_s : u"-:10.00:0.00"_s);
+    };
+    auto added = [&] {
+        QStringList texts;
+        for (const QVariant& v : Select(lines.arg(order)))
+            texts << v.toString();
+        return texts;
+    };
+    {
+        vorta::ui::Script script;
+        script.rejectDialog(u"FormGroupDlg"_s, 1);
+        RunCommand(window->NewDealership);
+        EXPECT_EQ(script.dialogs().size(), 1);
+        EXPECT_TRUE(added().isEmpty());
+    }
+    {
+        vorta::ui::Script script;
+        script.onDialog(u"FormGroupDlg"_s, answer(1, 2), 1);
+        RunCommand(window->NewDealership);
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+        EXPECT_EQ(added(), (QStringList{line(itemUah, 1), line(itemEur, 1), line(itemUsd, 1)}))
+            << added().join(u"|"_s).toStdString();
+        EXPECT_EQ(window->OrderContent->recordCount(), 3);
+        EXPECT_FALSE(window->OrderContent->isEditing());
+    }
+    Exec({u"delete from OrderContent"_s,
+          u"create exception E_TEST_REFUSE 'Товар не принят в заказ'"_s,
+          u"create trigger T_TEST_REFUSE for OrderContent before insert as begin if "
+          u"(new.IDCommodityDetails = %1) then exception E_TEST_REFUSE; end"_s.arg(itemEur)});
+    struct Drop
+    {
+        ~Drop()
+        {
+            Exec({u"drop trigger T_TEST_REFUSE"_s});
+            Exec({u"drop exception E_TEST_REFUSE"_s});
+        }
+    } drop;
+    window->ActivateHook();
+    vorta::ui::Script script;
+    script.onDialog(u"FormGroupDlg"_s, answer(0, 2), 1);
+    script.answer(vorta::ui::Button::Ok);
+    RunCommand(window->NewDealership);
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(
+        script.texts()[0].startsWith(u"Добавлено строк: 2 из 3.\rОшибка! Сообщение сервера:\r"_s))
+        << script.texts()[0].toStdString();
+    EXPECT_TRUE(script.texts()[0].contains(u"Товар не принят в заказ"_s));
+    EXPECT_EQ(added(), (QStringList{line(itemUah, 0), line(itemUsd, 0)}));
+    EXPECT_EQ(window->OrderContent->recordCount(), 2);
 }
 
 TEST_F(OrderContentTest, MissingOrderIsNotOpened)
