@@ -51,6 +51,8 @@ TFormGroupDlg::TFormGroupDlg(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(buttons);
     connect(SaveBtn, &QPushButton::clicked, this, &TFormGroupDlg::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormGroupDlg::reject);
+    // Wide enough for the caption in the window's title bar.
+    setMinimumWidth(340);
     SetsEdit->setFocus();
     SetsEdit->selectAll();
 }

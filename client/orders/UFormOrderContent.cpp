@@ -163,6 +163,8 @@ void TFormOrderContent::CreateControls()
     GridColumn color = col(u"IDCOLOR"_s, u"LR"_s, false);
     color.pickList = ColorNames();
     color.keyList = {u"0"_s, u"1"_s};
+    // A colour name reads as text, not as the number it is stored as.
+    color.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     color.editor = vorta::grid::EditorKind::PickList;
     GridColumn amount = col(u"AMOUNTSALE"_s, u"Сумма"_s, true);
     amount.footer = vorta::grid::FooterKind::Sum;

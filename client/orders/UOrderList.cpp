@@ -165,6 +165,8 @@ void TOrderList::CreateControls()
         c->checkedValue = 1;
         c->uncheckedValue = 0;
         c->alignment = Qt::AlignCenter;
+        // A check box and a one-letter title need no more.
+        c->width = 30;
     }
     GridColumn currency = col(u"IDCURRENCY"_s, u"Валюта"_s);
     currency.pickList = TSystemDM::ComboItems(1);
@@ -178,6 +180,8 @@ void TOrderList::CreateControls()
     GridColumn color = col(u"IDCOLOR"_s, u"LR"_s, true);
     color.pickList = {u"Красный"_s, u"Синий"_s};
     color.keyList = {u"0"_s, u"1"_s};
+    // A colour name reads as text, not as the number it is stored as.
+    color.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     GridColumn amount = col(u"AMOUNTSALE"_s, u"Сумма"_s, true);
     amount.footer = vorta::grid::FooterKind::Sum;
     amount.footerDisplayFormat = u"###,##0.00"_s;
