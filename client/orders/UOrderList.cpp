@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -274,16 +273,7 @@ void TOrderList::CreateActions()
     connect(PasterOrder, &QAction::triggered, this, &TOrderList::PasterOrderExecute);
     connect(ToolButton15, &QAction::toggled, this, &TOrderList::SetGridEditing);
 
-    auto* newMenu = new QMenu(this);
-    newMenu->addActions({NewCustomerL1, NewCustomer});
-    auto* newButton = new QToolButton(this);
-    newButton->setObjectName(u"NewButton"_s);
-    newButton->setText(u"Создать"_s);
-    newButton->setToolTip(u"Создать"_s);
-    newButton->setIcon(vorta::widgets::ImageList::icon(5));
-    newButton->setPopupMode(QToolButton::InstantPopup);
-    newButton->setMenu(newMenu);
-    SlaveToolBar->addWidget(newButton)->setObjectName(u"NewButtonAction"_s);
+    AddNewButton({NewCustomerL1, NewCustomer}, u"Создать"_s);
     SlaveToolBar->addActions({EditTree, DeleteTree});
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewOrderList, EditOrderList, DeleteOrderList, Save, Cancel});
