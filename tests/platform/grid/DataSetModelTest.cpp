@@ -130,6 +130,31 @@ TEST_F(DataSetModelTest, FollowsTheDataSetThroughEditsInsertsDeletesAndReopening
     EXPECT_EQ(model->rowCount(), 4);
 }
 
+// A grid over the data set: the view moves its current row while rows come and go, by the
+// numbering of before the change; the data set's own cursor is the one that counts.
+TEST_F(DataSetModelTest, GridKeepsTheDataSetsRowWhenANewRowIsCancelledOrARowDeleted)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    grid.resize(400, 200);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        ds->setCurrentRow(row);
+        const QVariant key = ds->value(u"IDKEY"_s);
+        ds->insert();
+        EXPECT_EQ(grid.currentIndex().row(), row);
+        ds->cancel();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ds->value(u"IDKEY"_s), key);
+        EXPECT_EQ(grid.currentIndex().row(), row);
+    }
+    ds->setCurrentRow(1);
+    ds->remove();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds->value(u"IDKEY"_s), 3);
+    EXPECT_EQ(grid.currentIndex().row(), ds->currentRow());
+}
+
 TEST_F(DataSetModelTest, ReadOnlyFieldsAndDataSetsAreNotEditable)
 {
     EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
