@@ -1,11 +1,11 @@
 #include "client/orders/UFormGroupDlg.h"
 
 #include "client/orders/UOrderDataSets.h"
+#include "platform/ui/ButtonRow.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,16 +39,10 @@ TFormGroupDlg::TFormGroupDlg(QWidget* Parent) : QDialog(Parent)
     form->addRow(u"Количество комплектов"_s, SetsEdit);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(u"&Запись"_s, this);
-    SaveBtn->setObjectName(u"SaveBtn"_s);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"&Отмена"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const auto buttons = vorta::ui::addButtonRow(
+        *this, *layout, {{u"&Запись"_s, u"SaveBtn"_s}, {u"&Отмена"_s, u"CancelBtn"_s}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TFormGroupDlg::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormGroupDlg::reject);
     // Wide enough for the caption in the window's title bar.
