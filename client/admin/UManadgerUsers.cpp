@@ -248,6 +248,8 @@ void TManadgerUsers::CreateControls()
     RightsGrid->setColumns(columns);
     for (int i = 0; i < RightsGrid->columnCount(); ++i)
         RightsGrid->column(i).readOnly = true;
+    // The object names stay in view while the privileges scroll sideways.
+    RightsGrid->setFrozenColumns(1);
     RightsGrid->setCellParamsHook([this](const QModelIndex& index,
                                          const vorta::grid::GridColumn& column,
                                          vorta::grid::CellParams& p) {
