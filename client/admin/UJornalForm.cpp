@@ -267,7 +267,10 @@ void TJornalForm::CreateActions()
     }
     GridJornal->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridJornal, &QWidget::customContextMenuRequested, popup,
-            [this, popup](const QPoint& pos) { popup->popup(GridJornal->mapToGlobal(pos)); });
+            [this, popup](const QPoint& pos) {
+                // The grid reports the point in its cells' coordinates, below the titles.
+                popup->popup(GridJornal->viewport()->mapToGlobal(pos));
+            });
 }
 
 void TJornalForm::CreateSettings()

@@ -20,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ImageList.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -319,8 +320,12 @@ void TManadgerUsers::CreateActions()
                 menu->addSeparator();
         }
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(w, &QWidget::customContextMenuRequested, menu,
-                         [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+        // A grid reports the point in its cells' coordinates, below the titles.
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        QWidget* origin = area ? area->viewport() : w;
+        QObject::connect(
+            w, &QWidget::customContextMenuRequested, menu,
+            [origin, menu](const QPoint& pos) { menu->popup(origin->mapToGlobal(pos)); });
     };
     popup(UserGrid, {New, Edit, Delete, CommonRights, EditProfile});
     QList<QAction*> rights{SetGrant};

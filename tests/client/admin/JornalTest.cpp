@@ -444,6 +444,11 @@ TEST(JornalIndex, TheUpgradeGivesAnOlderDatabaseTheJournalIndex)
 
 TEST_F(JornalTest, Screenshot)
 {
+    // A change as the stock trigger writes it: lines ended by a carriage return alone.
+    Exec({Event(u"IVANOV"_s, u"Приход"_s, u"2026-03-01 12:30:00"_s,
+                u"    До события  \r          Дата - 2026-03-01\r Подразделение - Склад\r"
+                "    Количество - 10.00\r\r  После события  \r          Дата - 2026-03-01\r"
+                " Подразделение - Склад\r    Количество - 12.00"_s)});
     Open();
     QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
     QMainWindow window;
@@ -455,6 +460,7 @@ TEST_F(JornalTest, Screenshot)
     window.show();
     form->PeriodBox->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
     Select(u"IVANOV"_s, u"Приход"_s);
+    form->Jornal->setCurrentRow(2);
     form->UpdateActions();
     QApplication::processEvents();
     const QImage image = window.grab().toImage();
