@@ -22,13 +22,16 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -46,7 +49,8 @@ const QString kNotChosen = u"Об\u0060єкт не вибрано"_s; // the apo
 constexpr int kUserIcon = 26;
 constexpr int kRoleIcon = 30;
 constexpr int kNotMemberIcon = 31;
-constexpr int kGrantedImage = 59;
+// A granted privilege shows the same check mark as a role the user is in.
+constexpr int kGrantedImage = 30;
 
 DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
 {
@@ -66,6 +70,24 @@ void ShowOnly(AbstractDataSet& ds, const QStringList& visible)
 {
     for (vorta::db::Field* f : ds.fields())
         f->setVisible(visible.contains(f->name(), Qt::CaseInsensitive));
+}
+
+// A privilege cell holds only its mark: the cell is drawn as usual, the mark in its middle.
+bool DrawMarkCentred(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex&,
+                     const vorta::grid::GridColumn&)
+{
+    if (Option.icon.isNull() || !Option.text.isEmpty())
+        return false;
+    QStyleOptionViewItem cell = Option;
+    cell.icon = QIcon();
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, Painter, cell.widget);
+    QRect mark(QPoint(0, 0), cell.decorationSize);
+    mark.moveCenter(cell.rect.center());
+    Option.icon.paint(Painter, mark, Qt::AlignCenter,
+                      (cell.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+    return true;
 }
 
 // The user name the server knows this connection by.
@@ -272,6 +294,7 @@ void TManadgerUsers::CreateControls()
             p.imageIndex = kGrantedImage;
         p.alignment = Qt::AlignCenter;
     });
+    RightsGrid->setDrawCellHook(&DrawMarkCentred);
     connect(RightsGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (SetGrantEnabled())
             SetGrantExecute();

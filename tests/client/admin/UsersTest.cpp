@@ -379,6 +379,11 @@ TEST_F(UsersTest, MembershipGivesTheRolesRightsToItsMembers)
 
 TEST_F(UsersTest, Screenshot)
 {
+    const QString user = TestServer::user();
+    const QStringList grants{u"SELECT, UPDATE ON OPTIONS"_s, u"SELECT, INSERT ON COMMODITY"_s,
+                             u"EXECUTE ON PROCEDURE SP_GETPROFIT"_s};
+    for (const QString& grant : grants)
+        Exec(u"GRANT %1 TO %2"_s.arg(grant, user));
     form = Open();
     QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
     QMainWindow window;
@@ -392,12 +397,21 @@ TEST_F(UsersTest, Screenshot)
     Cell(3, u"select"_s);
     QApplication::processEvents();
     window.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/users.png"_s);
+    // Narrow, scrolled to the last privilege: the object names stay in view.
+    window.resize(760, 600);
+    QApplication::processEvents();
+    form->RightsGrid->scrollTo(form->RightsGrid->model()->index(
+        35, form->RightsGrid->sectionOfColumn(form->RightsGrid->columnByField(u"execute"_s))));
+    QApplication::processEvents();
+    window.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/users-narrow.png"_s);
     TUserDlg dialog(0);
     dialog.show();
     QApplication::processEvents();
     dialog.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/userdlg.png"_s);
     form->Deactivate(toolBar);
     form->setParent(nullptr);
+    for (const QString& grant : grants)
+        Exec(u"REVOKE %1 FROM %2"_s.arg(grant, user));
 }
 
 } // namespace
