@@ -2,10 +2,12 @@
 
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridHeader.h"
+#include "platform/grid/DataSetModel.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -38,6 +40,7 @@ FrozenColumns::FrozenColumns(DBGrid* grid, int count)
     connect(gridHeader, &QHeaderView::sectionResized, this, &FrozenColumns::scheduleSync);
     connect(gridHeader, &QHeaderView::sectionMoved, this, &FrozenColumns::scheduleSync);
     connect(gridHeader, &QHeaderView::sectionCountChanged, this, &FrozenColumns::scheduleSync);
+    connect(m_grid, &DBGrid::editingChanged, this, &FrozenColumns::scheduleSync);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_grid->verticalScrollBar(),
@@ -180,6 +183,44 @@ bool FrozenColumns::eventFilter(QObject* watched, QEvent* event)
             m_header->viewport()->update();
     }
     return QTableView::eventFilter(watched, event);
+}
+
+QModelIndex FrozenColumns::checkBoxAt(const QMouseEvent* event) const
+{
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier)
+        return {};
+    const QModelIndex index = indexAt(event->position().toPoint());
+    return m_grid->canToggleCheckBox(index) ? index : QModelIndex();
+}
+
+void FrozenColumns::mousePressEvent(QMouseEvent* event)
+{
+    m_checkPressed = checkBoxAt(event);
+    QTableView::mousePressEvent(event);
+}
+
+void FrozenColumns::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex pressed = m_checkPressed;
+    m_checkPressed = QModelIndex();
+    if (!pressed.isValid() || checkBoxAt(event) != pressed)
+        return;
+    // As in the grid: a data set that refused to leave its row toggles nothing.
+    if (const DataSetModel* dataModel = m_grid->dataSetModel();
+        dataModel && dataModel->currentRow() != pressed.row())
+        return;
+    m_grid->toggleCheckBox(pressed);
+}
+
+void FrozenColumns::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (const QModelIndex box = checkBoxAt(event); box.isValid()) {
+        m_checkPressed = box;
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 } // namespace vorta::grid

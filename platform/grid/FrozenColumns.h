@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 namespace vorta::grid {
@@ -34,16 +35,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A check box in a frozen column toggles by a click as it does in the grid.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Coalesces the many header signals of one change into one sync.
     void scheduleSync();
+    // The check-box cell a plain left click at the point would toggle, or an invalid index.
+    QModelIndex checkBoxAt(const QMouseEvent* event) const;
 
     DBGrid* m_grid;
     DBGridHeader* m_header;
     int m_count;
     bool m_syncing = false;
     bool m_syncScheduled = false;
+    QPersistentModelIndex m_checkPressed;
 };
 
 } // namespace vorta::grid

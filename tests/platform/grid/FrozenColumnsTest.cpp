@@ -155,6 +155,23 @@ TEST_F(FrozenColumnsTest, ClicksTitlesAndMenusOverTheFrozenCellsAreTheGrids)
     EXPECT_EQ(grid->sortMarker(0), SortMarker::Down);
 }
 
+TEST_F(FrozenColumnsTest, ACheckBoxInAFrozenColumnTogglesByAClickOnlyWhileTheGridEdits)
+{
+    QList<GridColumn> columns = grid->columns();
+    columns[0].editor = EditorKind::CheckBox;
+    grid->setColumns(columns);
+    grid->setFrozenColumns(1);
+    settle();
+    const QModelIndex box = model->index(4, 0);
+    const QPoint cell = frozen()->visualRect(box).center();
+    QTest::mouseClick(frozen()->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(box.data(Qt::EditRole).toString(), u"NAME 4"_s);
+    grid->setEditing(true);
+    settle();
+    QTest::mouseClick(frozen()->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(box.data(Qt::EditRole), QVariant(1));
+}
+
 // What the user sees: after scrolling to the far right, the frozen column is still painted at
 // the left edge, in the colour the cell hook gives it, with its own text.
 TEST_F(FrozenColumnsTest, TheFrozenColumnIsPaintedAtTheLeftEdgeAfterScrolling)
