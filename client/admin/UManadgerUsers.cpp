@@ -72,21 +72,52 @@ void ShowOnly(AbstractDataSet& ds, const QStringList& visible)
         f->setVisible(visible.contains(f->name(), Qt::CaseInsensitive));
 }
 
+// Draws a cell as the grid would, without its picture, over the rectangle given.
+void DrawCellWithoutIcon(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect)
+{
+    QStyleOptionViewItem cell = Option;
+    cell.rect = Rect;
+    cell.icon = QIcon();
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, Painter, cell.widget);
+}
+
+void DrawIcon(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Area)
+{
+    QRect icon(QPoint(0, 0), Option.decorationSize);
+    icon.moveCenter(Area.center());
+    Option.icon.paint(Painter, icon, Qt::AlignCenter,
+                      (Option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+}
+
 // A privilege cell holds only its mark: the cell is drawn as usual, the mark in its middle.
 bool DrawMarkCentred(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex&,
                      const vorta::grid::GridColumn&)
 {
     if (Option.icon.isNull() || !Option.text.isEmpty())
         return false;
-    QStyleOptionViewItem cell = Option;
-    cell.icon = QIcon();
-    cell.features &= ~QStyleOptionViewItem::HasDecoration;
-    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, Painter, cell.widget);
-    QRect mark(QPoint(0, 0), cell.decorationSize);
-    mark.moveCenter(cell.rect.center());
-    Option.icon.paint(Painter, mark, Qt::AlignCenter,
-                      (cell.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+    DrawCellWithoutIcon(Painter, Option, Option.rect);
+    DrawIcon(Painter, Option, Option.rect);
+    return true;
+}
+
+// The kind's icon stands on the list's own background; the selection covers the name right of
+// it.
+bool DrawIconBesideSelection(QPainter* Painter, const QStyleOptionViewItem& Option,
+                             const QModelIndex&, const vorta::grid::GridColumn&)
+{
+    if (Option.icon.isNull())
+        return false;
+    QRect icon = Option.rect;
+    icon.setWidth(Option.decorationSize.width() + 6);
+    Painter->fillRect(icon, Option.palette.brush(QPalette::Base));
+    QStyleOptionViewItem plain = Option;
+    plain.state &= ~QStyle::State_Selected;
+    DrawIcon(Painter, plain, icon);
+    QRect name = Option.rect;
+    name.setLeft(icon.right() + 1);
+    DrawCellWithoutIcon(Painter, Option, name);
     return true;
 }
 
@@ -231,6 +262,7 @@ void TManadgerUsers::CreateControls()
         [this](const QModelIndex&, const vorta::grid::GridColumn&, vorta::grid::CellParams& p) {
             p.imageIndex = Kind() == 0 ? kUserIcon : kRoleIcon;
         });
+    UserGrid->setDrawCellHook(&DrawIconBesideSelection);
     left->addWidget(UserGrid, 1);
 
     RolesPanel = new QWidget(LeftPanel);

@@ -211,6 +211,24 @@ TEST_F(JornalTest, MidnightEventsFallOnTheirOwnDay)
     EXPECT_EQ(form->DiscriptionMemo->toPlainText(), u"полночь 2"_s);
 }
 
+TEST_F(JornalTest, SortMarksHoldWhenTheJournalIsReadAgain)
+{
+    Open();
+    form->PeriodBox->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
+    Select(u"IVANOV"_s, u"Приход"_s);
+    const int date = form->GridJornal->columnByField(u"IDDATELOG"_s);
+    form->GridJornal->titleClick(date);
+    form->GridJornal->titleClick(date);
+    ASSERT_EQ(form->GridJornal->sortMarker(date), vorta::grid::SortMarker::Up);
+    const QStringList latestFirst{u"конец 1"_s, u"IVANOV Приход"_s, u"полночь 1"_s};
+    EXPECT_EQ(Shown(), latestFirst);
+    form->PeriodBox->setPeriod(QDate(2026, 2, 28), QDate(2026, 3, 1));
+    EXPECT_EQ(Shown(), latestFirst);
+    Select(u"IVANOV"_s, u"Списание"_s);
+    Select(u"IVANOV"_s, u"Приход"_s);
+    EXPECT_EQ(Shown(), latestFirst);
+}
+
 TEST_F(JornalTest, DeleteAllAsksAndEmptiesTheWholeJournal)
 {
     Open();
