@@ -245,6 +245,8 @@ void TManadgerUsers::CreateControls()
     splitter->setObjectName(u"MainSplitter"_s);
     LeftPanel = new QWidget(splitter);
     LeftPanel->setObjectName(u"LeftPanel"_s);
+    // Wide enough for the kind list and the list's title, whatever the window's first size.
+    LeftPanel->setMinimumWidth(210);
     auto* left = new QVBoxLayout(LeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     KindCombo = new QComboBox(LeftPanel);

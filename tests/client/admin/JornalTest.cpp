@@ -1,5 +1,6 @@
 #include "client/admin/UJornalForm.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -486,6 +487,40 @@ TEST_F(JornalTest, Screenshot)
     image.save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/jornal.png"_s);
     form->Deactivate(toolBar);
     form->setParent(nullptr);
+}
+
+// The journal is the third page's fifth entry of the main window and opens there, in a window
+// of 1366 by 768, with its period box and navigator on the main tool bar.
+TEST_F(JornalTest, MainWindowOpensTheJournalFromItsThirdPage)
+{
+    Open();
+    form.reset();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TJornalForm>(u"MasterP3"_s, 4);
+    master.resize(1366, 768);
+    master.show();
+    master.OpenModule(u"MasterP3"_s, 4);
+    auto* opened = qobject_cast<TJornalForm*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->HelpContext(), 80);
+    opened->PeriodBox->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 1));
+    QStandardItemModel* model = opened->JornalTree->treeModel();
+    const QModelIndex user =
+        model->match(model->index(0, 0), Qt::DisplayRole, u"IVANOV"_s, 1, Qt::MatchExactly)
+            .value(0);
+    ASSERT_TRUE(user.isValid());
+    opened->JornalTree->setCurrentIndex(user);
+    opened->JornalTree->expand(user);
+    opened->JornalTree->setCurrentIndex(model->index(0, 0, user));
+    EXPECT_EQ(opened->Jornal->recordCount(), 3);
+    QApplication::processEvents();
+    EXPECT_LE(master.frameGeometry().width(), 1366);
+    EXPECT_LE(master.frameGeometry().height(), 768);
+    QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
+    master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
+                                 u"/jornal-main-window.png"_s);
+    master.CloseAllWindowsExecute();
+    TMasterForm::RegisterUnit(u"MasterP3"_s, 4, nullptr, {});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "client/admin/UManadgerUsers.h"
 #include "client/admin/UUserDlg.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -412,6 +413,31 @@ TEST_F(UsersTest, Screenshot)
     form->setParent(nullptr);
     for (const QString& grant : grants)
         Exec(u"REVOKE %1 FROM %2"_s.arg(grant, user));
+}
+
+// The users window is the third page's third entry of the main window and opens there, in a
+// window of 1366 by 768, with its commands on the main tool bar.
+TEST_F(UsersTest, MainWindowOpensTheUsersFromItsThirdPage)
+{
+    form = Open();
+    form.reset();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
+    master.resize(1366, 768);
+    master.show();
+    master.OpenModule(u"MasterP3"_s, 2);
+    auto* opened = qobject_cast<TManadgerUsers*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->HelpContext(), 600);
+    EXPECT_TRUE(master.MasterToolBar->actions().contains(opened->New));
+    QApplication::processEvents();
+    EXPECT_LE(master.frameGeometry().width(), 1366);
+    EXPECT_LE(master.frameGeometry().height(), 768);
+    QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
+    master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
+                                 u"/users-main-window.png"_s);
+    master.CloseAllWindowsExecute();
+    TMasterForm::RegisterUnit(u"MasterP3"_s, 2, nullptr, {});
 }
 
 } // namespace
