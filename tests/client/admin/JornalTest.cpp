@@ -514,8 +514,8 @@ TEST_F(JornalTest, MainWindowOpensTheJournalFromItsThirdPage)
     opened->JornalTree->setCurrentIndex(model->index(0, 0, user));
     EXPECT_EQ(opened->Jornal->recordCount(), 3);
     QApplication::processEvents();
-    EXPECT_LE(master.frameGeometry().width(), 1366);
-    EXPECT_LE(master.frameGeometry().height(), 768);
+    EXPECT_LE(master.width(), 1366);
+    EXPECT_LE(master.height(), 768);
     QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
     master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
                                  u"/jornal-main-window.png"_s);

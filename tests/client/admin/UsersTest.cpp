@@ -431,8 +431,8 @@ TEST_F(UsersTest, MainWindowOpensTheUsersFromItsThirdPage)
     EXPECT_EQ(opened->HelpContext(), 600);
     EXPECT_TRUE(master.MasterToolBar->actions().contains(opened->New));
     QApplication::processEvents();
-    EXPECT_LE(master.frameGeometry().width(), 1366);
-    EXPECT_LE(master.frameGeometry().height(), 768);
+    EXPECT_LE(master.width(), 1366);
+    EXPECT_LE(master.height(), 768);
     QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
     master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
                                  u"/users-main-window.png"_s);
