@@ -34,7 +34,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -152,8 +151,11 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     } catch (const vorta::db::Error&) {
         InitFailed();
     }
-    if (user != u"SYSDBA"_s)
-        throw std::runtime_error("Только для системного администратора!");
+    if (user != u"SYSDBA"_s) {
+        // Said here: the main window shows nothing of a module that fails to open.
+        vorta::ui::error(u"Только для системного администратора!"_s, Owner);
+        InitFailed();
+    }
 
     CreateDataSets();
     CreateControls();

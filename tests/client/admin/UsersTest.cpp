@@ -176,12 +176,20 @@ TEST_F(UsersTest, EveryObjectOfTheTableExistsInAFreshDatabase)
 
 TEST_F(UsersTest, OnlySysdbaOpensTheWindow)
 {
-    try {
-        form = Open(TestServer::userParams());
-        FAIL() << "the window opened";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Только для системного администратора!");
-    }
+    systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
+    appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
+    appDM->FIBAppDB->setDatabaseName(database->connectionString());
+    appDM->FIBAppDB->setParams(TestServer::userParams());
+    appDM->FIBAppDB->open();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    master.OpenWindowByClass(&TManadgerUsers::staticMetaObject, u"Пароли и привилегии"_s);
+    EXPECT_EQ(script.texts(), QStringList{u"Только для системного администратора!"_s});
+    EXPECT_EQ(master.CurrentWindow(), nullptr);
+    EXPECT_TRUE(master.WindowCaptions().isEmpty());
+    TMasterForm::RegisterUnit(u"MasterP3"_s, 2, nullptr, {});
 }
 
 TEST_F(UsersTest, UserMadeInTheDialogLogsInAndAChangedPasswordReplacesTheOld)
