@@ -148,7 +148,8 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     QString user;
     try {
         user = ServerUser(*appDM);
-    } catch (const vorta::db::Error&) {
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(ServerErrorMessage(e), Owner);
         InitFailed();
     }
     if (user != u"SYSDBA"_s) {
