@@ -282,26 +282,8 @@ void TReportDesighn::CreateSettings()
         {u"ReportL1New.ShortCut"_s, u"ReportL2New.ShortCut"_s, u"ReportL2Edit.ShortCut"_s,
          u"ReportL2Delete.ShortCut"_s, u"ReportNew.ShortCut"_s, u"ReportEdit.ShortCut"_s,
          u"ReportDelete.ShortCut"_s, u"DesReport.ShortCut"_s, u"Preview.ShortCut"_s});
-    SlavePropStorage->addCustomProp(
-        u"DiscriptionMemo.Height"_s,
-        [this] { return QString::number(MemoSplitter->sizes().value(1)); },
-        [this](const QString& t) {
-            const int h = t.trimmed().toInt();
-            const QList<int> s = MemoSplitter->sizes();
-            if (h > 0 && s.size() == 2)
-                MemoSplitter->setSizes({std::max(50, s[0] + s[1] - h), h});
-        });
-    SlavePropStorage->addCustomProp(
-        u"PanelLeft.Width"_s, [this] { return QString::number(PanelLeft->sizes().value(0)); },
-        [this](const QString& t) {
-            bool ok = false;
-            const int w = t.trimmed().toInt(&ok);
-            const QList<int> s = PanelLeft->sizes();
-            if (!ok || s.size() != 2)
-                return;
-            const int width = std::clamp(w, kLeftMin, kLeftMax);
-            PanelLeft->setSizes({width, std::max(1, s[0] + s[1] - width)});
-        });
+    KeepPaneSize(u"DiscriptionMemo.Height"_s, MemoSplitter, 1, 50);
+    KeepPaneSize(u"PanelLeft.Width"_s, PanelLeft, 0, kLeftMin, kLeftMax);
 }
 
 vorta::db::DataSet* TReportDesighn::GridDataSet() const

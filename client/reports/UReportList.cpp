@@ -188,18 +188,7 @@ void TReportList::CreateSettings()
 {
     SlavePropStorage->setSection(u"Список отчетов"_s);
     SlavePropStorage->setStoredProps({u"PrintReport.ShortCut"_s, u"ShowReport.ShortCut"_s});
-    SlavePropStorage->addCustomProp(
-        u"DiscriptionMemo.Height"_s,
-        [this] { return QString::number(MemoSplitter->sizes().value(1)); },
-        [this](const QString& text) {
-            bool ok = false;
-            const int height = text.trimmed().toInt(&ok);
-            if (!ok || height <= 0)
-                return;
-            const QList<int> sizes = MemoSplitter->sizes();
-            const int total = std::max(sizes.value(0) + sizes.value(1), height + 50);
-            MemoSplitter->setSizes({total - height, height});
-        });
+    KeepPaneSize(u"DiscriptionMemo.Height"_s, MemoSplitter, 1);
 }
 
 void TReportList::ActivateHook()

@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class QSplitter;
 class QToolBar;
 
 namespace vorta::settings {
@@ -55,6 +56,11 @@ public:
     // saves it; saving happens once, at the latest on destruction.
     void RestoreSlaveSettings();
     void SaveSlaveSettings();
+
+    // Keeps the size of one pane of a splitter (a memo's height, a panel's width) in the
+    // window's section under Key, within Min and Max; a stored value that is no size is ignored.
+    void KeepPaneSize(const QString& Key, QSplitter* Splitter, int Pane, int Min = 1,
+                      int Max = 100000);
 
     // Holds the window's tool-bar commands while it is not current; never shown itself.
     QToolBar* SlaveToolBar = nullptr;
