@@ -256,22 +256,9 @@ void TReportDesighn::CreateMenus()
     EditMenu->addSeparator();
     EditMenu->addActions({ReportNew, ReportEdit, ReportDelete, DesReport, Preview});
     TSystemDM* system = Context().System;
-    auto popup = [this](QWidget* w, const QList<QAction*>& actions) {
-        auto* menu = new QMenu(w);
-        menu->setObjectName(w->objectName() + u"Popup"_s);
-        for (QAction* a : actions) {
-            if (a)
-                menu->addAction(a);
-            else
-                menu->addSeparator();
-        }
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, menu,
-                [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
-    };
-    popup(ReportIndex, {ReportL1New, ReportL2New, ReportNew, ReportL2Edit, ReportL2Delete, nullptr,
+    AddPopupMenu(ReportIndex, {ReportL1New, ReportL2New, ReportNew, ReportL2Edit, ReportL2Delete, nullptr,
                         system->Find, nullptr, system->TreeColor, system->TreeFont});
-    popup(ReportGrid, {ReportNew, ReportEdit, ReportDelete, DesReport, Preview, nullptr,
+    AddPopupMenu(ReportGrid, {ReportNew, ReportEdit, ReportDelete, DesReport, Preview, nullptr,
                        system->Find, nullptr, system->GridColor, system->GridFont});
 }
 

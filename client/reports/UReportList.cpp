@@ -171,17 +171,7 @@ void TReportList::CreateActions()
         else
             EditMenu->addSeparator();
     }
-    auto* menu = new QMenu(ReportTree);
-    menu->setObjectName(u"ReportTreePopup"_s);
-    for (QAction* a : std::as_const(popup)) {
-        if (a)
-            menu->addAction(a);
-        else
-            menu->addSeparator();
-    }
-    ReportTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ReportTree, &QWidget::customContextMenuRequested, menu,
-            [this, menu](const QPoint& pos) { menu->popup(ReportTree->mapToGlobal(pos)); });
+    AddPopupMenu(ReportTree, popup);
 }
 
 void TReportList::CreateSettings()

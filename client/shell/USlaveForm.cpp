@@ -110,6 +110,22 @@ void TSlaveForm::KeepPaneSize(const QString& Key, QSplitter* Splitter, int Pane,
         });
 }
 
+QMenu* TSlaveForm::AddPopupMenu(QWidget* Control, const QList<QAction*>& Commands)
+{
+    auto* menu = new QMenu(Control);
+    menu->setObjectName(Control->objectName() + u"Popup"_s);
+    for (QAction* command : Commands) {
+        if (command)
+            menu->addAction(command);
+        else
+            menu->addSeparator();
+    }
+    Control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Control, &QWidget::customContextMenuRequested, menu,
+            [Control, menu](const QPoint& pos) { menu->popup(Control->mapToGlobal(pos)); });
+    return menu;
+}
+
 void TSlaveForm::RestoreSlaveSettings()
 {
     // Settings are kept per section; a window that names none has nothing to restore.

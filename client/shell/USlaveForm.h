@@ -62,6 +62,10 @@ public:
     void KeepPaneSize(const QString& Key, QSplitter* Splitter, int Pane, int Min = 1,
                       int Max = 100000);
 
+    // Gives a control of the window its context menu: the commands in order, a null one
+    // standing for a separator. The menu is named after the control ("<name>Popup").
+    QMenu* AddPopupMenu(QWidget* Control, const QList<QAction*>& Commands);
+
     // Holds the window's tool-bar commands while it is not current; never shown itself.
     QToolBar* SlaveToolBar = nullptr;
     vorta::settings::PropStorage* SlavePropStorage = nullptr;
