@@ -138,6 +138,54 @@ TEST_F(DesignTest, ADesignSavedInTheDesignerIsStoredAndPrepares)
     EXPECT_TRUE(prepared.pageText(0).contains(u"Подразделения"_s));
 }
 
+// What a new user does: a system report for the list manager made in the module, a depot list
+// with a count in its footer designed and saved; it is the list manager's report and prints.
+TEST_F(DesignTest, ANewDepotListWithACountIsTheListManagersReport)
+{
+    OpenOnModule(u"Менеджер списков"_s);
+    {
+        Script script;
+        script.onDialog(u"AppManagerDlg"_s, [](QDialog& d) {
+            auto& dialog = static_cast<TAppManagerDlg&>(d);
+            qobject_cast<QLineEdit*>(dialog.Editor(u"TEXT"_s))->setText(u"Склады со счетом"_s);
+            dialog.SaveClick();
+        });
+        form->UpdateActions();
+        form->ReportNew->trigger();
+        EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u'|').toStdString();
+    }
+    const int key =
+        Scalar(u"select IDKEY from SYSTEMREPORT where TEXT = 'Склады со счетом'"_s).toInt();
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(Scalar(u"select UNITNAME from SYSTEMREPORT where IDKEY = ?P1"_s, {key}).toString(),
+              u"TAppManager"_s);
+    {
+        Script script;
+        AnswerQueries(script);
+        Design(key, [&](DesignerWindow& w) {
+            const ItemRef master = w.insertBand(Band::Kind::MasterData);
+            ASSERT_GE(master.band, 0);
+            w.setSelection({master});
+            SetText(w, w.insertObject(ReportObject::Kind::Text), u"[Depots.TEXT]"_s);
+            const ItemRef footer = w.insertBand(Band::Kind::MasterFooter);
+            ASSERT_GE(footer.band, 0);
+            w.setSelection({footer});
+            SetText(w, w.insertObject(ReportObject::Kind::Text),
+                    u"Всего: [COUNT(Depots.IDKEY)]"_s);
+            EXPECT_TRUE(w.save());
+            EXPECT_TRUE(w.closeDesigner());
+        }, script);
+        EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u'|').toStdString();
+    }
+    auto db = database->connect();
+    vorta::report::RunContext context;
+    context.database = db.get();
+    const auto prepared = vorta::report::Engine::prepare(Template::fromBytes(StoredForm(key)), context);
+    const int depots = Scalar(u"select count(*) from DEPOT"_s).toInt();
+    EXPECT_TRUE(prepared.pageText(0).contains(u"Всего: %1"_s.arg(depots)))
+        << prepared.pageText(0).toStdString();
+}
+
 TEST_F(DesignTest, ClosingWithoutSavingAndSavingAsAFileLeaveTheDatabaseAlone)
 {
     Template start;
