@@ -4,6 +4,7 @@
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/ReportRun.h"
 #include "platform/report/TemplateNames.h"
+#include "platform/report/TextMeasure.h"
 #include "platform/report/designer/PageScene.h"
 #include "platform/report/designer/PreviewValuesDialog.h"
 #include "platform/report/designer/PropertyPanel.h"
@@ -13,20 +14,20 @@
 #include "platform/report/designer/TextEditorDialog.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Ui.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,17 +35,15 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <array>
+#include <cmath>
 
 namespace vorta::report::designer {
 
 namespace {
-
-const QString kClipboardMime = QStringLiteral("application/x-vorta-report-objects");
-constexpr int kKeyMoveMerge = 1;
-constexpr int kKeyResizeMerge = 2;
 
 // 96 screen pixels per inch over tenths of a millimetre.
 constexpr double kScreenScale = 96.0 / 254.0;
@@ -66,25 +65,14 @@ QString capitalised(QLatin1StringView word)
     return s;
 }
 
-expr::Value typed(const QString& text)
-{
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (ok)
-        return expr::Value::integer(n);
-    const double d =
-        QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok)
-        return expr::Value(d);
-    return expr::Value(text);
-}
-
 } // namespace
 
 DesignerWindow::DesignerWindow(const Template& t, const QString& name, const DesignContext& context)
     : QDialog(context.parent), m_context(context), m_name(name), m_template(t), m_saved(t)
 {
     setObjectName(QStringLiteral("DesignerWindow"));
+    // The tool bar's pictures come from the desktop's icon theme, as everywhere in the program.
+    widgets::ImageList::setUpTheme();
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(true);
@@ -97,6 +85,7 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     m_view->setRenderHint(QPainter::TextAntialiasing);
     m_view->scale(kScreenScale, kScreenScale);
     m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAcceptDrops(true);
     m_properties = new PropertyPanel(this);
 
     m_layout = new QVBoxLayout(this);
@@ -109,7 +98,26 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
     split->addWidget(m_view);
     split->addWidget(buildSidePanel());
     split->setStretchFactor(1, 1);
-    split->setSizes({150, 860, 330});
+    // Keys that text fields use themselves act on the page only while it has the focus.
+    for (const char* n : {"delete", "properties"}) {
+        QAction* a = action(QString::fromLatin1(n));
+        removeAction(a);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        m_view->addAction(a);
+    }
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        for (const char* n : {"properties", "", "cut", "copy", "paste", "delete", "", "selectAll",
+                              "", "alignLeft", "alignTop", "sameSize", "", "preview"}) {
+            if (!*n)
+                menu.addSeparator();
+            else
+                menu.addAction(action(QString::fromLatin1(n)));
+        }
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
+    split->setSizes({215, 800, 330});
     m_layout->addWidget(split, 1);
 
     connect(m_scene, &PageScene::selectionEdited, this, [this] {
@@ -122,6 +130,7 @@ DesignerWindow::DesignerWindow(const Template& t, const QString& name, const Des
                 change(after, selection, text);
             });
     connect(m_scene, &PageScene::editRequested, this, &DesignerWindow::editItem);
+    connect(m_scene, &PageScene::fieldDropped, this, &DesignerWindow::insertField);
     connect(m_scene, &PageScene::keyMove, this, [this](int dx, int dy, bool resize) {
         if (resize)
             resizeSelection(dx, dy);
@@ -335,7 +344,8 @@ QWidget* DesignerWindow::buildPalette()
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(140);
+    scroll->setMinimumWidth(215);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* palette = new QWidget(scroll);
     palette->setObjectName(QStringLiteral("palette"));
     auto* layout = new QVBoxLayout(palette);
@@ -351,6 +361,7 @@ QWidget* DesignerWindow::buildPalette()
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setAutoRaise(true);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; }"));
             boxLayout->addWidget(button);
         }
         layout->addWidget(box);
@@ -377,10 +388,15 @@ QWidget* DesignerWindow::buildSidePanel()
     propertyScroll->setMinimumWidth(300);
     side->addWidget(propertyScroll);
 
-    auto* queries = new QGroupBox(QStringLiteral("Запросы"), side);
+    auto* queries = new QGroupBox(QStringLiteral("Запросы и поля"), side);
     auto* layout = new QVBoxLayout(queries);
-    m_queries = new QListWidget(queries);
+    m_queries = new QTreeWidget(queries);
     m_queries->setObjectName(QStringLiteral("queries"));
+    m_queries->setHeaderHidden(true);
+    m_queries->setToolTip(QStringLiteral("Перетащите поле на полосу, чтобы напечатать его"));
+    // Fields are dragged onto the page; the drop makes a text object printing the field.
+    m_queries->setDragEnabled(true);
+    m_queries->setDragDropMode(QAbstractItemView::DragOnly);
     layout->addWidget(m_queries);
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Добавить"), queries);
@@ -392,18 +408,27 @@ QWidget* DesignerWindow::buildSidePanel()
     layout->addLayout(buttons);
     connect(add, &QPushButton::clicked, this, [this] { editQuery(-1); });
     connect(edit, &QPushButton::clicked, this, [this] {
-        if (m_queries->currentRow() >= 0)
-            editQuery(m_queries->currentRow());
+        if (currentQuery() >= 0)
+            editQuery(currentQuery());
     });
     connect(remove, &QPushButton::clicked, this, [this] {
-        if (m_queries->currentRow() >= 0)
-            deleteQuery(m_queries->currentRow());
+        if (currentQuery() >= 0)
+            deleteQuery(currentQuery());
     });
-    connect(m_queries, &QListWidget::itemDoubleClicked, this,
-            [this] { editQuery(m_queries->currentRow()); });
+    connect(m_queries, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // A query opens its editor; a field goes into the current band.
+        if (!item->parent()) {
+            editQuery(m_queries->indexOfTopLevelItem(item));
+            return;
+        }
+        const int band = currentBand();
+        if (band >= 0)
+            insertField(band, QPoint(-1, -1), item->data(0, kFieldRole).toString());
+    });
     side->addWidget(queries);
     side->setStretchFactor(0, 3);
-    side->setStretchFactor(1, 1);
+    side->setStretchFactor(1, 2);
+    side->setSizes({420, 260});
     return side;
 }
 
@@ -437,12 +462,57 @@ void DesignerWindow::setSelection(const QList<ItemRef>& selection)
 void DesignerWindow::refreshSide()
 {
     m_properties->showSelection(m_template, m_selection);
-    const int row = m_queries->currentRow();
-    m_queries->clear();
+    // The tree is made again only when the queries changed: reading fields prepares statements.
+    QString key;
     for (const QueryDef& q : m_template.queries)
-        m_queries->addItem(
-            q.master.isEmpty() ? q.name : QStringLiteral("%1 (главный %2)").arg(q.name, q.master));
-    m_queries->setCurrentRow(std::min(row, int(m_queries->count()) - 1));
+        key += q.name + QChar(1) + q.master + QChar(1) + q.sql + QChar(2);
+    if (key == m_queriesKey && m_queries->topLevelItemCount() == m_template.queries.size())
+        return;
+    m_queriesKey = key;
+    const int current = currentQuery();
+    m_queries->clear();
+    for (const QueryDef& q : m_template.queries) {
+        auto* item = new QTreeWidgetItem(
+            m_queries,
+            {q.master.isEmpty() ? q.name
+                                : QStringLiteral("%1 (главный %2)").arg(q.name, q.master)});
+        item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+        for (const QString& field : fieldsOf(q)) {
+            auto* child = new QTreeWidgetItem(item, {field});
+            child->setData(0, kFieldRole, q.name + QLatin1Char('.') + field);
+            child->setFlags(child->flags() | Qt::ItemIsDragEnabled);
+        }
+    }
+    m_queries->expandAll();
+    if (current >= 0 && current < m_queries->topLevelItemCount())
+        m_queries->setCurrentItem(m_queries->topLevelItem(current));
+}
+
+int DesignerWindow::currentQuery() const
+{
+    QTreeWidgetItem* item = m_queries->currentItem();
+    if (!item)
+        return -1;
+    while (item->parent())
+        item = item->parent();
+    return m_queries->indexOfTopLevelItem(item);
+}
+
+QStringList DesignerWindow::fieldsOf(const QueryDef& q)
+{
+    if (!m_context.database)
+        return {};
+    auto known = m_fields.constFind(q.sql);
+    if (known != m_fields.constEnd())
+        return *known;
+    QStringList fields;
+    try {
+        fields = QueryEditorDialog::fields(m_context.database, q);
+    } catch (const Error&) {
+        // A statement that does not prepare has no fields to offer; its editor says why.
+    }
+    m_fields.insert(q.sql, fields);
+    return fields;
 }
 
 void DesignerWindow::updateActions()
@@ -476,466 +546,6 @@ void DesignerWindow::updateTitle()
     if (!m_undo->isClean())
         title += QStringLiteral(" *");
     setWindowTitle(title);
-}
-
-int DesignerWindow::currentBand() const
-{
-    for (const ItemRef& r : m_selection)
-        if (r.band >= 0)
-            return r.band;
-    // Without a selection: the first data band, else the first band in print order.
-    const QList<int> order = Edits::printOrder(m_template);
-    for (int b : order)
-        if (Edits::isDataBand(m_template.bands[b].kind))
-            return b;
-    return order.isEmpty() ? -1 : order.first();
-}
-
-QString DesignerWindow::chooseBandQuery(Template& t)
-{
-    if (t.queries.isEmpty()) {
-        QueryEditorDialog editor(t, -1, m_context.database, this);
-        if (ui::exec(editor) != QDialog::Accepted)
-            return {};
-        t.queries.append(editor.query());
-        return editor.query().name;
-    }
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("BandQueryDialog"));
-    dialog.setWindowTitle(QStringLiteral("Запрос полосы"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    auto* queries = new QComboBox(&dialog);
-    queries->setObjectName(QStringLiteral("bandQuery"));
-    for (const QueryDef& q : t.queries)
-        queries->addItem(q.name);
-    form->addRow(QStringLiteral("Строки полосы дает запрос:"), queries);
-    layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    auto* newQuery =
-        buttons->addButton(QStringLiteral("Новый запрос..."), QDialogButtonBox::ActionRole);
-    newQuery->setObjectName(QStringLiteral("newQuery"));
-    connect(newQuery, &QPushButton::clicked, &dialog, [&] {
-        QueryEditorDialog editor(t, -1, m_context.database, &dialog);
-        if (ui::exec(editor) != QDialog::Accepted)
-            return;
-        t.queries.append(editor.query());
-        queries->addItem(editor.query().name);
-        queries->setCurrentIndex(queries->count() - 1);
-    });
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (ui::exec(dialog) != QDialog::Accepted)
-        return {};
-    return queries->currentText();
-}
-
-ItemRef DesignerWindow::insertBand(Band::Kind kind)
-{
-    Template t = m_template;
-    QString query;
-    if (Edits::isDataBand(kind)) {
-        query = chooseBandQuery(t);
-        if (query.isEmpty())
-            return {};
-    }
-    const ItemRef band = Edits::insertBand(t, kind, query);
-    change(t, {band}, QStringLiteral("Новая полоса"));
-    return band;
-}
-
-ItemRef DesignerWindow::insertObject(ReportObject::Kind kind)
-{
-    const int band = currentBand();
-    if (band < 0) {
-        ui::information(QStringLiteral("Сначала добавьте полосу"), this);
-        return {};
-    }
-    Template t = m_template;
-    // Right of the band's last object, or under it when the row is full.
-    QPoint pos(0, 0);
-    const auto& objects = t.bands[band].objects;
-    if (!objects.isEmpty()) {
-        const ReportObject& last = objects.last();
-        pos = QPoint(last.x + last.width, last.y);
-        if (pos.x() + 200 > Edits::bandWidth(t))
-            pos = QPoint(0, last.y + last.height);
-    }
-    const ItemRef item = Edits::insertObject(t, band, kind, pos);
-    change(t, {item}, QStringLiteral("Новый объект"));
-    return item;
-}
-
-void DesignerWindow::moveSelection(int dx, int dy)
-{
-    Template t = m_template;
-    Edits::move(t, m_selection, dx, dy);
-    change(t, m_selection, QStringLiteral("Перемещение"), kKeyMoveMerge);
-}
-
-void DesignerWindow::resizeSelection(int dw, int dh)
-{
-    Template t = m_template;
-    Edits::resize(t, m_selection, dw, dh);
-    change(t, m_selection, QStringLiteral("Размер"), kKeyResizeMerge);
-}
-
-void DesignerWindow::changeObject(ItemRef item, const ReportObject& object, const QString& text,
-                                  int mergeId)
-{
-    if (item.band < 0 || item.band >= m_template.bands.size() || item.isBand() ||
-        item.object >= m_template.bands[item.band].objects.size())
-        return;
-    if (!object.name.isEmpty() && Edits::nameTaken(m_template, object.name, item))
-        return;
-    Template t = m_template;
-    t.bands[item.band].objects[item.object] = object;
-    change(t, {item}, text, mergeId);
-}
-
-void DesignerWindow::changeBand(int band, const Band& b, const QString& text, int mergeId)
-{
-    if (band < 0 || band >= m_template.bands.size())
-        return;
-    if (!b.name.isEmpty() && Edits::nameTaken(m_template, b.name, {band, -1}))
-        return;
-    Template t = m_template;
-    t.bands[band] = b;
-    change(t, {{band, -1}}, text, mergeId);
-}
-
-void DesignerWindow::deleteSelection()
-{
-    if (m_selection.isEmpty())
-        return;
-    Template t = m_template;
-    Edits::remove(t, m_selection);
-    change(t, {}, QStringLiteral("Удаление"));
-}
-
-void DesignerWindow::copySelection()
-{
-    const QByteArray bytes = Edits::copy(m_template, m_selection);
-    if (bytes.isEmpty())
-        return;
-    auto* data = new QMimeData;
-    data->setData(kClipboardMime, bytes);
-    QApplication::clipboard()->setMimeData(data);
-}
-
-void DesignerWindow::cutSelection()
-{
-    if (Edits::copy(m_template, m_selection).isEmpty())
-        return;
-    copySelection();
-    QList<ItemRef> objects;
-    for (const ItemRef& r : m_selection)
-        if (!r.isBand())
-            objects.append(r);
-    Template t = m_template;
-    Edits::remove(t, objects);
-    change(t, {}, QStringLiteral("Вырезать"));
-}
-
-void DesignerWindow::paste()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(kClipboardMime))
-        return;
-    const int band = currentBand();
-    if (band < 0)
-        return;
-    Template t = m_template;
-    const QList<ItemRef> pasted = Edits::paste(t, band, data->data(kClipboardMime));
-    if (!pasted.isEmpty())
-        change(t, pasted, QStringLiteral("Вставка"));
-}
-
-void DesignerWindow::selectAll()
-{
-    QList<ItemRef> all;
-    const int only = m_selection.isEmpty() ? -1 : m_selection.first().band;
-    for (int b = 0; b < m_template.bands.size(); ++b)
-        if (only < 0 || b == only || m_selection.size() > 1)
-            for (int o = 0; o < m_template.bands[b].objects.size(); ++o)
-                all.append({b, o});
-    setSelection(all);
-}
-
-void DesignerWindow::align(Edits::Align how)
-{
-    Template t = m_template;
-    Edits::align(t, m_selection, how);
-    change(t, m_selection, QStringLiteral("Выравнивание"));
-}
-
-void DesignerWindow::sameSize(Edits::Size how)
-{
-    Template t = m_template;
-    Edits::sameSize(t, m_selection, how);
-    change(t, m_selection, QStringLiteral("Одинаковый размер"));
-}
-
-bool DesignerWindow::editText(ItemRef item)
-{
-    if (item.isBand() || item.band < 0)
-        return false;
-    ReportObject o = m_template.bands[item.band].objects[item.object];
-    TextEditorDialog editor(m_template, o.text, m_context.functions, m_context.database, this);
-    if (ui::exec(editor) != QDialog::Accepted)
-        return false;
-    o.text = editor.text();
-    changeObject(item, o, QStringLiteral("Текст"));
-    return true;
-}
-
-void DesignerWindow::editItem(ItemRef item)
-{
-    if (item.band < 0)
-        return;
-    if (!item.isBand()) {
-        const ReportObject::Kind kind = m_template.bands[item.band].objects[item.object].kind;
-        if (kind == ReportObject::Kind::Text || kind == ReportObject::Kind::CheckBox)
-            editText(item);
-        setSelection({item});
-        return;
-    }
-    // A data band's query is what a double click on its title most often wants.
-    const Band& band = m_template.bands[item.band];
-    if (Edits::isDataBand(band.kind)) {
-        for (int q = 0; q < m_template.queries.size(); ++q)
-            if (m_template.queries[q].name.compare(band.query, Qt::CaseInsensitive) == 0) {
-                editQuery(q);
-                return;
-            }
-    }
-    setSelection({item});
-}
-
-int DesignerWindow::editQuery(int index)
-{
-    QueryEditorDialog editor(m_template, index, m_context.database, this);
-    if (ui::exec(editor) != QDialog::Accepted)
-        return -1;
-    Template t = m_template;
-    const QueryDef def = editor.query();
-    if (index < 0) {
-        t.queries.append(def);
-        index = int(t.queries.size()) - 1;
-    } else {
-        const QString old = t.queries[index].name;
-        t.queries[index] = def;
-        // A renamed query keeps its bands and details.
-        if (old != def.name) {
-            for (Band& b : t.bands)
-                if (b.query.compare(old, Qt::CaseInsensitive) == 0)
-                    b.query = def.name;
-            for (QueryDef& q : t.queries)
-                if (q.master.compare(old, Qt::CaseInsensitive) == 0)
-                    q.master = def.name;
-        }
-    }
-    change(t, m_selection, QStringLiteral("Запрос"));
-    m_queries->setCurrentRow(index);
-    return index;
-}
-
-void DesignerWindow::deleteQuery(int index)
-{
-    if (index < 0 || index >= m_template.queries.size())
-        return;
-    const QString name = m_template.queries[index].name;
-    for (const Band& b : m_template.bands)
-        if (b.query.compare(name, Qt::CaseInsensitive) == 0) {
-            ui::warning(QStringLiteral("Запрос «%1» используется полосой «%2»").arg(name, b.name),
-                        this);
-            return;
-        }
-    for (const QueryDef& q : m_template.queries)
-        if (q.master.compare(name, Qt::CaseInsensitive) == 0) {
-            ui::warning(QStringLiteral("Запрос «%1» - главный для запроса «%2»").arg(name, q.name),
-                        this);
-            return;
-        }
-    if (!ui::confirm(QStringLiteral("Удалить запрос «%1»?").arg(name), this))
-        return;
-    Template t = m_template;
-    t.queries.removeAt(index);
-    change(t, m_selection, QStringLiteral("Удаление запроса"));
-}
-
-void DesignerWindow::editParameters()
-{
-    RunParametersDialog dialog(m_template.parameters, this);
-    if (ui::exec(dialog) != QDialog::Accepted)
-        return;
-    Template t = m_template;
-    t.parameters = dialog.parameters();
-    change(t, m_selection, QStringLiteral("Параметры отчета"));
-}
-
-void DesignerWindow::pageSetup()
-{
-    PageSetupDialog dialog(m_template.page, this);
-    if (ui::exec(dialog) != QDialog::Accepted)
-        return;
-    Template t = m_template;
-    t.page = dialog.setup();
-    // Objects stay inside their bands on a narrower page.
-    for (int b = 0; b < t.bands.size(); ++b)
-        for (ReportObject& o : t.bands[b].objects) {
-            const QRect r = Edits::constrained(t, b, Edits::rect(o));
-            o.x = r.x();
-            o.y = r.y();
-            o.width = r.width();
-            o.height = r.height();
-        }
-    change(t, m_selection, QStringLiteral("Параметры страницы"));
-}
-
-QString DesignerWindow::valuesSection() const
-{
-    return m_context.settingsSection + QStringLiteral(" - Значения для просмотра");
-}
-
-void DesignerWindow::editPreviewValues()
-{
-    PreviewValuesDialog dialog(m_previewValues, this);
-    if (ui::exec(dialog) != QDialog::Accepted)
-        return;
-    m_previewValues = dialog.values();
-    if (m_context.settings) {
-        m_context.settings->replaceSection(valuesSection(), m_previewValues);
-    }
-}
-
-std::optional<expr::Value> DesignerWindow::previewFunction(const QString& name,
-                                                           const QList<expr::Value>& args) const
-{
-    if (!m_context.valueFunction.isEmpty() && name == m_context.valueFunction.toUpper() &&
-        !args.isEmpty()) {
-        const QString key = args.first().toString().trimmed().toUpper();
-        for (const auto& [valueName, value] : m_previewValues)
-            if (valueName == key)
-                return typed(value);
-    }
-    if (m_context.userFunction)
-        return m_context.userFunction(name, args);
-    return std::nullopt;
-}
-
-bool DesignerWindow::preview()
-{
-    for (int b : Edits::printOrder(m_template)) {
-        const Band& band = m_template.bands[b];
-        if (Edits::isDataBand(band.kind) && band.query.trimmed().isEmpty()) {
-            setSelection({{b, -1}});
-            ui::error(QStringLiteral("Не указан запрос"), this);
-            return false;
-        }
-    }
-    RunContext context = ReportRun::interactive(m_context.database, this);
-    context.userFunction = [this](const QString& name, const QList<expr::Value>& args) {
-        return previewFunction(name, args);
-    };
-    try {
-        return ReportRun::preview(m_template.toBytes(), context, this);
-    } catch (const Error& e) {
-        ui::error(e.message(), this);
-    } catch (const Cancelled&) {
-    }
-    return false;
-}
-
-bool DesignerWindow::openFile(const QString& given)
-{
-    QString path = given;
-    if (path.isEmpty())
-        path = ui::openFileName(
-            QStringLiteral("Открыть"),
-            {QStringLiteral("Файл звіта (*.frf)"), QStringLiteral("Все файлы (*)")}, QString(),
-            nullptr, this);
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::error(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, file.errorString()),
-                  this);
-        return false;
-    }
-    try {
-        const Template t = Template::fromBytes(file.readAll());
-        change(t, {}, QStringLiteral("Открыть файл"));
-        return true;
-    } catch (const Error& e) {
-        ui::error(e.message(), this);
-    }
-    return false;
-}
-
-bool DesignerWindow::runSave(bool asFile)
-{
-    bool saved = true;
-    if (m_context.save)
-        m_context.save(m_template, m_name, asFile, saved);
-    else
-        Designer::standardSave(m_template, m_name, asFile, saved);
-    if (!saved)
-        return false;
-    m_saved = m_template;
-    m_wasSaved = true;
-    m_undo->setClean();
-    return true;
-}
-
-bool DesignerWindow::save()
-{
-    return runSave(false);
-}
-
-bool DesignerWindow::saveAs()
-{
-    return runSave(true);
-}
-
-bool DesignerWindow::closeDesigner()
-{
-    if (!m_undo->isClean()) {
-        switch (ui::message(ui::Icon::Confirmation, QStringLiteral("Сохранить изменения в отчете?"),
-                            ui::Buttons::YesNoCancel, this)) {
-        case ui::Button::Yes:
-            if (!save())
-                return false;
-            break;
-        case ui::Button::No:
-            break;
-        default:
-            return false;
-        }
-    }
-    m_closing = true;
-    saveSettings();
-    QDialog::reject();
-    return true;
-}
-
-void DesignerWindow::reject()
-{
-    if (m_closing)
-        QDialog::reject();
-    else
-        closeDesigner();
-}
-
-void DesignerWindow::closeEvent(QCloseEvent* event)
-{
-    if (m_closing || closeDesigner())
-        event->accept();
-    else
-        event->ignore();
 }
 
 void DesignerWindow::zoom(double factor)

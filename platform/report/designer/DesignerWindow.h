@@ -8,7 +8,7 @@
 
 class QAction;
 class QGraphicsView;
-class QListWidget;
+class QTreeWidget;
 class QMenu;
 class QToolBar;
 class QUndoStack;
@@ -25,6 +25,8 @@ class PropertyPanel;
 // what the menus run, so that tests drive the window as a user would.
 class DesignerWindow : public QDialog
 {
+    static constexpr int kFieldRole = Qt::UserRole;
+
     Q_OBJECT
 
 public:
@@ -49,6 +51,10 @@ public:
     ItemRef insertBand(Band::Kind kind);
     // An object in the band of the selection (or the first band); none without bands.
     ItemRef insertObject(ReportObject::Kind kind);
+    // A text object printing a field ("Query.FIELD") at pos in the band (pos.x() < 0: after its
+    // last object).
+    ItemRef insertField(int band, QPoint pos, const QString& field);
+    QTreeWidget* queryTree() const { return m_queries; }
     void moveSelection(int dx, int dy);
     void resizeSelection(int dw, int dh);
     void changeObject(ItemRef item, const ReportObject& object, const QString& text,
@@ -102,6 +108,8 @@ private:
     // Shows a template (from an undo step).
     void apply(const Template& t, const QList<ItemRef>& selection);
     void refreshSide();
+    int currentQuery() const;
+    QStringList fieldsOf(const QueryDef& q);
     void updateActions();
     void updateTitle();
     int currentBand() const;
@@ -110,6 +118,8 @@ private:
     void loadSettings();
     void saveSettings() const;
     QString valuesSection() const;
+    // The value names the template passes to the program's value function, upper case.
+    QStringList valueNames() const;
     std::optional<expr::Value> previewFunction(const QString& name,
                                                const QList<expr::Value>& args) const;
     bool runSave(bool saveAs);
@@ -126,7 +136,10 @@ private:
     PageScene* m_scene;
     QGraphicsView* m_view;
     PropertyPanel* m_properties;
-    QListWidget* m_queries;
+    QTreeWidget* m_queries;
+    QString m_queriesKey;
+    // The fields of each statement, read once.
+    QHash<QString, QStringList> m_fields;
     QVBoxLayout* m_layout;
     QHash<QString, QAction*> m_actions;
     bool m_closing = false;

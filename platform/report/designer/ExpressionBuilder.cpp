@@ -1,9 +1,9 @@
 #include "platform/report/designer/ExpressionBuilder.h"
 
 #include "platform/report/Error.h"
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/report/designer/QueryEditorDialog.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +27,13 @@ ExpressionBuilder::ExpressionBuilder(const Template& t, const QList<FunctionDesc
 {
     setObjectName(QStringLiteral("ExpressionBuilder"));
     setWindowTitle(QStringLiteral("Построитель выражений"));
-    resize(620, 540);
+    resize(760, 560);
     auto* layout = new QVBoxLayout(this);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("expressionEntries"));
-    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("Элемент"), QStringLiteral("Описание")});
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(m_tree, 1);
     m_meaning = new QLabel(this);
     m_meaning->setWordWrap(true);
@@ -75,7 +77,7 @@ ExpressionBuilder::ExpressionBuilder(const Template& t, const QList<FunctionDesc
                 own = m_tree->topLevelItem(i);
         addDescribed(own ? own : category(f.category), f.description);
     }
-    m_tree->expandToDepth(0);
+    m_tree->expandToDepth(1);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         m_meaning->setText(item ? item->data(0, kMeaningRole).toString() : QString());
@@ -86,12 +88,7 @@ ExpressionBuilder::ExpressionBuilder(const Template& t, const QList<FunctionDesc
             insert(text);
     });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addDialogButtons(*this, *layout);
     m_edit->setFocus();
 }
 
@@ -131,7 +128,7 @@ QTreeWidgetItem* ExpressionBuilder::category(const QString& title)
 void ExpressionBuilder::addEntry(QTreeWidgetItem* parent, const QString& text,
                                  const QString& insertText, const QString& meaning)
 {
-    auto* item = new QTreeWidgetItem(parent, {text});
+    auto* item = new QTreeWidgetItem(parent, {text, meaning});
     item->setData(0, kInsertRole, insertText);
     item->setData(0, kMeaningRole, meaning);
 }

@@ -5,10 +5,13 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/TextMeasure.h"
 
+#include <QDataStream>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <cmath>
@@ -178,6 +181,16 @@ void PageScene::rebuild()
         addBand(b, y);
         y += kTitle + m_template.bands[b].height + kGap;
     }
+    if (m_template.bands.isEmpty()) {
+        auto* hint = addSimpleText(
+            QStringLiteral("Отчет пуст. Добавьте полосу из палитры слева (меню «Вставка»):\n"
+                           "«Данные (главные)» печатаются по строке на каждую строку запроса."));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(36);
+        hint->setFont(font);
+        hint->setBrush(QColor(90, 90, 90));
+        hint->setPos(m_template.page.left + 20, m_template.page.top + 20);
+    }
     const double height = std::max(paper.height(), y + m_template.page.bottom);
     auto* sheet = addRect(0, 0, paper.width(), height, QPen(Qt::black, 0), Qt::white);
     sheet->setZValue(-10);
@@ -199,7 +212,9 @@ void PageScene::addBand(int b, double top)
 
     auto* title = addRect(left, top, width, kTitle, Qt::NoPen, QColor(225, 232, 245));
     title->setZValue(-5);
-    QString caption = Edits::bandCaption(band.kind) + QStringLiteral(": ") + band.name;
+    QString caption = Edits::bandCaption(band.kind);
+    if (!band.name.isEmpty())
+        caption += QStringLiteral(": ") + band.name;
     if (Edits::isDataBand(band.kind))
         caption += band.query.isEmpty() ? QStringLiteral(" (запрос не указан)")
                                         : QStringLiteral(" (запрос %1)").arg(band.query);
@@ -261,6 +276,16 @@ void PageScene::drawSelection()
 
 void PageScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on what was clicked: it joins the selection first.
+        const ItemRef hit = itemAt(event->scenePos());
+        if (hit.band >= 0 && !m_selection.contains(hit)) {
+            m_selection = {hit};
+            drawSelection();
+            emit selectionEdited();
+        }
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -420,6 +445,48 @@ void PageScene::keyPressEvent(QKeyEvent* event)
     const int step = event->modifiers() & Qt::ControlModifier ? 1 : kGrid;
     emit keyMove(dx * step, dy * step, event->modifiers() & Qt::ShiftModifier);
     event->accept();
+}
+
+QString PageScene::draggedField(const QMimeData* data)
+{
+    // What an item view drags: row, column and the item's roles; the field is the user role.
+    const QString format = QStringLiteral("application/x-qabstractitemmodeldatalist");
+    if (!data || !data->hasFormat(format))
+        return {};
+    QByteArray bytes = data->data(format);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    int row = 0;
+    int column = 0;
+    QMap<int, QVariant> roles;
+    stream >> row >> column >> roles;
+    return stream.status() == QDataStream::Ok ? roles.value(Qt::UserRole).toString() : QString();
+}
+
+void PageScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setAccepted(!draggedField(event->mimeData()).isEmpty());
+}
+
+void PageScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    event->setAccepted(!draggedField(event->mimeData()).isEmpty() &&
+                       bandAt(event->scenePos()) >= 0);
+}
+
+void PageScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    const QString field = draggedField(event->mimeData());
+    const int band = bandAt(event->scenePos());
+    if (field.isEmpty() || band < 0) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = event->scenePos() - bandOrigin(band);
+    event->acceptProposedAction();
+    emit fieldDropped(
+        band,
+        QPoint(snapped(int(std::lround(at.x()))), snapped(int(std::lround(std::max(0.0, at.y()))))),
+        field);
 }
 
 } // namespace vorta::report::designer

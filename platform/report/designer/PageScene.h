@@ -7,6 +7,7 @@
 #include <QHash>
 
 class QGraphicsRectItem;
+class QMimeData;
 
 namespace vorta::report::designer {
 
@@ -46,6 +47,8 @@ signals:
     void edited(const vorta::report::Template& after,
                 const QList<vorta::report::designer::ItemRef>& selection, const QString& text);
     void editRequested(vorta::report::designer::ItemRef item);
+    // A field ("Query.FIELD") dropped on a band at pos, in the band's coordinates.
+    void fieldDropped(int band, QPoint pos, const QString& field);
     // An arrow key: move by (dx, dy), or resize when resize is set.
     void keyMove(int dx, int dy, bool resize);
 
@@ -55,6 +58,9 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
 
 private:
     enum class Drag { None, Move, Resize, BandHeight, Rubber };
@@ -65,6 +71,8 @@ private:
     QRectF objectRect(ItemRef r) const;
     bool onResizeHandle(const QPointF& p, ItemRef* item) const;
     int onBandEdge(const QPointF& p) const;
+    // The field a drag from the query tree carries, empty for anything else.
+    static QString draggedField(const QMimeData* data);
     int snapped(int value) const { return m_snap ? Edits::snap(value, kGrid) : value; }
 
     Template m_template;

@@ -1,6 +1,7 @@
 #include "platform/report/designer/PreviewValuesDialog.h"
 
-#include <QDialogButtonBox>
+#include "platform/report/designer/DialogButtons.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,12 +45,7 @@ PreviewValuesDialog::PreviewValuesDialog(const Values& values, QWidget* parent) 
         if (m_table->currentRow() >= 0)
             m_table->removeRow(m_table->currentRow());
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addDialogButtons(*this, *layout);
 }
 
 void PreviewValuesDialog::addValue(const QString& name, const QString& value)
@@ -66,9 +62,10 @@ PreviewValuesDialog::Values PreviewValuesDialog::values() const
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const QString name =
             m_table->item(row, 0) ? m_table->item(row, 0)->text().trimmed() : QString();
-        if (!name.isEmpty())
-            list.append({name.toUpper(),
-                         m_table->item(row, 1) ? m_table->item(row, 1)->text() : QString()});
+        const QString value = m_table->item(row, 1) ? m_table->item(row, 1)->text() : QString();
+        // A name without a value leaves the program's own answer.
+        if (!name.isEmpty() && !value.isEmpty())
+            list.append({name.toUpper(), value});
     }
     return list;
 }

@@ -242,6 +242,10 @@ QWidget* PropertyPanel::buildObjectPage()
     m_picture->setObjectName(QStringLiteral("objectPicture"));
     m_objectForm->addRow(QStringLiteral("Рисунок:"), m_picture);
     connect(m_picture, &QPushButton::clicked, this, &PropertyPanel::choosePicture);
+    m_rtf = new QPushButton(QStringLiteral("Загрузить RTF..."), page);
+    m_rtf->setObjectName(QStringLiteral("objectRtf"));
+    m_objectForm->addRow(QStringLiteral("Документ:"), m_rtf);
+    connect(m_rtf, &QPushButton::clicked, this, &PropertyPanel::chooseRtf);
     m_field = new QLineEdit(page);
     m_field->setPlaceholderText(QStringLiteral("или поле: Запрос.ПОЛЕ"));
     m_objectForm->addRow(QStringLiteral("Поле рисунка:"), m_field);
@@ -385,6 +389,7 @@ void PropertyPanel::updateRows()
         m_objectForm->setRowVisible(w, text);
     m_objectForm->setRowVisible(m_picture, kind == ReportObject::Kind::Picture);
     m_objectForm->setRowVisible(m_field, kind == ReportObject::Kind::Picture);
+    m_objectForm->setRowVisible(m_rtf, kind == ReportObject::Kind::RichText);
     for (QCheckBox* c : m_frame)
         c->setEnabled(framed);
     m_frameWidth->setEnabled(framed);
@@ -516,6 +521,25 @@ void PropertyPanel::choosePicture()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     editObject(QStringLiteral("Рисунок"), -1, [&](ReportObject& o) { o.png = png; });
+}
+
+void PropertyPanel::chooseRtf()
+{
+    const QString path =
+        ui::openFileName(QStringLiteral("Открыть документ"),
+                         {QStringLiteral("Документы RTF (*.rtf)"), QStringLiteral("Все файлы (*)")},
+                         QString(), nullptr, this);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QByteArray rtf;
+    if (file.open(QIODevice::ReadOnly))
+        rtf = file.readAll();
+    if (!rtf.trimmed().startsWith("{\\rtf")) {
+        ui::error(QStringLiteral("Файл не является документом RTF"), this);
+        return;
+    }
+    editObject(QStringLiteral("Документ"), -1, [&](ReportObject& o) { o.rtf = rtf; });
 }
 
 } // namespace vorta::report::designer

@@ -56,6 +56,7 @@ private:
     void applyName(QLineEdit* edit);
     void chooseFont();
     void choosePicture();
+    void chooseRtf();
     void updateRows();
 
     Template m_template;
@@ -87,6 +88,7 @@ private:
     QDoubleSpinBox* m_lineWidth;
     QPushButton* m_lineColor;
     QPushButton* m_picture;
+    QPushButton* m_rtf;
     QLineEdit* m_field;
 
     QLineEdit* m_bandName;

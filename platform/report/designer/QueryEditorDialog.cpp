@@ -5,11 +5,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/report/Error.h"
 #include "platform/report/ReportQuery.h"
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/report/designer/Edits.h"
 #include "platform/ui/Ui.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -120,16 +120,9 @@ QueryEditorDialog::QueryEditorDialog(const Template& t, int index, db::Database*
     split->setStretchFactor(1, 2);
     layout->addWidget(split);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    auto* checkButton =
-        buttons->addButton(QStringLiteral("Проверить"), QDialogButtonBox::ActionRole);
-    checkButton->setObjectName(QStringLiteral("queryCheck"));
-    connect(checkButton, &QPushButton::clicked, this, [this] { check(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QueryEditorDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const ui::ButtonSpec command{QStringLiteral("Проверить"), QStringLiteral("queryCheck")};
+    connect(addDialogButtons(*this, *layout, &command), &QPushButton::clicked, this,
+            [this] { check(); });
 }
 
 QueryDef QueryEditorDialog::query() const

@@ -1,9 +1,9 @@
 #include "platform/report/designer/RunParametersDialog.h"
 
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/ui/Ui.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -59,12 +59,7 @@ RunParametersDialog::RunParametersDialog(const QList<RunParameter>& parameters, 
         if (m_table->currentRow() >= 0)
             m_table->removeRow(m_table->currentRow());
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &RunParametersDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    addDialogButtons(*this, *layout);
 }
 
 void RunParametersDialog::addRow(const RunParameter& p)

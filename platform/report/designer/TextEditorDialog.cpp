@@ -1,9 +1,9 @@
 #include "platform/report/designer/TextEditorDialog.h"
 
+#include "platform/report/designer/DialogButtons.h"
 #include "platform/report/designer/ExpressionBuilder.h"
 #include "platform/ui/Ui.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,16 +25,9 @@ TextEditorDialog::TextEditorDialog(const Template& t, const QString& text,
     m_edit = new QPlainTextEdit(text, this);
     m_edit->setObjectName(QStringLiteral("textEdit"));
     layout->addWidget(m_edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    auto* expression =
-        buttons->addButton(QStringLiteral("Выражение..."), QDialogButtonBox::ActionRole);
-    expression->setObjectName(QStringLiteral("buildExpression"));
-    connect(expression, &QPushButton::clicked, this, &TextEditorDialog::buildExpression);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const ui::ButtonSpec command{QStringLiteral("Выражение..."), QStringLiteral("buildExpression")};
+    connect(addDialogButtons(*this, *layout, &command), &QPushButton::clicked, this,
+            &TextEditorDialog::buildExpression);
     m_edit->setFocus();
 }
 

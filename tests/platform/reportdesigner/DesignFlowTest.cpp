@@ -3,8 +3,11 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/designer/Designer.h"
 #include "platform/report/designer/DesignerWindow.h"
+#include "platform/report/designer/ExpressionBuilder.h"
+#include "platform/report/designer/PageScene.h"
 #include "platform/report/designer/PreviewValuesDialog.h"
 #include "platform/report/designer/PropertyPanel.h"
+#include "platform/report/designer/RunParametersDialog.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Script.h"
 #include "tests/platform/reportdesigner/DesignerFixture.h"
@@ -12,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,8 +248,11 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
     notImage.close();
 
     ui::Script script;
-    script.answer(ui::Button::Ok).answer(ui::Button::Ok).answer(ui::Button::Ok);
-    script.answerFile(notImage.fileName());
+    script.answer(ui::Button::Ok)
+        .answer(ui::Button::Ok)
+        .answer(ui::Button::Ok)
+        .answer(ui::Button::Ok);
+    script.answerFile(notImage.fileName()).answerFile(notImage.fileName());
     Template t = depotList();
     design(t, script, [&](DesignerWindow& w) {
         const QByteArray before = w.design().toBytes();
@@ -257,6 +264,12 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
         const QByteArray withPicture = w.design().toBytes();
         w.properties()->findChild<QPushButton*>(QStringLiteral("objectPicture"))->click();
         EXPECT_EQ(w.design().toBytes(), withPicture);
+        const ItemRef rich = w.insertObject(ReportObject::Kind::RichText);
+        const QByteArray withRich = w.design().toBytes();
+        w.properties()->findChild<QPushButton*>(QStringLiteral("objectRtf"))->click();
+        EXPECT_EQ(w.design().toBytes(), withRich);
+        w.setSelection({rich});
+        w.deleteSelection();
 
         // A name another object has is refused as it is typed.
         w.setSelection({{0, 1}});
@@ -285,11 +298,12 @@ TEST_F(DesignFlow, BadInputIsRefusedAndTheDesignStaysAsItWas)
         w.closeDesigner();
     });
     QStringList texts = script.texts();
-    ASSERT_EQ(texts.size(), 3) << problems(script);
+    ASSERT_EQ(texts.size(), 4) << problems(script);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Шаблон отчета не распознан")))
         << problems(script);
     EXPECT_EQ(texts[1], QStringLiteral("Файл не является рисунком"));
-    EXPECT_EQ(texts[2], QStringLiteral("Не указан запрос"));
+    EXPECT_EQ(texts[2], QStringLiteral("Файл не является документом RTF"));
+    EXPECT_EQ(texts[3], QStringLiteral("Не указан запрос"));
 }
 
 // The preview runs the design through the engine; the program's value names take the test
@@ -315,10 +329,11 @@ TEST_F(DesignFlow, PreviewGivesTheProgramsValuesTheirTestValues)
 
     ui::Script script;
     script.onDialog(QStringLiteral("PreviewValuesDialog"), [&](QDialog& d) {
+        // The name the template uses is offered, waiting for its value.
         auto* values = d.findChild<QTableWidget*>(QStringLiteral("values"));
-        EXPECT_EQ(values->rowCount(), 0);
-        static_cast<report::designer::PreviewValuesDialog&>(d).addValue(QStringLiteral("IdKey"),
-                                                                        first.toString());
+        ASSERT_EQ(values->rowCount(), 1);
+        EXPECT_EQ(values->item(0, 0)->text(), QStringLiteral("IDKEY"));
+        values->item(0, 1)->setText(first.toString());
         d.accept();
     });
     QString shown;
@@ -346,6 +361,144 @@ TEST_F(DesignFlow, PreviewGivesTheProgramsValuesTheirTestValues)
         t, again,
         [&](DesignerWindow& w) {
             EXPECT_EQ(w.previewValues().size(), 1);
+            w.closeDesigner();
+        },
+        c);
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// Run parameters and page setup are edits like any other: through their dialogs, undone in
+// one step; a narrower page keeps every object inside its band.
+TEST_F(DesignFlow, RunParametersAndPageSetupAreUndoableEdits)
+{
+    ui::Script script;
+    script.onDialog(QStringLiteral("RunParametersDialog"), [](QDialog& d) {
+        auto& dialog = static_cast<report::designer::RunParametersDialog&>(d);
+        dialog.addParameter();
+        auto* table = d.findChild<QTableWidget*>(QStringLiteral("parameters"));
+        table->item(0, 0)->setText(QStringLiteral("DateFrom"));
+        static_cast<QComboBox*>(table->cellWidget(0, 1))->setCurrentIndex(0);
+        table->item(0, 2)->setText(QStringLiteral("С даты"));
+        table->item(0, 3)->setText(QStringLiteral("Date"));
+        d.accept();
+    });
+    script.onDialog(QStringLiteral("PageSetupDialog"), [](QDialog& d) {
+        for (QDoubleSpinBox* margin : d.findChildren<QDoubleSpinBox*>())
+            margin->setValue(60);
+        d.accept();
+    });
+    Template t = depotList();
+    t.bands[0].objects[0].x = 1300;
+    design(t, script, [](DesignerWindow& w) {
+        const QByteArray start = w.design().toBytes();
+        w.action(QStringLiteral("parameters"))->trigger();
+        ASSERT_EQ(w.design().parameters.size(), 1);
+        const report::RunParameter& p = w.design().parameters[0];
+        EXPECT_EQ(p.name, QStringLiteral("DateFrom"));
+        EXPECT_EQ(p.kind, report::RunParameter::Kind::Date);
+        EXPECT_EQ(p.caption, QStringLiteral("С даты"));
+        EXPECT_EQ(p.defaultValue, QStringLiteral("Date"));
+        const QByteArray withParameter = w.design().toBytes();
+
+        w.action(QStringLiteral("pageSetup"))->trigger();
+        EXPECT_EQ(w.design().page.left, 600);
+        const ReportObject& o = w.design().bands[0].objects[0];
+        EXPECT_LE(o.x + o.width, report::designer::Edits::bandWidth(w.design()));
+        w.undoStack()->undo();
+        EXPECT_EQ(w.design().toBytes(), withParameter);
+        w.undoStack()->undo();
+        EXPECT_EQ(w.design().toBytes(), start);
+        w.undoStack()->setClean();
+        w.closeDesigner();
+    });
+    EXPECT_TRUE(script.problems().isEmpty()) << problems(script);
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// A second data band asks which query it runs over, or makes a new one there; a text's insert
+// is built in the expression builder.
+TEST_F(DesignFlow, ANewDataBandAsksForItsQueryAndTextsTakeBuiltExpressions)
+{
+    ui::Script script;
+    script.onDialog(
+        QStringLiteral("BandQueryDialog"),
+        [](QDialog& d) {
+            auto* queries = d.findChild<QComboBox*>(QStringLiteral("bandQuery"));
+            EXPECT_EQ(queries->count(), 1);
+            d.findChild<QPushButton*>(QStringLiteral("newQuery"))->click();
+            EXPECT_EQ(queries->currentText(), QStringLiteral("Query1"));
+            d.accept();
+        },
+        1);
+    script.onDialog(
+        QStringLiteral("QueryEditorDialog"),
+        [](QDialog& d) {
+            d.findChild<QPlainTextEdit*>(QStringLiteral("querySql"))
+                ->setPlainText(QStringLiteral("select IDKEY, TEXT from CUSTOMER where IDKEY = 0"));
+            d.accept();
+        },
+        1);
+    script.onDialog(QStringLiteral("TextEditorDialog"), [](QDialog& d) {
+        d.findChild<QPlainTextEdit*>(QStringLiteral("textEdit"))
+            ->setPlainText(QStringLiteral("Имя: "));
+        d.findChild<QPlainTextEdit*>(QStringLiteral("textEdit"))->moveCursor(QTextCursor::End);
+        d.findChild<QPushButton*>(QStringLiteral("buildExpression"))->click();
+        d.accept();
+    });
+    script.onDialog(QStringLiteral("ExpressionBuilder"), [](QDialog& d) {
+        static_cast<report::designer::ExpressionBuilder&>(d).insert(QStringLiteral("Query1.TEXT"));
+        d.accept();
+    });
+    Template t = depotList();
+    design(t, script, [](DesignerWindow& w) {
+        const ItemRef band = w.insertBand(Band::Kind::DetailData);
+        ASSERT_GE(band.band, 0);
+        EXPECT_EQ(w.design().bands[band.band].query, QStringLiteral("Query1"));
+        EXPECT_EQ(w.design().queries.size(), 2);
+        const ItemRef text = w.insertObject(ReportObject::Kind::Text);
+        EXPECT_EQ(text.band, band.band) << "a new object goes into the band selected";
+        EXPECT_TRUE(w.editText(text));
+        EXPECT_EQ(w.design().bands[text.band].objects[text.object].text,
+                  QStringLiteral("Имя: [Query1.TEXT]"));
+        w.undoStack()->setClean();
+        w.closeDesigner();
+    });
+    EXPECT_TRUE(script.problems().isEmpty()) << problems(script);
+}
+
+// The window keeps its place and the grid switch in the settings it is given.
+TEST_F(DesignFlow, TheWindowRemembersItselfInTheSettings)
+{
+    settings::IniFile ini;
+    auto c = context();
+    c.settings = &ini;
+    ui::Script script;
+    Template t = depotList();
+    design(
+        t, script,
+        [](DesignerWindow& w) {
+            w.setGeometry(40, 50, 900, 600);
+            w.action(QStringLiteral("grid"))->setChecked(false);
+            w.closeDesigner();
+        },
+        c);
+    EXPECT_FALSE(ini.value(c.settingsSection, QStringLiteral("Geometry")).isEmpty());
+    design(
+        t, script,
+        [](DesignerWindow& w) {
+            EXPECT_EQ(w.size(), QSize(900, 600));
+            EXPECT_FALSE(w.action(QStringLiteral("grid"))->isChecked());
+            EXPECT_FALSE(w.scene()->snap());
             w.closeDesigner();
         },
         c);

@@ -7,8 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <functional>
 
@@ -136,8 +141,13 @@ TEST_F(DesignerEdits, ArrowKeysMoveAndResizeAndMergeIntoOneStep)
         EXPECT_EQ(QRect(o.x, o.y, o.width, o.height), QRect(c.x, c.y, c.width, c.height))
             << "key " << c.key << " modifiers " << c.modifiers.toInt();
     }
-    // Moves in a row merge into one step, and so do resizes.
-    EXPECT_EQ(w.undoStack()->count(), 2);
+    // The keys reach the page through its view, as a user presses them.
+    QTest::keyClick(w.view(), Qt::Key_Left);
+    EXPECT_EQ(object(w, 0, 0).x, 49);
+    w.undoStack()->undo();
+    w.undoStack()->redo();
+    // Moves in a row merge into one step, and so do resizes: moves, resizes, and the last move.
+    EXPECT_EQ(w.undoStack()->count(), 3);
 }
 
 // A drag with the mouse is one step; an object dragged off the page stops at its band's edge,
@@ -161,6 +171,14 @@ TEST_F(DesignerEdits, MouseDragStaysInsideTheBandAndSnapsToTheGrid)
     drag(scene, origin + QPointF(100, 20), origin + QPointF(133, 24));
     EXPECT_EQ(object(w, 0, 0).x, 33);
     EXPECT_EQ(object(w, 0, 0).y, 4);
+
+    // The lower edge of a band sets its height, never above its lowest object.
+    w.undoStack()->undo();
+    w.action(QStringLiteral("grid"))->setChecked(true);
+    drag(scene, origin + QPointF(1000, 60), origin + QPointF(1000, 121));
+    EXPECT_EQ(w.design().bands[0].height, 120);
+    drag(scene, origin + QPointF(1000, 120), origin + QPointF(1000, 0));
+    EXPECT_EQ(w.design().bands[0].height, 50);
 
     // The corner handle resizes.
     w.undoStack()->undo();
@@ -232,6 +250,39 @@ TEST_F(DesignerEdits, AlignSameSizeCopyPasteAndDelete)
     w.action(QStringLiteral("delete"))->trigger();
     EXPECT_EQ(w.design().bands[0].objects.size(), 2);
     EXPECT_EQ(w.action(QStringLiteral("delete"))->shortcut(), QKeySequence(Qt::Key_Delete));
+}
+
+} // namespace
+} // namespace vorta::test
+
+namespace vorta::test {
+namespace {
+
+// The fields of the template's queries are listed beside the page; one dragged onto a band
+// becomes a text that prints it, where it was dropped.
+TEST_F(DesignerEdits, AFieldDraggedOntoABandBecomesATextPrintingIt)
+{
+    report::designer::DesignerWindow w(depotList(), {}, context());
+    QTreeWidget* tree = w.queryTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* depots = tree->topLevelItem(0);
+    ASSERT_EQ(depots->childCount(), 2);
+    EXPECT_EQ(depots->child(1)->text(0), QStringLiteral("TEXT"));
+
+    const QModelIndex field = tree->model()->index(1, 0, tree->model()->index(0, 0));
+    std::unique_ptr<QMimeData> data(tree->model()->mimeData({field}));
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(w.scene()->bandOrigin(0) + QPointF(603, 2));
+    drop.setMimeData(data.get());
+    drop.setProposedAction(Qt::CopyAction);
+    QApplication::sendEvent(w.scene(), &drop);
+
+    ASSERT_EQ(w.design().bands[0].objects.size(), 2);
+    const report::ReportObject& o = w.design().bands[0].objects[1];
+    EXPECT_EQ(o.text, QStringLiteral("[Depots.TEXT]"));
+    EXPECT_EQ(QPoint(o.x, o.y), QPoint(600, 0));
+    EXPECT_EQ(w.selection(), (QList<report::designer::ItemRef>{{0, 1}}));
+    EXPECT_EQ(w.undoStack()->count(), 1);
 }
 
 } // namespace
