@@ -232,17 +232,9 @@ void TReportDesighn::CreateActions()
     connect(DesReport, &QAction::triggered, this, &TReportDesighn::DesReportExecute);
     connect(Preview, &QAction::triggered, this, &TReportDesighn::PreviewExecute);
 
-    auto* groupMenu = new QMenu(this);
-    groupMenu->setObjectName(u"GroupMenu"_s);
-    groupMenu->addActions({ReportL1New, ReportL2New});
-    GroupButton = new QToolButton(this);
-    GroupButton->setObjectName(u"GroupButton"_s);
+    // The drop-down of the two create commands of the tree.
+    GroupButton = AddNewButton({ReportL1New, ReportL2New}, u"Підгрупа звітів"_s);
     GroupButton->setText(u"Підгрупа звітів"_s);
-    GroupButton->setToolTip(u"Підгрупа звітів"_s);
-    GroupButton->setIcon(vorta::widgets::ImageList::icon(kSubgroupImage));
-    GroupButton->setPopupMode(QToolButton::InstantPopup);
-    GroupButton->setMenu(groupMenu);
-    SlaveToolBar->addWidget(GroupButton)->setObjectName(u"GroupButtonAction"_s);
     SlaveToolBar->addActions({ReportL2Edit, ReportL2Delete});
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({ReportNew, DesReport, ReportEdit, ReportDelete});
