@@ -7,6 +7,7 @@
 #include "client/orders/UFormOrderContent.h"
 #include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
+#include "client/reports/UReportDesighn.h"
 #include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
@@ -47,6 +48,8 @@ void registerModules()
     TMasterForm::RegisterDocument<TFormDealerShip04>(4);
     TFormDealerShip::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TReportDesighn>(u"MasterP3"_s, 1);
+    TReportDesighn::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);

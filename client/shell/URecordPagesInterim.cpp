@@ -1,5 +1,5 @@
-// The record-dialog pages of the modules not built yet: the reports, the supplier, the warehouse
-// documents and the inventory. Each module moves its rows into a registration of its own (see
+// The record-dialog pages of the modules not built yet: the supplier, the warehouse documents
+// and the inventory. Each module moves its rows into a registration of its own (see
 // URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
@@ -20,24 +20,6 @@ const std::vector<TDlgField> kPurchase{
 
 void RegisterInterimRecordPages()
 {
-    RegisterRecordPage(0,
-                       {u"Группа отчетов", {{u"", u"Параметры", {{Memo, u"TEXT", u"Название"}}}}});
-    RegisterRecordPage(1, {u"Подгруппа отчетов",
-                           {{u"", u"Параметры", {E(u"TEXT", u"Название")}},
-                            {u"",
-                             u"Принадлежность",
-                             {L(u"IDREPORTL1", u"Группа отчетов", u"ReportL1Dlg", u"Группы отчетов",
-                                u"Select * from ReportL1")}}}});
-    RegisterRecordPage(
-        2, {u"Отчет",
-            {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}},
-             {u"",
-              u"Принадлежность",
-              {L(u"IDREPORTL2", u"Подгруппа отчетов", u"ReportL2Dlg", u"Подгруппы отчетов",
-                 u"Select * from ReportL2")}}}});
-    RegisterRecordPage(
-        3, {u"Системный отчет",
-            {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}}}});
     RegisterRecordPage(
         10,
         {u"Поставщик",
