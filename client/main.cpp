@@ -14,6 +14,8 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/supply/UFormOrderContentRequest.h"
+#include "client/supply/UOrderListRequest.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
@@ -38,6 +40,9 @@ void registerModules()
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);
+    TMasterForm::RegisterDocument<TFormOrderContentRequest>(6);
+    TOrderListRequest::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
