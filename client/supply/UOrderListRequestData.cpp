@@ -102,6 +102,8 @@ void TOrderListRequest::OrderListRequestDataSetEvent(AbstractDataSet& DataSet, i
     const auto event = DataSetEvent(Event);
     TFAppDM* appDM = Context().AppDM;
     if (event == DataSetEvent::OnNewRecord) {
+        if (&DataSet == Supplier)
+            Supplier->setValue(u"ISDEL"_s, 0);
         if (&DataSet == OrderListRequest) {
             OrderListRequest->setValue(u"IDDATE"_s, QDate::currentDate());
             OrderListRequest->setValue(u"IDCURRENCY"_s, u"UAH"_s);

@@ -159,10 +159,12 @@ QList<GridColumn> LineColumns(bool Editable)
         col(u"DISCRIPTION"_s, u"Примечание"_s)};
     for (GridColumn& c : columns) {
         const QString& f = c.fieldName;
-        c.width = f == u"TEXT"_s                                                             ? 200
-                  : f == u"TEXTADD"_s || f.startsWith(u"PROPERTYTEXT"_s) || f == u"IDTEXT"_s ? 130
-                  : f == u"IDCOLOR"_s                                                        ? 70
-                                                                                             : 90;
+        if (f == u"TEXT"_s)
+            c.width = 200;
+        else if (f == u"TEXTADD"_s || f.startsWith(u"PROPERTYTEXT"_s) || f == u"IDTEXT"_s)
+            c.width = 130;
+        else
+            c.width = 95;
     }
     return columns;
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -88,6 +89,18 @@ TEST_F(SupplyScreenshots, OrderListOrderWindowAndImportDialog)
     }
     ASSERT_FALSE(list.OrderListRequest->isEmpty());
     Show(list, u"supply-list"_s);
+    vorta::ui::Script script;
+    // The record dialog of the header and, below, of a line, as they open for editing.
+    auto shoot = [](const QString& name) {
+        return [name](QDialog& d) {
+            d.show();
+            Save(d, name);
+            static_cast<TAppManagerDlg&>(d).CancelBtn->click();
+        };
+    };
+    script.onDialog(u"AppManagerDlg"_s, shoot(u"supply-dialog-order"_s), 1);
+    list.UpdateActions();
+    list.EditOrderListRequestExecute();
 
     TModuleParams params;
     params.Kind = 6;
@@ -107,8 +120,9 @@ TEST_F(SupplyScreenshots, OrderListOrderWindowAndImportDialog)
         parent = tree->currentIndex();
     }
     Show(window, u"supply-order"_s);
-
-    vorta::ui::Script script;
+    script.onDialog(u"AppManagerDlg"_s, shoot(u"supply-dialog-line"_s), 1);
+    window.UpdateActions();
+    window.EditDealershipExecute();
     script.onDialog(u"FormImport"_s, [](QDialog& d) {
         d.show();
         Save(d, u"supply-import"_s);
