@@ -2,6 +2,7 @@
 // supply order header.
 #include "client/shell/URecordPages.h"
 #include "client/supply/UOrderListRequest.h"
+#include "client/supply/USupplyLinePage.h"
 
 using namespace RecordFields;
 
@@ -33,7 +34,9 @@ void TOrderListRequest::RegisterRecordPages()
           {u"",
            u"Расчет себестоимости",
            {E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
-            E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")}}}});
+            E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")}}},
+         true,
+         [](TAppManagerDlg& Dialog) { return new TSupplyLinePage(Dialog); }});
     RegisterRecordPage(27, {u"Заказ на поставку",
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Принадлежность", {R(u"SupplierText", u"Поставщик")}},

@@ -307,3 +307,61 @@ TEST_F(OrderContentRequestTest, MissingOrderIsNotOpened)
     params.Key = 999999;
     EXPECT_THROW(TFormOrderContentRequest(nullptr, params), std::runtime_error);
 }
+
+// In the record dialog letters are refused where they are typed; a number is taken.
+TEST_F(OrderContentRequestTest, RecordDialogNumbersRefuseLettersAndKeepTheValue)
+{
+    const int order = MakeOrder(1, u"2024-07-01"_s, u"UAH"_s);
+    MakeLine(order, itemRed, 0, 2, 2, 50);
+    OpenOrderWindow(order);
+    vorta::ui::Script script;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            for (const char16_t* field : {u"PRICEORIGINAL", u"QUANTITY", u"TaxDuties"}) {
+                auto* edit = qobject_cast<QLineEdit*>(dlg.Editor(QString::fromUtf16(field)));
+                ASSERT_NE(edit, nullptr);
+                const QString before = edit->text();
+                QTest::keyClicks(edit, u"abc"_s);
+                EXPECT_EQ(edit->text(), before) << QString::fromUtf16(field).toStdString();
+            }
+            auto* price = qobject_cast<QLineEdit*>(dlg.Editor(u"PRICEORIGINAL"_s));
+            price->clear();
+            QTest::keyClicks(price, u"40,5x"_s);
+            EXPECT_EQ(price->text(), u"40,5"_s);
+            dlg.SaveBtn->click();
+        },
+        1);
+    RunCommand(window->EditDealership);
+    EXPECT_TRUE(script.problems().isEmpty()) << script.problems().join(u'|').toStdString();
+    EXPECT_EQ(Line(order, u"PriceOriginal || '/' || PriceCost"_s), u"40.50/40.50"_s);
+}
+
+// A line the server refuses in the grid: its message, the write rolled back, the row still in
+// edit with what was typed.
+TEST_F(OrderContentRequestTest, RefusedGridPostKeepsTheTypedValues)
+{
+    const int order = MakeOrder(1, u"2024-07-01"_s, u"UAH"_s);
+    MakeLine(order, itemRed, 0, 2, 2, 50);
+    Exec({u"create exception Test_Line_Edit 'Правка запрещена'"_s});
+    Exec({u"create trigger Test_Line_Edit for OrderContentRequest before update as begin if "
+          u"(new.IDText = 'нельзя') then exception Test_Line_Edit; end"_s});
+    OpenOrderWindow(order);
+    window->SetGridEditing(true);
+    window->OrderContentRequest->edit();
+    window->OrderContentRequest->setValue(u"IDTEXT"_s, u"нельзя"_s);
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    RunCommand(window->Save);
+    Exec({u"drop trigger Test_Line_Edit"_s});
+    Exec({u"drop exception Test_Line_Edit"_s});
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].startsWith(u"Ошибка! Сообщение сервера:\r"_s));
+    EXPECT_TRUE(script.texts()[0].contains(u"Правка запрещена"_s));
+    EXPECT_TRUE(window->OrderContentRequest->isEditing());
+    EXPECT_EQ(window->OrderContentRequest->value(u"IDTEXT"_s).toString(), u"нельзя"_s);
+    EXPECT_FALSE(appDM->TrWrite->isActive());
+    EXPECT_TRUE(Line(order, u"coalesce(IDText, '')"_s).isEmpty());
+    RunCommand(window->Cancel);
+}
