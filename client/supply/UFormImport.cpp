@@ -1,14 +1,16 @@
 #include "client/supply/UFormImport.h"
 
+#include "client/shell/USystemDM.h"
 #include "platform/db/AbstractDataSet.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/settings/PropStorage.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/Ui.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,23 +56,28 @@ TFormImport::TFormImport(vorta::db::AbstractDataSet* Sections, QWidget* Parent)
     SectionGrid->setMultiSelect(false);
     SectionGrid->setAutoSortMarking(false);
     SectionGrid->setColumns({vorta::grid::GridColumn(u"TEXT"_s, u"Раздел каталога"_s)});
-    SectionGrid->setModel(new vorta::grid::DataSetModel(m_sections, this));
+    auto* model = new vorta::grid::DataSetModel(m_sections, this);
+    SectionGrid->setModel(model);
     SectionGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(SectionGrid, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(u"&Запись"_s, this);
-    SaveBtn->setObjectName(u"SaveBtn"_s);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"&Отмена"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const auto buttons = vorta::ui::addButtonRow(
+        *this, *layout, {{u"&Запись"_s, u"SaveBtn"_s}, {u"&Отмена"_s, u"CancelBtn"_s}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TFormImport::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TFormImport::reject);
-    resize(420, 480);
+    connect(SectionGrid, &QAbstractItemView::doubleClicked, this, &TFormImport::accept);
+    // The section that will be taken is marked from the start.
+    if (m_sections && m_sections->isOpen() && !m_sections->isEmpty())
+        SectionGrid->setCurrentIndex(model->index(qMax(0, m_sections->currentRow()), 0));
+    m_storage = TSystemDM::KeepDialogSize(this, u"TFormImport"_s, QSize(420, 480), QSize(360, 400));
+}
+
+TFormImport::~TFormImport()
+{
+    if (m_storage && m_storage->iniFile())
+        m_storage->save();
 }
 
 int TFormImport::Choice() const

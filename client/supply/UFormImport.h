@@ -14,6 +14,9 @@ class AbstractDataSet;
 namespace vorta::grid {
 class DBGrid;
 }
+namespace vorta::settings {
+class PropStorage;
+}
 
 // "Импорт заказов": the period of customer orders to analyse, what to propose (orders, minimum
 // stock or both) and the catalogue section whose items are proposed. The section is the grid's
@@ -24,6 +27,7 @@ class TFormImport : public QDialog
 public:
     // Sections is the open list of catalogue sections (IDKEY, TEXT) the grid shows.
     explicit TFormImport(vorta::db::AbstractDataSet* Sections, QWidget* Parent = nullptr);
+    ~TFormImport() override;
 
     // 0 "Только заказы", 1 "Только минимальное количество", 2 "Все".
     int Choice() const;
@@ -46,4 +50,5 @@ public:
 
 private:
     vorta::db::AbstractDataSet* m_sections = nullptr;
+    vorta::settings::PropStorage* m_storage = nullptr;
 };
