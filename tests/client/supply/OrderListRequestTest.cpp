@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "platform/expr/Value.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Script.h"
 #include "platform/widgets/PeriodPicker.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 using vorta::test::SupplyFixture;
@@ -216,4 +218,20 @@ TEST_F(OrderListRequestTest, TheSupplyRegistrationHoldsItsThreePages)
         ASSERT_NE(RecordPage(page), nullptr) << page;
         EXPECT_EQ(QString::fromUtf16(RecordPage(page)->Caption), caption);
     }
+}
+
+// "Печать" is on the list's tool bar, and a template learns the current order's key from it.
+TEST_F(OrderListRequestTest, PrintIsOfferedAndReportsReadTheCurrentOrder)
+{
+    const int order = MakeOrder(2, QDate::currentDate().toString(u"yyyy-MM-dd"_s), u"USD"_s);
+    OpenOrderList();
+    SelectSupplier(u"Бета"_s);
+    ASSERT_TRUE(form->OrderListRequest->locate(u"IDKEY"_s, order));
+    EXPECT_TRUE(form->SlaveToolBar->actions().contains(systemDM->Print));
+    TOrderListRequest* shown = form.get();
+    systemDM->ShownWindow = [shown] { return shown; };
+    vorta::expr::Value result;
+    ASSERT_TRUE(
+        systemDM->IBReportUserFunction(u"GETAPPVALUE"_s, {vorta::expr::Value(u"IDKEY"_s)}, result));
+    EXPECT_EQ(result.toVariant().toInt(), order);
 }
