@@ -209,6 +209,13 @@ void TFormOrderContentRequest::ImportFromContentExecute()
     TSystemDM* system = Context().System;
     if (!appDM || !system || !OrderListRequest->isOpen() || !OrderContentRequest->isOpen())
         return;
+    // A line being edited is saved the usual way (its cost computed) before the import's own
+    // posts, or the import does not start.
+    if (OrderContentRequest->isEditing()) {
+        RunGuarded([this] { OrderContentRequest->post(); });
+        if (OrderContentRequest->isEditing())
+            return;
+    }
     DataSet* sections = appDM->CommodityL0Dlg;
     system->OpenDataSet({sections}, true);
     const QDate date = OrderListRequest->value(u"IDDATE"_s).toDate();
