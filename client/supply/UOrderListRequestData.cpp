@@ -205,9 +205,23 @@ void TOrderListRequest::PasteOrderToExecute()
     if (!PasteOrderTo->isEnabled() || !appDM)
         return;
     const int order = OrderListRequest->value(u"IDKEY"_s).toInt();
+    int unpriced = 0;
     try {
         if (!appDM->TrWrite->isActive())
             appDM->TrWrite->start();
+        // Lines of items without a rate into the order's currency get no price; the user is
+        // told how many, since a receipt cannot be made of them as they are.
+        vorta::db::Query count(*appDM->FIBAppDB, *appDM->TrWrite);
+        count.setSql(u"select count(*) from OrderContentRequest where IDOrderListRequest=?FOrder "
+                     u"and PriceOriginal is null"_s);
+        count.setParam(u"FOrder"_s, order);
+        auto countUnpriced = [&count] {
+            count.exec();
+            const int n = count.next() ? count.value(0).toInt() : 0;
+            count.close();
+            return n;
+        };
+        unpriced = -countUnpriced();
         vorta::db::Query q(*appDM->FIBAppDB, *appDM->TrWrite);
         q.setSql(PasteSql());
         q.setParam(u"FOrder"_s, order);
@@ -215,6 +229,7 @@ void TOrderListRequest::PasteOrderToExecute()
         q.setParam(u"FDate"_s, OrderListRequest->value(u"IDDATE"_s).toDate());
         q.setParam(u"FCopied"_s, m_copiedOrder);
         q.exec();
+        unpriced += countUnpriced();
         appDM->TrWrite->commit();
     } catch (const vorta::db::Error& e) {
         // The copied key stays, so that the paste can be tried again.
@@ -232,6 +247,9 @@ void TOrderListRequest::PasteOrderToExecute()
         Context().System->RefreshDataSet({OrderListRequest});
     OrderListRequest->locate(u"IDKEY"_s, order);
     vorta::ui::information(u"Ай!"_s, this);
+    if (unpriced > 0)
+        vorta::ui::warning(u"Строк без цены (нет курса валюты на дату заказа): %1"_s.arg(unpriced),
+                           this);
 }
 
 void TOrderListRequest::LineCellParams(const QModelIndex& Index,

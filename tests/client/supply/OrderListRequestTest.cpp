@@ -158,6 +158,28 @@ TEST_F(OrderListRequestTest, PasteRepricesIntoTheTargetAndNeedsANewCopyEachTime)
     EXPECT_EQ(
         Scalar(u"select Amount from OrderListRequest where IDKey=%1"_s.arg(target)).toDouble(),
         2 * (2 * 1.8 + 3 * 1.8 + 4 * 90));
+
+    // An item without a rate into the target's currency gets empty prices, and the user hears
+    // of it.
+    const int usd = MakeItem(1, u"USD"_s, 100, 10);
+    const int other = MakeOrder(1, u"2024-03-05"_s, u"UAH"_s);
+    MakeLine(other, usd, 0, 1, 1, 1);
+    MakeLine(other, itemRed, 0, 1, 1, 1);
+    SelectSupplier(u"Альфа"_s);
+    ASSERT_TRUE(form->OrderListRequest->locate(u"IDKEY"_s, other));
+    RunCommand(form->CopyOrderTo);
+    SelectSupplier(u"Бета"_s);
+    ASSERT_TRUE(form->OrderListRequest->locate(u"IDKEY"_s, target));
+    script.clear();
+    script.answer(vorta::ui::Button::Ok).answer(vorta::ui::Button::Ok);
+    RunCommand(form->PasteOrderTo);
+    EXPECT_EQ(script.texts(),
+              (QStringList{u"Ай!"_s, u"Строк без цены (нет курса валюты на дату заказа): 1"_s}));
+    EXPECT_EQ(Scalar(u"select coalesce(PriceOriginal, -1) from OrderContentRequest where "
+                     u"IDOrderListRequest=%1 and IDCommodityDetails=%2"_s.arg(target)
+                         .arg(usd))
+                  .toDouble(),
+              -1.0);
 }
 
 TEST_F(OrderListRequestTest, FailedPasteShowsTheServersMessageAndKeepsTheCopy)
