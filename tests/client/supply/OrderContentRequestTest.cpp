@@ -365,3 +365,22 @@ TEST_F(OrderContentRequestTest, RefusedGridPostKeepsTheTypedValues)
     EXPECT_TRUE(Line(order, u"coalesce(IDText, '')"_s).isEmpty());
     RunCommand(window->Cancel);
 }
+
+// A double click on a catalogue item makes a line of it; one on a line finds its item.
+TEST_F(OrderContentRequestTest, DoubleClicksLinkTheCatalogueAndTheLines)
+{
+    const int order = MakeOrder(1, u"2024-07-01"_s, u"UAH"_s);
+    OpenOrderWindow(order);
+    SelectItem(1, itemBlue);
+    window->SetGridEditing(true);
+    vorta::grid::DBGrid* items = window->CatalogFrame1->GridOfMode(0);
+    emit items->doubleClicked(items->model()->index(items->currentIndex().row(), 0));
+    ASSERT_TRUE(window->OrderContentRequest->isEditing());
+    RunCommand(window->Save);
+    EXPECT_EQ(Line(order, u"IDCommodityDetails"_s).toInt(), itemBlue);
+
+    ASSERT_TRUE(window->CatalogFrame1->CurrentDetails()->locate(u"IDKEY"_s, itemRed));
+    emit window->GridDealership->doubleClicked(window->GridDealership->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(window->CatalogFrame1->CurrentDetails()->value(u"IDKEY"_s).toInt(), itemBlue);
+}
