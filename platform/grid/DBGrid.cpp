@@ -65,14 +65,26 @@ void DBGrid::connectModel()
         return;
     auto dirty = [this] { invalidateFooters(); };
     if (DataSetModel* dataModel = dataSetModel()) {
-        m_modelConnections << connect(dataModel, &DataSetModel::currentRowChanged, this,
-                                      &DBGrid::syncCurrentFromModel)
-                           << connect(dataModel, &DataSetModel::operationFailed, this,
-                                      [this](const QString& message) {
-                                          vorta::ui::error(
-                                              QStringLiteral("Ошибка! Сообщение сервера:\r%1").arg(message),
-                                              this);
-                                      });
+        m_modelConnections
+            << connect(dataModel, &DataSetModel::currentRowChanged, this,
+                       &DBGrid::syncCurrentFromModel)
+            << connect(dataModel, &DataSetModel::operationFailed, this,
+                       [this](const QString& message) {
+                           vorta::ui::error(
+                               QStringLiteral("Ошибка! Сообщение сервера:\r%1").arg(message), this);
+                       })
+            << connect(dataModel, &DataSetModel::valueRefused, this,
+                       [this](int section, const QString& text) {
+                           const int column = columnOfSection(section);
+                           const QString title =
+                               column >= 0
+                                   ? m_columns.at(column).title
+                                   : model()->headerData(section, Qt::Horizontal).toString();
+                           vorta::ui::error(QStringLiteral("Ошибка! Значение \"%1\" не "
+                                                           "подходит для колонки \"%2\"!")
+                                                .arg(text, QString(title).replace(u'|', u' ')),
+                                            this);
+                       });
     }
     m_modelConnections << connect(m, &QAbstractItemModel::dataChanged, this, dirty)
                        << connect(m, &QAbstractItemModel::rowsInserted, this, dirty)
