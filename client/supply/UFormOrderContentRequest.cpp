@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -231,11 +232,14 @@ void TFormOrderContentRequest::CreateActions()
 
     // The window's tool bar: the catalogue's search, print and the document commands; the line
     // commands on the tool bar between the catalogue and the lines.
-    SlaveToolBar->addAction(CatalogFrame1->QuickSearchAction());
+    SlaveToolBar->addActions(CatalogueCommands());
+    SlaveToolBar->addSeparator();
     if (Context().System)
         SlaveToolBar->addAction(Context().System->Print);
     SlaveToolBar->addActions(
         {OpenInvoice, CreateInvoice, ImportFromContent, SetTransportDuties, ToolButton7});
+    LineToolBar->addActions(LineNavigator());
+    LineToolBar->addSeparator();
     LineToolBar->addActions(
         {NewDealership, EditDealership, DeleteDealership, MakeCopyRecord, Save, Cancel});
 
@@ -260,6 +264,58 @@ void TFormOrderContentRequest::CreateActions()
     GridDealership->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridDealership, &QWidget::customContextMenuRequested, menu,
             [this, menu](const QPoint& pos) { menu->popup(GridDealership->mapToGlobal(pos)); });
+}
+
+QList<QAction*> TFormOrderContentRequest::CatalogueCommands() const
+{
+    // The catalogue is in its editing mode here: its maintenance commands come along.
+    static const char* const names[] = {"NewCommodityL0", "NewCommodityL1",      "NewCommodityL2",
+                                        "NewCommodity",   "NewCommodityDetails", "EditNode",
+                                        "DeleteNode",     "QuickSearch",         "ShowImg"};
+    QList<QAction*> commands;
+    for (const char* name : names) {
+        if (auto* a = CatalogFrame1->findChild<QAction*>(QString::fromLatin1(name)))
+            commands << a;
+    }
+    if (!commands.contains(CatalogFrame1->QuickSearchAction()))
+        commands << CatalogFrame1->QuickSearchAction();
+    return commands;
+}
+
+QList<QAction*> TFormOrderContentRequest::LineNavigator()
+{
+    struct Step
+    {
+        const char16_t* name;
+        const char16_t* hint;
+        QStyle::StandardPixmap icon;
+        void (AbstractDataSet::*move)();
+    };
+    static const Step steps[] = {
+        {u"NavFirst", u"Первая строка", QStyle::SP_MediaSkipBackward, &AbstractDataSet::first},
+        {u"NavPrior", u"Предыдущая строка", QStyle::SP_MediaSeekBackward, &AbstractDataSet::prior},
+        {u"NavNext", u"Следующая строка", QStyle::SP_MediaSeekForward, &AbstractDataSet::next},
+        {u"NavLast", u"Последняя строка", QStyle::SP_MediaSkipForward, &AbstractDataSet::last}};
+    QList<QAction*> actions;
+    for (const Step& step : steps) {
+        auto* a =
+            new QAction(style()->standardIcon(step.icon), QString::fromUtf16(step.hint), this);
+        a->setObjectName(QString::fromUtf16(step.name));
+        connect(a, &QAction::triggered, this, [this, move = step.move] {
+            if (OrderContentRequest->isOpen())
+                RunGuarded([this, move] { (OrderContentRequest->*move)(); });
+        });
+        actions << a;
+    }
+    auto* refresh =
+        new QAction(style()->standardIcon(QStyle::SP_BrowserReload), u"Обновить строки"_s, this);
+    refresh->setObjectName(u"NavRefresh"_s);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (Context().System)
+            Context().System->RefreshDataSetCheck({OrderContentRequest});
+    });
+    actions << refresh;
+    return actions;
 }
 
 void TFormOrderContentRequest::CreateSettings()

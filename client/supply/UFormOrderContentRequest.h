@@ -101,6 +101,9 @@ private:
     void CreateControls();
     void CreateActions();
     void CreateSettings();
+    // The catalogue's own commands for the tool bar, and the line grid's navigator.
+    QList<QAction*> CatalogueCommands() const;
+    QList<QAction*> LineNavigator();
     void DealershipContDataSetEvent(vorta::db::AbstractDataSet& DataSet, int Event);
     void NewLineFromCatalogue();
     vorta::db::PostErrorAction OrderContentRequestPostError(const vorta::db::Error& e);
