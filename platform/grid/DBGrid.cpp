@@ -14,6 +14,7 @@
 #include "platform/grid/DBGridFooter.h"
 #include "platform/grid/DBGridHeader.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/FrozenColumns.h"
 #include "platform/grid/GridRoles.h"
 #include "platform/grid/NumberFormat.h"
 #include "platform/settings/IniFile.h"
@@ -56,6 +57,8 @@ void DBGrid::setModel(QAbstractItemModel* model)
     QTableView::setModel(model);
     connectModel();
     rebuildSections();
+    if (m_frozen)
+        m_frozen->followModel();
 }
 
 void DBGrid::connectModel()
@@ -373,6 +376,46 @@ void DBGrid::updateGeometries()
     }
     if (m_header->height() != m_header->sizeHint().height())
         m_header->setFixedHeight(m_header->sizeHint().height());
+    if (m_frozen)
+        m_frozen->sync();
+}
+
+void DBGrid::setFrozenColumns(int count)
+{
+    if (count <= 0) {
+        delete m_frozen;
+        m_frozen = nullptr;
+        return;
+    }
+    if (m_frozen)
+        m_frozen->setCount(count);
+    else
+        m_frozen = new FrozenColumns(this, count);
+}
+
+int DBGrid::frozenColumns() const
+{
+    return m_frozen ? m_frozen->count() : 0;
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!m_frozen || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* sideways = horizontalScrollBar();
+    const int kept = sideways->value();
+    QTableView::scrollTo(index, hint);
+    if (m_frozen->frozenSections().contains(index.column())) {
+        // A frozen cell is always in view: only the rows scroll.
+        sideways->setValue(kept);
+        return;
+    }
+    // A cell that would lie under the frozen columns moves right of them.
+    const int covered = m_frozen->frozenWidth() - visualRect(index).left();
+    if (covered > 0)
+        sideways->setValue(sideways->value() - covered);
 }
 
 SortMarker DBGrid::sortMarker(int column) const
