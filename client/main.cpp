@@ -15,6 +15,8 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/supply/UFormOrderContentRequest.h"
+#include "client/supply/UOrderListRequest.h"
 #include "client/warehouse/UFormDealerShip01.h"
 #include "client/warehouse/UFormDealerShip02.h"
 #include "client/warehouse/UFormDealerShip03.h"
@@ -50,6 +52,9 @@ void registerModules()
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TReportDesighn>(u"MasterP3"_s, 1);
     TReportDesighn::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);
+    TMasterForm::RegisterDocument<TFormOrderContentRequest>(6);
+    TOrderListRequest::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);

@@ -1,9 +1,7 @@
-// The record-dialog pages of the modules not built yet: the supplier, the warehouse documents
+// The record-dialog pages of the modules not built yet: the warehouse documents
 // and the inventory. Each module moves its rows into a registration of its own (see
 // URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
-
-#include <initializer_list>
 
 namespace {
 
@@ -12,25 +10,10 @@ using namespace RecordFields;
 const TDlgField kDepotLookup =
     L(u"IDDepot", u"Подразделение", u"DepotDlg", u"Подразделения", u"Select * from Depot", true);
 
-const std::vector<TDlgField> kPurchase{
-    E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
-    E(u"CustomerDuties", u"Тамож. сбор"), E(u"TaxDuties", u"НДС")};
-
 } // namespace
 
 void RegisterInterimRecordPages()
 {
-    RegisterRecordPage(
-        10,
-        {u"Поставщик",
-         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
-          {u"",
-           u"Местонахождение",
-           {E(u"COUNTRY", u"Страна"), E(u"ADRES", u"Адрес"), E(u"PHONE", u"Телефон"),
-            E(u"FAX", u"Факс")}},
-          {u"",
-           u"Свяэь",
-           {E(u"BOSSNAME", u"Руководитель"), E(u"EMAIL", u"E-Mail"), E(u"WWW", u"WWW")}}}});
     RegisterRecordPage(17, {u"Приход",
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Принадлежность", {kDepotLookup}},
@@ -47,23 +30,6 @@ void RegisterInterimRecordPages()
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта док.")}},
                              {u"", u"Принадлежность", {kDepotLookup}}}});
-    RegisterRecordPage(
-        26,
-        {u"Заказ на поставку (документ)",
-         {{u"",
-           u"Товар",
-           {R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"), R(u"TEXT", u"Название"),
-            R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")}},
-          {u"",
-           u"Основные параметры",
-           {E(u"IDTEXT", u"+ к наименованию"), Colors(u"IDCOLOR", u"Тип поставки"),
-            E(u"PRICEOWNER", u"Себестоимость"), E(u"PRICEORIGINAL", u"Себ. реальная"),
-            E(u"QUANTITY", u"Количество"), E(u"QUANTITYDEPOT", u"Количество реальное")}},
-          {u"", u"Расчет себестоимости", kPurchase}}});
-    RegisterRecordPage(27, {u"Заказ на поставку",
-                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
-                             {u"", u"Принадлежность", {R(u"SupplierText", u"Поставщик")}},
-                             {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта")}}}});
     RegisterRecordPage(29,
                        {u"Документ инвентаризации",
                         {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
