@@ -14,6 +14,7 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/warehouse/UInventoryForm.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
@@ -38,6 +39,8 @@ void registerModules()
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TInventoryForm>(u"MasterP2"_s, 4);
+    TInventoryForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);

@@ -1,5 +1,5 @@
-// The record-dialog pages of the modules not built yet: the reports, the supplier, the warehouse
-// documents and the inventory. Each module moves its rows into a registration of its own (see
+// The record-dialog pages of the modules not built yet: the reports, the supplier and the warehouse
+// documents. Each module moves its rows into a registration of its own (see
 // URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
@@ -120,7 +120,4 @@ void RegisterInterimRecordPages()
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Принадлежность", {R(u"SupplierText", u"Поставщик")}},
                              {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта")}}}});
-    RegisterRecordPage(29,
-                       {u"Документ инвентаризации",
-                        {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
 }
