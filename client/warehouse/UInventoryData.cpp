@@ -34,7 +34,8 @@ const QString kNegativeCount = u"Ошибка! Количество не мож�
 // shows empty counted columns. An item without movements has an empty stock too: the stock
 // columns are counted only over movements found, since the server computes the view's split
 // quantities as 0 on the empty row an outer join adds. A reservation takes nothing off the
-// shelf, so it is not counted against the stock.
+// shelf, so it is not counted against the stock. Items come in the order of their names until
+// the user sorts the grid.
 const QString kCountSelect =
     u"Select A.IDKey as SlaveID, A.CodePrivate, A.CodeOwner, A.Text, A.PropertyText, "
     u"A.IDMeasure, D.IDkey, D.IDInventoryList, ABS(D.quantityright) as quantityright, "
@@ -51,7 +52,7 @@ const QString kCountSelect =
     u"where A.IDCommodity=?IDCommodity%1 "
     u"Group by D.IDCommodityDetails, D.IDKey, A.IDKey, A.CodePrivate, A.CodeOwner, A.Text, "
     u"A.PropertyText, A.IDMeasure, ABS(D.quantityright), ABS(D.quantityleft), "
-    u"D.IDInventoryList"_s;
+    u"D.IDInventoryList order by A.Text, A.IDKey"_s;
 
 const QString kCountInsert =
     u"INSERT INTO INVENTORYDATA( IDKEY, IDINVENTORYLIST, IDCOMMODITYDETAILS, QUANTITYLEFT, "

@@ -139,17 +139,18 @@ void TInventoryForm::CreateControls()
         c.readOnly = readOnly;
         return c;
     };
+    // Sized so that every title reads in full beside the tree at 1366 pixels.
     InventoryGrid->setColumns(
-        {col(u"CODEPRIVATE"_s, u"Код поставщика"_s, 95), col(u"CODEOWNER"_s, u"Код товара"_s, 95),
-         col(u"TEXT"_s, u"Название товара"_s, 220),
-         col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s, 130),
-         col(u"IDMEASURE"_s, u"Единица измерения"_s, 80),
-         col(u"QUANTITYRIGHT"_s, u"Остаток инвентаризации|Красный"_s, 80, false),
-         col(u"QUANTITYLEFT"_s, u"Остаток инвентаризации|Синий"_s, 80, false),
-         col(u"QUANTITYEXIST"_s, u"Остаток инвентаризации|Вместе"_s, 80),
-         col(u"QUANTITYRGT"_s, u"Остаток расчетный|Красный"_s, 80),
-         col(u"QUANTITYLFT"_s, u"Остаток расчетный|Синий"_s, 80),
-         col(u"QUANTITYDEPOT"_s, u"Остаток расчетный|Расчетный"_s, 80)});
+        {col(u"CODEPRIVATE"_s, u"Код поставщика"_s, 120), col(u"CODEOWNER"_s, u"Код товара"_s, 88),
+         col(u"TEXT"_s, u"Название товара"_s, 150),
+         col(u"PROPERTYTEXT"_s, u"Характеристика товара"_s, 165),
+         col(u"IDMEASURE"_s, u"Единица измерения"_s, 142),
+         col(u"QUANTITYRIGHT"_s, u"Остаток инвентаризации|Красный"_s, 72, false),
+         col(u"QUANTITYLEFT"_s, u"Остаток инвентаризации|Синий"_s, 72, false),
+         col(u"QUANTITYEXIST"_s, u"Остаток инвентаризации|Вместе"_s, 72),
+         col(u"QUANTITYRGT"_s, u"Остаток расчетный|Красный"_s, 72),
+         col(u"QUANTITYLFT"_s, u"Остаток расчетный|Синий"_s, 72),
+         col(u"QUANTITYDEPOT"_s, u"Остаток расчетный|Расчетный"_s, 82)});
     InventoryGrid->setFooterVisible(false);
     InventoryGrid->setEditing(true);
     InventoryGrid->setCellParamsHook([this](const QModelIndex& i, const GridColumn&,
