@@ -317,6 +317,10 @@ bool DataSetModel::moveTo(int row)
 {
     if (!isOpen())
         return false;
+    // While the data set's own insert or removal is passed on to the views, a view moves its
+    // current row by the old numbering: the data set has already placed its cursor and keeps it.
+    if (m_pendingInsert >= 0 || m_pendingRemove >= 0)
+        return false;
     if (m_dataSet->currentRow() == row)
         return true;
     try {

@@ -367,6 +367,36 @@ TEST_F(AppManagerTest, EditedRateMayMoveToAnotherDay)
     Exec(*database, {u"delete from Exchange"_s});
 }
 
+// A cancelled new rate leaves the user on the rate they were looking at.
+TEST_F(AppManagerTest, CancelledNewRateKeepsTheCurrentRate)
+{
+    Exec(*database, {u"delete from Exchange"_s,
+                     u"insert into Exchange (IDDate, IDCurrency1, IDCurrency2, Amount) values "
+                     u"(current_date, 'EUR', 'USD', 1.1)"_s,
+                     u"insert into Exchange (IDDate, IDCurrency1, IDCurrency2, Amount) values "
+                     u"(current_date - 10, 'EUR', 'USD', 1.3)"_s,
+                     u"insert into Exchange (IDDate, IDCurrency1, IDCurrency2, Amount) values "
+                     u"(current_date - 20, 'EUR', 'USD', 1.5)"_s});
+    SelectPath(u"Курсы валют\\EUR -> USD"_s);
+    const QModelIndex pair = manager->AppManTree->currentIndex();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        manager->AppManTree->setCurrentIndex(manager->AppManTree->model()->index(row, 0, pair));
+        QCoreApplication::processEvents();
+        const QVariant before = manager->Exchange->value(u"Amount"_s);
+        const QString label = manager->AppManTree->currentIndex().data().toString();
+        vorta::ui::Script script;
+        script.rejectDialog(u"AppManagerDlg"_s, 1);
+        manager->NewExchange->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(manager->Exchange->value(u"Amount"_s), before);
+        EXPECT_EQ(manager->AppManTree->currentIndex().data().toString(), label);
+        EXPECT_EQ(manager->AppManTree->model()->rowCount(pair), 3);
+    }
+    EXPECT_EQ(Select(*database, u"select count(*) from Exchange"_s), QVariantList{u"3"_s});
+    Exec(*database, {u"delete from Exchange"_s});
+}
+
 TEST_F(AppManagerTest, NewActionsAreShownPerList)
 {
     // Any message is recorded, never left waiting for an answer.
