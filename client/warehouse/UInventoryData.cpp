@@ -228,8 +228,10 @@ void TInventoryForm::InventoryDataBeforePost()
             throw vorta::db::Abort();
         }
     }
+    // The document the counts were read for: the tree may have moved on to another one when a
+    // typed count is saved on leaving it.
     if (InventoryData->value(u"IDKEY"_s).isNull()) {
-        InventoryData->setValue(u"IDINVENTORYLIST"_s, InventoryList->value(u"IDKEY"_s));
+        InventoryData->setValue(u"IDINVENTORYLIST"_s, InventoryData->param(u"IDInventoryList"_s));
         InventoryData->setValue(u"IDCOMMODITYDETAILS"_s, InventoryData->value(u"SLAVEID"_s));
     }
     m_blankCounts.clear();

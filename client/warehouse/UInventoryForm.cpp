@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,7 +153,15 @@ void TInventoryForm::CreateControls()
          col(u"QUANTITYLFT"_s, u"Остаток расчетный|Синий"_s, 72),
          col(u"QUANTITYDEPOT"_s, u"Остаток расчетный|Расчетный"_s, 82)});
     InventoryGrid->setFooterVisible(false);
-    InventoryGrid->setEditing(true);
+    // Typing into a count edits it; typing anywhere else searches the column.
+    connect(InventoryGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const int column = InventoryGrid->columnOfSection(current.column());
+                const bool count = column >= 0 && TInventoryCountDelegate::IsCountField(
+                                                      InventoryGrid->column(column).fieldName);
+                if (InventoryGrid->isEditing() != count)
+                    InventoryGrid->setEditing(count);
+            });
     InventoryGrid->setCellParamsHook([this](const QModelIndex& i, const GridColumn&,
                                             vorta::grid::CellParams& p) { CountCellParams(i, p); });
 }
@@ -305,10 +314,18 @@ void TInventoryForm::UpdateActions()
         a->setEnabled(InventoryData->isOpen());
 }
 
+void TInventoryForm::PostPendingCount()
+{
+    // A count typed and not yet saved is saved before the counts are read again or closed.
+    if (InventoryData->isOpen() && InventoryData->isEditing())
+        RunGuarded([this] { InventoryData->post(); });
+}
+
 void TInventoryForm::ActivateHook()
 {
     if (!Context().System)
         return;
+    PostPendingCount();
     Context().System->RefreshDataSetCheck({InventoryData});
     Context().System->SetGridTitle({InventoryGrid});
 }
@@ -321,6 +338,7 @@ void TInventoryForm::fcDBTreeInvNodeSelected(int Level)
                                     : QPixmap());
     if (!Context().System)
         return;
+    PostPendingCount();
     if (Level != kHeaderLevel) {
         Context().System->CloseDataSet({InventoryData});
         return;

@@ -103,6 +103,7 @@ private:
     void InventoryDataBeforePost();
     vorta::db::PostErrorAction InventoryDataPostError(const vorta::db::Error& E);
     void TakeCountedRow();
+    void PostPendingCount();
     void fcDBTreeInvNodeSelected(int Level);
     void CountCellParams(const QModelIndex& Index, vorta::grid::CellParams& Params) const;
     bool DocumentSelected() const;

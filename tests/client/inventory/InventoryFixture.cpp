@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/PropStorage.h"
 #include "platform/tree/DBTreeView.h"
 #include "tests/platform/grid/GridTestMain.h"
 
@@ -103,6 +105,7 @@ void InventoryFixture::SetUp()
 void InventoryFixture::TearDown()
 {
     form.reset();
+    settingsFile.reset();
     appDM.reset();
     systemDM.reset();
 }
@@ -153,10 +156,16 @@ void InventoryFixture::Count(const QString& item, const QVariant& right, const Q
     tr.commit();
 }
 
-void InventoryFixture::OpenForm()
+void InventoryFixture::OpenForm(const QStringList& settings)
 {
     form.reset();
     form = std::make_unique<TInventoryForm>();
+    if (!settings.isEmpty()) {
+        settingsFile = std::make_unique<settings::IniFile>();
+        settingsFile->setText(u"[Инвентаризация]\n"_s + settings.join(u'\n') + u'\n');
+        form->SlavePropStorage->setIniFile(settingsFile.get());
+        form->RestoreSlaveSettings();
+    }
     form->resize(1200, 700);
     form->show();
     QApplication::processEvents();

@@ -14,6 +14,10 @@ class TFAppDM;
 class TInventoryForm;
 class TSystemDM;
 
+namespace vorta::settings {
+class IniFile;
+}
+
 namespace vorta::test {
 
 // The stock-taking window over a small company of its own: depots "Магазин" and "Склад", the
@@ -37,7 +41,8 @@ protected:
     static void Exec(const QStringList& statements);
     // A count row of the stock-taking "И-1".
     static void Count(const QString& item, const QVariant& right, const QVariant& left);
-    void OpenForm();
+    // A new window (with these stored settings of its section, as key=value lines).
+    void OpenForm(const QStringList& settings = {});
     // Selects the tree node reached through these labels from the top, opening each on the way.
     void SelectPath(const QStringList& labels);
     // The path to the header "Рулоны" under the stock-taking, and to a level above it.
@@ -53,6 +58,7 @@ protected:
     QTemporaryDir programDir;
     std::unique_ptr<TSystemDM> systemDM;
     std::unique_ptr<TFAppDM> appDM;
+    std::unique_ptr<settings::IniFile> settingsFile;
     std::unique_ptr<TInventoryForm> form;
 };
 

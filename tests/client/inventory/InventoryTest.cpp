@@ -1,20 +1,25 @@
 #include "client/data/UFAppDM.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USearchDlg.h"
+#include "client/shell/USystemDM.h"
 #include "client/warehouse/UInventoryCountDelegate.h"
 #include "client/warehouse/UInventoryForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "platform/expr/Value.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/settings/IniFile.h"
 #include "platform/tree/DBTreeView.h"
 #include "platform/ui/Script.h"
 #include "tests/client/inventory/InventoryFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -319,4 +324,91 @@ TEST_F(InventoryTest, NewStockTakingOfTheDepotIsEditedInTheRecordDialog)
     EXPECT_FALSE(form->Edit->isEnabled());
     EXPECT_FALSE(form->Search->isEnabled());
     EXPECT_TRUE(form->New->isEnabled());
+}
+
+TEST_F(InventoryTest, TypingEditsACountAndSearchesAnyOtherColumn)
+{
+    OpenForm();
+    SelectPath(HeaderPath());
+    vorta::grid::DBGrid* grid = form->InventoryGrid;
+    const auto cell = [grid](int row, const QString& field) {
+        return grid->model()->index(row, grid->sectionOfColumn(grid->columnByField(field)));
+    };
+    grid->setFocus();
+    grid->setCurrentIndex(cell(0, u"TEXT"_s));
+    EXPECT_FALSE(grid->isEditing());
+    // Cyrillic text as a keyboard gives it (the test library types Latin keys only).
+    for (const QChar ch : u"Рулон E"_s) {
+        QKeyEvent press(QEvent::KeyPress, ch == u' ' ? Qt::Key_Space : Qt::Key_A, Qt::NoModifier,
+                        QString(ch));
+        QApplication::sendEvent(grid, &press);
+    }
+    EXPECT_EQ(form->InventoryData->value(u"SLAVEID"_s).toInt(), items[u"Рулон E"_s]);
+    EXPECT_FALSE(form->InventoryData->isEditing());
+
+    grid->setCurrentIndex(cell(Row(u"Рулон E"_s), u"QUANTITYLEFT"_s));
+    EXPECT_TRUE(grid->isEditing());
+    QTest::keyClicks(grid, u"7"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->InventoryData->isEditing());
+    EXPECT_EQ(form->InventoryData->value(u"QUANTITYLEFT"_s).toDouble(), 7);
+    RunCommand(form->Cancel);
+}
+
+TEST_F(InventoryTest, ReportsReadTheCurrentKeysOfTheWindow)
+{
+    OpenForm();
+    SelectPath(HeaderPath());
+    systemDM->ShownWindow = [this] { return form.get(); };
+    const struct
+    {
+        const char16_t* name;
+        int expected;
+    } cases[] = {{u"IDLEVEL", 6},       {u"IDINVENTORYLIST", 1}, {u"IDCOMMODITYL0", 1},
+                 {u"IDCOMMODITYL1", 1}, {u"IDCOMMODITYL2", 1},   {u"IDCOMMODITY", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        vorta::expr::Value result;
+        ASSERT_TRUE(systemDM->IBReportUserFunction(
+            u"GETAPPVALUE"_s, {vorta::expr::Value(QString::fromUtf16(c.name))}, result));
+        EXPECT_EQ(result.toVariant().toInt(), c.expected);
+    }
+    systemDM->ShownWindow = nullptr;
+}
+
+TEST_F(InventoryTest, ACountTypedAndNotSavedIsSavedIntoItsDocumentOnLeavingTheHeader)
+{
+    Exec({u"insert into InventoryList (IDKey, IDDate, IDDepot, IDNo) values (3, '2024-04-01', 1, "
+          u"'И-3')"_s});
+    OpenForm();
+    SelectPath(HeaderPath());
+    vorta::ui::Script script;
+    ASSERT_TRUE(Type(*form, Row(u"Рулон G"_s), u"QUANTITYRIGHT"_s, 6));
+    // Another stock-taking document of the depot: the count belongs to the one it was typed in.
+    SelectPath({u"Магазин"_s, u"Дата 01.04.2024 № И-3"_s});
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_FALSE(form->InventoryData->isOpen());
+    EXPECT_EQ(Select(u"select IDInventoryList from InventoryData"_s), QVariantList{list});
+    EXPECT_EQ(Scalar(u"select QuantityRight from InventoryData"_s).toDouble(), 6);
+}
+
+TEST_F(InventoryTest, StoredSettingsGiveShortcutsAndATreeWidthWithinItsLimits)
+{
+    const struct
+    {
+        const char16_t* width;
+        int expected;
+    } cases[] = {{u"280", 280}, {u"500", 350}, {u"20", 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.width).toStdString());
+        OpenForm({u"PanelLeft.Width="_s + QString::fromUtf16(c.width), u"Search.ShortCut=F9"_s});
+        EXPECT_EQ(form->PanelLeft->sizes().value(0), c.expected);
+        EXPECT_EQ(form->Search->shortcut(), QKeySequence(Qt::Key_F9));
+    }
+    // What the window keeps on closing.
+    form->PanelLeft->setSizes({300, 900});
+    form->SaveSlaveSettings();
+    EXPECT_EQ(settingsFile->value(u"Инвентаризация"_s, u"PanelLeft.Width"_s), u"300"_s);
+    EXPECT_EQ(settingsFile->value(u"Инвентаризация"_s, u"Search.ShortCut"_s), u"F9"_s);
 }
