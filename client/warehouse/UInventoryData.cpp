@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/tree/DBTreeView.h"
 #include "platform/ui/Ui.h"
 
 #include <QDate>
@@ -187,6 +188,9 @@ void TInventoryForm::InventoryDataSetEvent(AbstractDataSet& DataSet, int Event)
         } else if ((event == DataSetEvent::AfterInsert || event == DataSetEvent::AfterEdit) &&
                    appDM) {
             appDM->CommonAppDataSetEvent(InventoryList, Event);
+        } else if (event == DataSetEvent::AfterPost && InventoryData->isOpen()) {
+            // A new date of the document shown changes the stock its counts are set against.
+            fcDBTreeInvNodeSelected(fcDBTreeInv->currentLevel());
         }
         return;
     }

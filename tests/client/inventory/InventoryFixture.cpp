@@ -93,7 +93,8 @@ void InventoryFixture::TearDownTestSuite()
 
 void InventoryFixture::SetUp()
 {
-    Exec({u"delete from InventoryData"_s, u"delete from InventoryList where IDKey > 2"_s});
+    Exec({u"delete from InventoryData"_s, u"delete from InventoryList where IDKey > 2"_s,
+          u"update InventoryList set IDDate = '2024-03-01' where IDKey = 1"_s});
     systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
     appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
     appDM->FIBAppDB->setDatabaseName(database->connectionString());

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -411,4 +412,27 @@ TEST_F(InventoryTest, StoredSettingsGiveShortcutsAndATreeWidthWithinItsLimits)
     form->SaveSlaveSettings();
     EXPECT_EQ(settingsFile->value(u"Инвентаризация"_s, u"PanelLeft.Width"_s), u"300"_s);
     EXPECT_EQ(settingsFile->value(u"Инвентаризация"_s, u"Search.ShortCut"_s), u"F9"_s);
+}
+
+TEST_F(InventoryTest, ANewDateOfTheDocumentShownSetsItsCountsAgainstThatDaysStock)
+{
+    OpenForm();
+    SelectPath(HeaderPath());
+    ASSERT_EQ(Value(u"Рулон F"_s, u"QUANTITYRGT"_s).toDouble(), 10);
+    vorta::ui::Script script;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            auto* date = qobject_cast<QDateEdit*>(dlg.Editor(u"iddate"_s));
+            ASSERT_NE(date, nullptr);
+            date->setDate(QDate(2024, 3, 2));
+            dlg.SaveBtn->click();
+        },
+        1);
+    RunCommand(form->Edit);
+    EXPECT_TRUE(script.messages().isEmpty()) << script.texts().join(u'|').toStdString();
+    // The 5 received on the second are there now.
+    EXPECT_EQ(Value(u"Рулон F"_s, u"QUANTITYRGT"_s).toDouble(), 15);
+    EXPECT_EQ(form->fcDBTreeInv->currentLevel(), 5);
 }
