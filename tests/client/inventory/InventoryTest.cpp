@@ -436,3 +436,28 @@ TEST_F(InventoryTest, ANewDateOfTheDocumentShownSetsItsCountsAgainstThatDaysStoc
     EXPECT_EQ(Value(u"Рулон F"_s, u"QUANTITYRGT"_s).toDouble(), 15);
     EXPECT_EQ(form->fcDBTreeInv->currentLevel(), 5);
 }
+
+TEST_F(InventoryTest, DeletingAStockTakingDocumentTakesItsCountsWithIt)
+{
+    Exec({u"insert into InventoryList (IDKey, IDDate, IDDepot, IDNo) values (3, '2024-04-01', 1, "
+          u"'И-3')"_s,
+          u"insert into InventoryData (IDInventoryList, IDCommodityDetails, QuantityRight, "
+          u"QuantityLeft) values (3, %1, 2, 0)"_s.arg(items[u"Рулон A"_s])});
+    Count(u"Рулон A"_s, 8, 0);
+    OpenForm();
+    SelectPath({u"Магазин"_s, u"Дата 01.04.2024 № И-3"_s});
+    {
+        vorta::ui::Script script;
+        script.answer(vorta::ui::Button::No);
+        RunCommand(form->Delete);
+        EXPECT_EQ(Scalar(u"select count(*) from InventoryList where IDKey = 3"_s).toInt(), 1);
+    }
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Yes);
+    RunCommand(form->Delete);
+    EXPECT_EQ(Scalar(u"select count(*) from InventoryList where IDKey = 3"_s).toInt(), 0);
+    // The other document's count stays.
+    EXPECT_EQ(Select(u"select IDInventoryList from InventoryData"_s), QVariantList{list});
+    const QModelIndex depot = form->fcDBTreeInv->model()->index(0, 0);
+    EXPECT_EQ(form->fcDBTreeInv->model()->rowCount(depot), 1);
+}
