@@ -426,15 +426,24 @@ void TInventoryForm::JumpInDetails(int Key)
         SearchByIDKey->value(u"IDCOMMODITYL2"_s), SearchByIDKey->value(u"IDCOMMODITY"_s)};
     Context().System->CloseDataSet({SearchByIDKey});
     const QList<DataSet*> levels{CommodityL0Inv, CommodityL1Inv, CommodityL2Inv, CommodityInv};
+    // Where the catalogue levels stood, to go back there when a level cannot be located.
+    QVariantList before;
+    for (DataSet* ds : levels)
+        before << (ds->isOpen() && ds->currentRow() >= 0 ? ds->value(u"IDKEY"_s) : QVariant());
     bool found = true;
     RunGuarded([&] {
         for (int i = 0; i < levels.size() && found; ++i)
             found = levels[i]->isOpen() && levels[i]->locate(u"IDKEY"_s, path[i]);
+        if (!found) {
+            for (int i = 0; i < levels.size(); ++i) {
+                if (!before[i].isNull() && levels[i]->isOpen())
+                    levels[i]->locate(u"IDKEY"_s, before[i]);
+            }
+        }
     });
     if (!found) {
-        // A section marked deleted is not in the tree: the item cannot be shown.
+        // A section marked deleted is not in the tree: the item cannot be shown there.
         vorta::ui::warning(kNotFound, this);
-        fcDBTreeInv->selectCurrent(1);
         return;
     }
     if (InventoryData->isOpen())

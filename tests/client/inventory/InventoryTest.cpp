@@ -461,3 +461,26 @@ TEST_F(InventoryTest, DeletingAStockTakingDocumentTakesItsCountsWithIt)
     const QModelIndex depot = form->fcDBTreeInv->model()->index(0, 0);
     EXPECT_EQ(form->fcDBTreeInv->model()->rowCount(depot), 1);
 }
+
+TEST_F(InventoryTest, AnItemOfADeletedSectionIsNotFoundAndTheTreeStays)
+{
+    if (!items.contains(u"Архивный"_s)) {
+        Exec({u"insert into CommodityL1 (IDKey, IDCommodityL0, Text) values (2, 2, 'Старое')"_s,
+              u"insert into CommodityL2 (IDKey, IDCommodityL1, Text) values (2, 2, 'Всё')"_s,
+              u"insert into Commodity (IDKey, IDCommodityL2, Text, IDMeasure, IDCurrency, Factor, "
+              u"IsGroup) values (3, 2, 'Снятые', 'Штука', 'UAH', 0, 0)"_s,
+              u"insert into CommodityDetails (IDCommodity, CodePrivate, Text, IDMeasure, "
+              u"IDCurrency, Factor) values (3, 'А-1', 'Архивный', 'Штука', 'UAH', 0)"_s});
+        items[u"Архивный"_s] = Scalar(u"select max(IDKey) from CommodityDetails"_s).toInt();
+    }
+    OpenForm();
+    SelectPath(HeaderPath(u"Бордюры"_s));
+    vorta::ui::Script script;
+    form->JumpInDetails(items[u"Архивный"_s]);
+    QApplication::processEvents();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages()[0].text, u"Указанный фрагмент не найден!"_s);
+    EXPECT_EQ(form->InventoryPath->text(), HeaderPath(u"Бордюры"_s).join(u'\\'));
+    EXPECT_EQ(form->CommodityInv->value(u"TEXT"_s).toString(), u"Бордюры"_s);
+    EXPECT_EQ(form->PendingKey(), -1);
+}
