@@ -86,6 +86,8 @@ constexpr Entry kTable[] = {
     {60, "office-chart-line", "view-statistics"},
     {61, "view-preview", "document-preview"},
     {63, "text-rtf", "x-office-document"},
+    {64, "document-import", "document-open"},
+    {66, "edit-paste-in-place", "edit-paste"},
 };
 
 const Entry* findEntry(int number)
