@@ -21,6 +21,7 @@
 #include "client/warehouse/UFormDealerShip02.h"
 #include "client/warehouse/UFormDealerShip03.h"
 #include "client/warehouse/UFormDealerShip04.h"
+#include "client/warehouse/UInventoryForm.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
@@ -50,6 +51,8 @@ void registerModules()
     TMasterForm::RegisterDocument<TFormDealerShip04>(4);
     TFormDealerShip::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TInventoryForm>(u"MasterP2"_s, 4);
+    TInventoryForm::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportDesighn>(u"MasterP3"_s, 1);
     TReportDesighn::RegisterRecordPages();
     TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);

@@ -1,6 +1,5 @@
-// The record-dialog pages of the modules not built yet: the warehouse documents
-// and the inventory. Each module moves its rows into a registration of its own (see
-// URecordPages.h) as it is built.
+// The record-dialog pages of the modules not built yet: the warehouse documents. Each module
+// moves its rows into a registration of its own (see URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
 namespace {
@@ -30,7 +29,4 @@ void RegisterInterimRecordPages()
                             {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
                              {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта док.")}},
                              {u"", u"Принадлежность", {kDepotLookup}}}});
-    RegisterRecordPage(29,
-                       {u"Документ инвентаризации",
-                        {{u"", u"Основные сведения", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
 }
