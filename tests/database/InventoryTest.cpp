@@ -106,7 +106,7 @@ TEST_F(InventoryTest, TheUpgradeKeepsTheLastCountAndShowsNegativesAsTheyWereShow
     count(list, negative, -3, -0.5);
 
     test::TestDatabase::builder().applyFile(connection(),
-                                            QStringLiteral("upgrade/020_inventory_counts.sql"));
+                                            QStringLiteral("upgrade/030_inventory_counts.sql"));
     EXPECT_EQ(constraints(), 2);
     EXPECT_EQ(rows(list), 2);
     const auto value = [this, list](const char* column, int item) {
@@ -124,7 +124,7 @@ TEST_F(InventoryTest, TheUpgradeKeepsTheLastCountAndShowsNegativesAsTheyWereShow
 
     // A database that has the rules already is left as it is.
     EXPECT_NO_THROW(test::TestDatabase::builder().applyFile(
-        connection(), QStringLiteral("upgrade/020_inventory_counts.sql")));
+        connection(), QStringLiteral("upgrade/030_inventory_counts.sql")));
     EXPECT_EQ(constraints(), 2);
 }
 
