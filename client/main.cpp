@@ -14,6 +14,10 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/warehouse/UFormInvoice01.h"
+#include "client/warehouse/UFormInvoice02.h"
+#include "client/warehouse/UFormInvoice03.h"
+#include "client/warehouse/UFormInvoice04.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
 #include "platform/widgets/ImageList.h"
@@ -38,6 +42,11 @@ void registerModules()
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TFormInvoice01>(u"MasterP2"_s, 0);
+    TMasterForm::RegisterUnit<TFormInvoice02>(u"MasterP2"_s, 1);
+    TMasterForm::RegisterUnit<TFormInvoice03>(u"MasterP2"_s, 2);
+    TMasterForm::RegisterUnit<TFormInvoice04>(u"MasterP2"_s, 3);
+    TFormInvoice::RegisterRecordPages();
     TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);

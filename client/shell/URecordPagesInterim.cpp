@@ -1,6 +1,6 @@
-// The record-dialog pages of the modules not built yet: the reports, the supplier, the warehouse
-// documents and the inventory. Each module moves its rows into a registration of its own (see
-// URecordPages.h) as it is built.
+// The record-dialog pages of the modules not built yet: the reports, the warehouse document
+// lines, the supply orders and the inventory. Each module moves its rows into a registration of its
+// own (see URecordPages.h) as it is built.
 #include "client/shell/URecordPages.h"
 
 #include <initializer_list>
@@ -8,9 +8,6 @@
 namespace {
 
 using namespace RecordFields;
-
-const TDlgField kDepotLookup =
-    L(u"IDDepot", u"Подразделение", u"DepotDlg", u"Подразделения", u"Select * from Depot", true);
 
 std::vector<TDlgField> Goods(std::initializer_list<TDlgField> tail)
 {
@@ -47,33 +44,6 @@ void RegisterInterimRecordPages()
     RegisterRecordPage(
         3, {u"Системный отчет",
             {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}}}});
-    RegisterRecordPage(
-        10,
-        {u"Поставщик",
-         {{u"", u"Основные сведения", {E(u"TEXT", u"Название"), E(u"TEXTADD", u"Название Язык 2")}},
-          {u"",
-           u"Местонахождение",
-           {E(u"COUNTRY", u"Страна"), E(u"ADRES", u"Адрес"), E(u"PHONE", u"Телефон"),
-            E(u"FAX", u"Факс")}},
-          {u"",
-           u"Свяэь",
-           {E(u"BOSSNAME", u"Руководитель"), E(u"EMAIL", u"E-Mail"), E(u"WWW", u"WWW")}}}});
-    RegisterRecordPage(17, {u"Приход",
-                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
-                             {u"", u"Принадлежность", {kDepotLookup}},
-                             {u"",
-                              u"Дополнительно",
-                              {Cur(u"IDCURRENCY", u"Валюта док."),
-                               Chk(u"ISREAL", u"Включить документ в складской оборот")}}}});
-    RegisterRecordPage(18, {u"Списание",
-                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
-                             {u"", u"Принадлежность", {kDepotLookup}}}});
-    RegisterRecordPage(
-        19, {u"Перемещение", {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}}}});
-    RegisterRecordPage(20, {u"Продажа",
-                            {{u"", u"Параметры", {D(u"IDDATE", u"Дата"), E(u"IDNO", u"№")}},
-                             {u"", u"Дополнительно", {Cur(u"IDCURRENCY", u"Валюта док.")}},
-                             {u"", u"Принадлежность", {kDepotLookup}}}});
     RegisterRecordPage(
         21, {u"Приход (документ)",
              {{u"", u"Товар", Goods({R(u"IDCURRENCY", u"Валюта док.")})},

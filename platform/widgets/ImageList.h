@@ -39,6 +39,11 @@ public:
         CloseWindow = 45,
         Welcome = 49,
         About = 50,
+        // The record navigator of list windows.
+        NavFirst = 64,
+        NavPrior = 65,
+        NavNext = 66,
+        NavLast = 67,
     };
 
     // Sets the icon theme when the platform has none, and the fallback theme, once.

@@ -5,17 +5,17 @@
 
 // The shell alone holds only the interim pages: the list manager's pages (depots, customer
 // groups, customers, categories, rates, sections, a customer's category discount), the
-// catalogue's (groups, subgroups, headers, items), the orders' (order, order line, payment) and
-// the administration's profile come with their modules' registrations, which this program does
-// not link.
+// catalogue's (groups, subgroups, headers, items), the orders' (order, order line, payment), the
+// warehouse lists' (supplier, the four headers) and the administration's profile come with their
+// modules' registrations, which this program does not link.
 TEST(RecordPages, TheShellsInterimTableLeavesTheListManagersPagesToItsRegistration)
 {
     ASSERT_EQ(RecordPageCount(), int(EditDialogTable.size()));
-    for (int page : {4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 25, 28, 30, 31})
+    for (int page : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 28, 30, 31})
         EXPECT_EQ(RecordPage(page), nullptr) << page;
-    for (int page : {0, 1, 2, 3, 10, 17, 20, 29})
+    for (int page : {0, 1, 2, 3, 21, 29})
         ASSERT_NE(RecordPage(page), nullptr) << page;
-    EXPECT_EQ(QString::fromUtf16(RecordPage(17)->Caption), QStringLiteral("Приход"));
+    EXPECT_EQ(QString::fromUtf16(RecordPage(21)->Caption), QStringLiteral("Приход (документ)"));
     EXPECT_EQ(RecordPage(-1), nullptr);
     EXPECT_EQ(RecordPage(RecordPageCount()), nullptr);
 
