@@ -90,8 +90,9 @@ void FormatPreview(AbstractDataSet& Lines)
     }
     if (vorta::db::Field* f = Lines.findField(u"TEXTCOMMODITYDETAILS"_s))
         f->setLabel(u"Название товара"_s);
+    // Grouped by spaces, as the Russian locale groups "#,##0.00".
     if (vorta::db::Field* f = Lines.findField(u"PricePlane"_s))
-        f->setDisplayFormat(u"### ##0.00"_s);
+        f->setDisplayFormat(u"#,##0.00"_s);
 }
 
 QString LinesSql(int Kind, const QString& Amount)
@@ -203,7 +204,16 @@ void TInvoiceListFrame::CreateListDataSets()
         list->setGenerator(generators[i], u"IDKEY"_s, DataSet::GeneratorMode::OnNewRecord);
         list->setKeepSorting(true);
         list->setPersistentSorting(true);
-        AddLabels(list, {{u"IDNO"_s, u"Номер документа"_s}});
+        list->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& d) {
+            for (vorta::db::Field* f : d.fields()) {
+                if (f->type() == vorta::db::FieldType::Date)
+                    f->setDisplayFormat(u"dd.mm.yyyy"_s);
+                else if (f->type() == vorta::db::FieldType::Decimal)
+                    f->setDisplayFormat(u"#,##0.00"_s);
+            }
+            if (vorta::db::Field* f = d.findField(u"IDNO"_s))
+                f->setLabel(u"Номер документа"_s);
+        });
         // Grid editing: a refused post keeps the row with the server's message; with the
         // record dialog, its save reports the error.
         list->setPostErrorHandler([this](AbstractDataSet&, const vorta::db::Error& e) {

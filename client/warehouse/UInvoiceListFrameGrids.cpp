@@ -48,6 +48,8 @@ GridColumn Choice(const QString& Field, const QString& Title, const QStringList&
     for (int i = 0; i < Names.size(); ++i)
         c.keyList << QString::number(i);
     c.editor = EditorKind::PickList;
+    // Names, not numbers: they read from the left.
+    c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     return c;
 }
 
@@ -66,7 +68,8 @@ const QStringList kRedBlue{u"Красный"_s, u"Синий"_s};
 QList<GridColumn> ListColumns(int Kind)
 {
     const GridColumn date = Column(u"IDDATE"_s, u"Дата"_s);
-    const GridColumn number = Column(u"IDNO"_s, {});
+    // The columns without a title of their own show their fields' labels.
+    const GridColumn number = Column(u"IDNO"_s, u"Номер документа"_s);
     const GridColumn user = Column(u"USERNAME"_s, u"Составил документ"_s, ReadOnly);
     const GridColumn note = Column(u"DISCRIPTION"_s, u"Примечание"_s);
     switch (Kind) {
@@ -106,7 +109,7 @@ QList<GridColumn> PreviewColumns(int Kind)
 {
     const GridColumn codePrivate = Column(u"CODEPRIVATE"_s, u"Код поставщика"_s);
     const GridColumn codeOwner = Column(u"CODEOWNER"_s, u"Код товара"_s);
-    const GridColumn name = Column(u"TEXTCOMMODITYDETAILS"_s, {});
+    const GridColumn name = Column(u"TEXTCOMMODITYDETAILS"_s, u"Название товара"_s);
     const GridColumn property = Column(u"PROPERTYTEXT"_s, u"Характеристика товара"_s);
     const GridColumn measure = Column(u"IDMEASURE"_s, u"Единица измерения"_s);
     const GridColumn quantity = Column(u"QUANTITY"_s, u"Количество"_s);
@@ -147,11 +150,11 @@ QList<GridColumn> PreviewColumns(int Kind)
         return {Choice(u"IDCOLOR"_s, u"LR"_s, kRedBlue),
                 Choice(u"IDCOLORSALE"_s, u"Продано как LR"_s, kRedBlue),
                 Choice(u"BACKLOG"_s, u"Резерв"_s, {u"Продано"_s, u"Зарезервировано"_s}),
-                Column(u"CODEPRIVATE"_s, {}),
-                Column(u"CODEOWNER"_s, {}),
+                codePrivate,
+                codeOwner,
                 name,
-                Column(u"PROPERTYTEXT"_s, {}),
-                Column(u"IDMEASURE"_s, {}),
+                property,
+                measure,
                 Column(u"IDCURRENCY"_s, u"Валюта продажи"_s),
                 Column(u"PRICEOWNER"_s, u"Цена|себестоимость в USD"_s),
                 Column(u"PRICEPLANE"_s, u"Цена|Планируемая в валюте док."_s),
@@ -173,12 +176,14 @@ int ColumnWidth(const QString& Field)
         return 220;
     if (f == u"PROPERTYTEXT"_s || f == u"DISCRIPTION"_s)
         return 140;
-    if (f == u"ISREAL"_s || f == u"IDCOLOR"_s || f == u"IDCOLORIN"_s)
-        return 45;
+    if (f == u"ISREAL"_s)
+        return 40;
+    if (f == u"IDCOLOR"_s || f == u"IDCOLORIN"_s || f == u"IDCOLORSALE"_s)
+        return 70;
     if (f == u"IDDATE"_s || f == u"IDCURRENCY"_s)
         return 80;
-    if (f == u"USERNAME"_s)
-        return 120;
+    if (f == u"USERNAME"_s || f.startsWith(u"AMOUNT"_s))
+        return 140;
     return 95;
 }
 
