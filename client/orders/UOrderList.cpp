@@ -161,9 +161,10 @@ void TOrderList::CreateControls()
     GridColumn calc = col(u"ISCALCULATED"_s, u"С"_s);
     GridColumn paid = col(u"ISMONEYPAY"_s, u"$"_s);
     for (GridColumn* c : {&calc, &paid}) {
-        c->pickList = {u"Нет"_s, u"Да"_s};
-        c->keyList = {u"0"_s, u"1"_s};
-        c->editor = vorta::grid::EditorKind::PickList;
+        c->editor = vorta::grid::EditorKind::CheckBox;
+        c->checkedValue = 1;
+        c->uncheckedValue = 0;
+        c->alignment = Qt::AlignCenter;
     }
     GridColumn currency = col(u"IDCURRENCY"_s, u"Валюта"_s);
     currency.pickList = TSystemDM::ComboItems(1);

@@ -9,6 +9,7 @@
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/settings/PropStorage.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -64,16 +65,10 @@ TAutoSaleDlg::TAutoSaleDlg(vorta::db::AbstractDataSet* Depots, QWidget* Parent)
     DepotGrid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(DepotGrid, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(u"&Запись"_s, this);
-    SaveBtn->setObjectName(u"SaveBtn"_s);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"&Отмена"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const auto buttons = vorta::ui::addButtonRow(
+        *this, *layout, {{u"&Запись"_s, u"SaveBtn"_s}, {u"&Отмена"_s, u"CancelBtn"_s}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TAutoSaleDlg::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TAutoSaleDlg::reject);
     connect(DepotGrid, &QAbstractItemView::doubleClicked, this, &TAutoSaleDlg::accept);

@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/PropStorage.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/Ui.h"
 
 #include <QButtonGroup>
@@ -96,16 +97,10 @@ TOptionsDlg::TOptionsDlg(QWidget* Owner, const TModuleContext& Context)
     PageControl->addTab(CreateParamsPage(), u"Параметры"_s);
     layout->addWidget(PageControl, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(u"Запись"_s, this);
-    SaveBtn->setObjectName(u"SaveBtn"_s);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"Отмена"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const auto buttons = vorta::ui::addButtonRow(
+        *this, *layout, {{u"Запись"_s, u"SaveBtn"_s}, {u"Отмена"_s, u"CancelBtn"_s}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TOptionsDlg::SaveClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TOptionsDlg::reject);
 

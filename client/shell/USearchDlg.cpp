@@ -194,7 +194,10 @@ TSearchDlg::TSearchDlg(const QString& Title, const QString& SelectSQL,
     if (m_searchSQL && !m_columnNames.isEmpty()) {
         m_searchSQL->close();
         m_searchSQL->setSelectSql(SearchStatement(SelectSQL, m_columnNames.first()));
-        runSearchStep(m_searchSQL, false);
+        // Opened over no rows rather than only prepared: the statement is checked all the same,
+        // and the grid has its fields, so that its titles show before the first search.
+        m_searchSQL->setCondition(u"WhereSearch"_s, u"Where 1=0"_s);
+        runSearchStep(m_searchSQL, true);
     }
     IDKey = -1;
     SearchField->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 #include "client/shell/USetTransportDlg.h"
 
 #include "client/data/UDataSetGroup.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/Ui.h"
 
 #include <QDoubleSpinBox>
@@ -50,16 +51,10 @@ TSetTransportDlg::TSetTransportDlg(QWidget* Parent) : QDialog(Parent)
     form->addRow(u"Сумма в валюте документа"_s, AmountEdit);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(u"&Запись"_s, this);
-    SaveBtn->setObjectName(u"SaveBtn"_s);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"&Отмена"_s, this);
-    CancelBtn->setObjectName(u"CancelBtn"_s);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const auto buttons = vorta::ui::addButtonRow(
+        *this, *layout, {{u"&Запись"_s, u"SaveBtn"_s}, {u"&Отмена"_s, u"CancelBtn"_s}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -883,45 +883,30 @@ void AbstractDataSet::startEditBuffer(bool inserting, int at)
 
 void AbstractDataSet::insert()
 {
-    checkBrowse("insert into");
-    if (isEditing())
-        post();
-    if (!canModify())
-        throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
-    raise(DataSetEvent::BeforeInsert);
-    raise(DataSetEvent::BeforeScroll);
-    startEditBuffer(true, m_current < 0 ? 0 : m_current);
-    m_modified = false;
-    setState(DataSetState::Insert);
-    try {
-        // The key from the generator and the defaults first, then the handlers.
-        doNewRecord(m_buffer);
-        raise(DataSetEvent::OnNewRecord);
-        computeCalculated(m_buffer);
-    } catch (...) {
-        cancelEdit(false);
-        throw;
-    }
-    m_modified = false;
-    if (m_disableCount == 0)
-        emit dataChanged(m_current, -1);
-    raise(DataSetEvent::AfterInsert);
-    raise(DataSetEvent::AfterScroll);
+    startNewRow(false);
 }
 
 void AbstractDataSet::append()
 {
-    checkBrowse("append to");
+    startNewRow(true);
+}
+
+// The position is taken once the handlers before the insert have run: a pending edit is posted
+// first, and a handler may move the cursor.
+void AbstractDataSet::startNewRow(bool atEnd)
+{
+    checkBrowse(atEnd ? "append to" : "insert into");
     if (isEditing())
         post();
     if (!canModify())
         throw Error(QStringLiteral("%1: the data set cannot be modified").arg(name()));
     raise(DataSetEvent::BeforeInsert);
     raise(DataSetEvent::BeforeScroll);
-    startEditBuffer(true, recordCount());
+    startEditBuffer(true, atEnd ? recordCount() : std::max(m_current, 0));
     m_modified = false;
     setState(DataSetState::Insert);
     try {
+        // The key from the generator and the defaults first, then the handlers.
         doNewRecord(m_buffer);
         raise(DataSetEvent::OnNewRecord);
         computeCalculated(m_buffer);

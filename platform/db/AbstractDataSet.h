@@ -311,6 +311,7 @@ private:
     void moveTo(int row, bool force = false);
     void setState(DataSetState state);
     void startEditBuffer(bool inserting, int at);
+    void startNewRow(bool atEnd);
     void finishPost();
     int viewRowOfStorage(int storage) const;
     void finalizeFields();

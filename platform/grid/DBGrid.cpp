@@ -559,6 +559,56 @@ void DBGrid::setEditing(bool on)
         emit editingChanged(on);
 }
 
+bool DBGrid::canToggleCheckBox(const QModelIndex& index) const
+{
+    if (!m_editing || !index.isValid() || index.model() != model())
+        return false;
+    const int column = columnOfSection(index.column());
+    if (column < 0)
+        return false;
+    const GridColumn& c = m_columns.at(column);
+    return c.isCheckBox() && !c.readOnly && (model()->flags(index) & Qt::ItemIsEditable);
+}
+
+bool DBGrid::toggleCheckBox(const QModelIndex& index)
+{
+    if (!canToggleCheckBox(index))
+        return false;
+    const GridColumn& c = m_columns.at(columnOfSection(index.column()));
+    // Written as a typed value is: the data set's row goes into edit state and is posted when
+    // the row is left or saved.
+    return model()->setData(index, c.toggledValue(index.data(RawValueRole)), Qt::EditRole);
+}
+
+QModelIndex DBGrid::checkBoxAt(const QMouseEvent* event) const
+{
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier)
+        return {};
+    const QModelIndex index = indexAt(event->position().toPoint());
+    return canToggleCheckBox(index) ? index : QModelIndex();
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_checkPressed = checkBoxAt(event);
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const QModelIndex pressed = m_checkPressed;
+    m_checkPressed = QModelIndex();
+    if (!pressed.isValid() || checkBoxAt(event) != pressed)
+        return;
+    // The press moved to the cell's row; when the data set refused to leave its row (a post
+    // failed and was reported) the click toggles nothing.
+    if (const DataSetModel* dataModel = dataSetModel();
+        dataModel && dataModel->currentRow() != pressed.row())
+        return;
+    toggleCheckBox(pressed);
+}
+
 bool DBGrid::locateText(const QString& prefix)
 {
     QAbstractItemModel* m = model();
@@ -615,6 +665,12 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState && canToggleCheckBox(currentIndex())) {
+        toggleCheckBox(currentIndex());
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Backspace && !m_editing && !m_searchText.isEmpty()) {
         m_searchText.chop(1);
         m_lastSearch = QDateTime::currentMSecsSinceEpoch();
@@ -626,6 +682,13 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The second click of a double click on a check box toggles it again, as a click would;
+    // it opens nothing.
+    if (const QModelIndex box = checkBoxAt(event); box.isValid()) {
+        m_checkPressed = box;
+        event->accept();
+        return;
+    }
     // A double click on a pick-list cell takes the list's next entry instead of opening an editor.
     const QModelIndex index = indexAt(event->position().toPoint());
     const int column = index.isValid() ? columnOfSection(index.column()) : -1;

@@ -126,6 +126,12 @@ public:
     // On: cells are edited in the grid. Off: typing searches the current column.
     void setEditing(bool on);
     bool isEditing() const { return m_editing; }
+    // Whether the cell is a check box the user may toggle now: the grid edits, the column and
+    // the cell are editable.
+    bool canToggleCheckBox(const QModelIndex& index) const;
+    // Stores the other value of a check-box cell, as a click or Space does; false when the cell
+    // may not be toggled or the data refused the value.
+    bool toggleCheckBox(const QModelIndex& index);
     // Moves to the first row whose text in the current column starts with the text, ignoring
     // case; false when none does.
     bool locateText(const QString& prefix);
@@ -167,6 +173,8 @@ signals:
 protected:
     void keyboardSearch(const QString& search) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -182,6 +190,8 @@ private:
     // Moves the current index to the data set's current row.
     void syncCurrentFromModel(int row);
     QString cellText(int row, int column) const;
+    // The check-box cell a plain left click at the point would toggle, or an invalid index.
+    QModelIndex checkBoxAt(const QMouseEvent* event) const;
     QString layoutKey(const GridColumn& column) const;
 
     QList<GridColumn> m_columns;
@@ -210,6 +220,8 @@ private:
     qint64 m_lastSearch = 0;
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
+    // The check-box cell pressed: its release over the same cell toggles it.
+    QPersistentModelIndex m_checkPressed;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DBGrid::EditActions)

@@ -1,17 +1,19 @@
 #include "platform/grid/DBGridDelegate.h"
 
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QPainter>
-#include <QSpinBox>
-#include <QStandardItemModel>
-#include <QTreeView>
-
 #include "platform/db/AbstractDataSet.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DataSetModel.h"
 #include "platform/grid/GridRoles.h"
 #include "platform/widgets/ImageList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPainter>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
 
 namespace vorta::grid {
 
@@ -107,7 +109,38 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         if (m_grid->drawCellHook()(painter, opt, index, m_grid->column(column)))
             return;
     }
+    if (column >= 0 && m_grid->column(column).isCheckBox()) {
+        paintCheckBox(painter, option, index, m_grid->column(column));
+        return;
+    }
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+// The cell's background as any other cell (hook colours and selection included), then a check
+// box in its middle instead of the stored value.
+void DBGridDelegate::paintCheckBox(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index, const GridColumn& column) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const bool checked = column.isChecked(index.data(RawValueRole));
+    opt.text.clear();
+    opt.icon = {};
+    opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    QStyleOptionViewItem box = opt;
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, opt.widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, opt.widget);
+    box.rect = QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(w, h), opt.rect);
+    box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    box.state |= checked ? QStyle::State_On : QStyle::State_Off;
+    box.checkState = checked ? Qt::Checked : Qt::Unchecked;
+    box.features |= QStyleOptionViewItem::HasCheckIndicator;
+    if (!(m_grid->model()->flags(index) & Qt::ItemIsEditable) || column.readOnly)
+        box.state &= ~QStyle::State_Enabled;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, opt.widget);
 }
 
 QString DBGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
@@ -125,7 +158,8 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     if (column < 0)
         return QStyledItemDelegate::createEditor(parent, option, index);
     const GridColumn& c = m_grid->column(column);
-    if (c.readOnly)
+    // A check box is toggled by the grid itself, never through an editor.
+    if (c.readOnly || c.isCheckBox())
         return nullptr;
     if (const db::Field* f = lookupField(m_grid, index))
         return lookupEditor(parent, *f, c);

@@ -5,9 +5,10 @@
 namespace vorta::grid {
 
 class DBGrid;
+class GridColumn;
 
 // Draws and edits the cells of a DBGrid by its columns: fonts and colours, pick lists with stored
-// values, up-down editors, read-only columns and the owner-draw hooks.
+// values, up-down editors, check boxes, read-only columns and the owner-draw hooks.
 class DBGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    void paintCheckBox(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index, const GridColumn& column) const;
+
     DBGrid* m_grid;
 };
 

@@ -40,4 +40,33 @@ QVariant GridColumn::valueForPick(int index) const
     return pickList.at(index);
 }
 
+namespace {
+
+// Stored values compare as numbers when both are numbers (a small integer field reads back as
+// another integer type or as an exact decimal), else as their texts.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = a.toDouble(&aNumber);
+    const double y = b.toDouble(&bNumber);
+    if (aNumber && bNumber)
+        return x == y;
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+bool GridColumn::isChecked(const QVariant& value) const
+{
+    return sameValue(value, checkedValue);
+}
+
+QVariant GridColumn::toggledValue(const QVariant& value) const
+{
+    return isChecked(value) ? uncheckedValue : checkedValue;
+}
+
 } // namespace vorta::grid

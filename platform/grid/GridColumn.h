@@ -14,7 +14,8 @@ namespace vorta::grid {
 enum class FooterKind { None, Sum, Count, Average, StaticText };
 
 // How a cell of the column is edited in the grid.
-enum class EditorKind { Default, PickList, UpDown };
+// CheckBox draws a check box for two stored values and toggles between them.
+enum class EditorKind { Default, PickList, UpDown, CheckBox };
 
 // Sort marker of a column title: Down sorts ascending, Up descending.
 enum class SortMarker { None, Down, Up };
@@ -46,6 +47,10 @@ public:
     double maxValue = 0; // minValue == maxValue: no limit
     double step = 1;
     int decimals = 0;
+    // The values a check-box column stores when checked and when not; any other value (null
+    // included) shows unchecked and a toggle turns it into the checked value.
+    QVariant checkedValue = 1;
+    QVariant uncheckedValue = 0;
     // A lookup column is edited through a drop-down list of its lookup data set: the list's
     // title and how many rows it shows at once.
     QString dropDownTitle;
@@ -64,6 +69,12 @@ public:
     QString displayForValue(const QVariant& value, const QString& fallback) const;
     // The value stored when the user picks the given entry of the pick list.
     QVariant valueForPick(int index) const;
+
+    bool isCheckBox() const { return editor == EditorKind::CheckBox; }
+    // Whether a stored value is the check-box column's checked value.
+    bool isChecked(const QVariant& value) const;
+    // The value a toggle stores in place of the given one.
+    QVariant toggledValue(const QVariant& value) const;
 };
 
 } // namespace vorta::grid

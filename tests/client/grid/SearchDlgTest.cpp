@@ -114,6 +114,13 @@ TEST_F(SearchDlgTest, OpensWithTitleColumnsAndChoiceDisabled)
     EXPECT_EQ(dlg->SearchField->currentIndex(), 0);
     EXPECT_EQ(dlg->SearchGrid->columnCount(), 3);
     EXPECT_EQ(dlg->SearchGrid->column(2).title, u"Адрес"_s);
+    // The titles show before the first search, over no rows.
+    for (int column = 0; column < 3; ++column) {
+        const int section = dlg->SearchGrid->sectionOfColumn(column);
+        ASSERT_GE(section, 0) << column;
+        EXPECT_FALSE(dlg->SearchGrid->isColumnHidden(section)) << column;
+    }
+    EXPECT_EQ(dlg->SearchGrid->model()->rowCount(), 0);
     EXPECT_FALSE(dlg->SelectBtn->isEnabled());
     EXPECT_EQ(dlg->IDKey, QVariant(-1));
     dlg->accept();
@@ -165,7 +172,9 @@ TEST_F(SearchDlgTest, BlankFragmentDoesNothing)
     auto dlg = makeDialog();
     dlg->FragmentEdit->setText(u"   "_s);
     dlg->SearchExecute();
-    EXPECT_FALSE(searchSQL->isOpen());
+    // Still the dialog's opening state: titles over no rows, nothing searched for.
+    EXPECT_EQ(searchSQL->recordCount(), 0);
+    EXPECT_TRUE(dlg->ResultLabel->text().isEmpty());
     EXPECT_FALSE(dlg->SelectBtn->isEnabled());
 }
 

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using vorta::test::OrdersFixture;
@@ -192,6 +193,45 @@ TEST_F(OrderListTest, PasteRepricesForTheTargetOrder)
     ASSERT_EQ(prices.size(), 2);
     EXPECT_DOUBLE_EQ(prices[0].toDouble(), 120.0);
     EXPECT_DOUBLE_EQ(prices[1].toDouble(), -1.0);
+}
+
+// "С" and "$" are check boxes of the orders grid: with grid editing a click or Space toggles
+// them and the saved order keeps the values; a browsing grid toggles nothing.
+TEST_F(OrderListTest, CheckBoxColumnsToggleTheOrdersFlagsWhileTheGridEdits)
+{
+    const int order = MakeOrder(1, u"2024-03-01"_s, u"UAH"_s, 0);
+    OpenOrderList();
+    form->SetPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    SelectCustomer(u"Альфа"_s);
+    vorta::grid::DBGrid* grid = form->GridOrderList;
+    const int calc = grid->columnByField(u"ISCALCULATED"_s);
+    const int paid = grid->columnByField(u"ISMONEYPAY"_s);
+    ASSERT_TRUE(grid->column(calc).isCheckBox());
+    ASSERT_TRUE(grid->column(paid).isCheckBox());
+    form->show();
+    QApplication::processEvents();
+    const QModelIndex calcCell = grid->model()->index(0, grid->sectionOfColumn(calc));
+    const QModelIndex paidCell = grid->model()->index(0, grid->sectionOfColumn(paid));
+    auto click = [grid](const QModelIndex& cell) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    };
+
+    click(calcCell);
+    EXPECT_FALSE(form->OrderList->isEditing()) << "grid editing is off";
+
+    form->SetGridEditing(true);
+    click(calcCell);
+    grid->setCurrentIndex(paidCell);
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_TRUE(form->OrderList->isEditing());
+    RunCommand(form->Save);
+    EXPECT_EQ(
+        Select(
+            u"select IsCalculated || ':' || IsMoneyPay from OrderList where IDKey=%1"_s.arg(order)),
+        QVariantList{u"1:1"_s});
+    click(paidCell);
+    RunCommand(form->Save);
+    EXPECT_EQ(Scalar(u"select IsMoneyPay from OrderList where IDKey=%1"_s.arg(order)).toInt(), 0);
 }
 
 TEST_F(OrderListTest, ColoursOfLinesAndOrders)

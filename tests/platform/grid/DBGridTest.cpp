@@ -420,3 +420,62 @@ TEST_F(DBGridTest, UpDownEditorsKeepTheirLimits)
 }
 
 } // namespace
+
+// Which stored values a check-box column shows checked, and what a toggle stores instead.
+TEST(GridColumnTest, CheckBoxValuesCompareByValueAndToggleToTheOtherOne)
+{
+    GridColumn ones(u"ISCALCULATED"_qs);
+    ones.editor = EditorKind::CheckBox;
+    GridColumn words(u"STATE"_qs);
+    words.editor = EditorKind::CheckBox;
+    words.checkedValue = u"Да"_qs;
+    words.uncheckedValue = u"Нет"_qs;
+    struct Case
+    {
+        const GridColumn* column;
+        QVariant stored;
+        bool checked;
+        QVariant toggled;
+    };
+    const QList<Case> cases{
+        {&ones, 1, true, 0},
+        {&ones, qint64(1), true, 0},
+        {&ones, 1.0, true, 0},
+        {&ones, u"1"_qs, true, 0},
+        {&ones, 0, false, 1},
+        {&ones, 2, false, 1},
+        {&ones, QVariant(), false, 1},
+        {&ones, u""_qs, false, 1},
+        {&words, u"Да"_qs, true, u"Нет"_qs},
+        {&words, u"Нет"_qs, false, u"Да"_qs},
+        {&words, QVariant(), false, u"Да"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        EXPECT_EQ(c.column->isChecked(c.stored), c.checked);
+        EXPECT_EQ(c.column->toggledValue(c.stored), c.toggled);
+    }
+    EXPECT_TRUE(ones.isCheckBox());
+    EXPECT_FALSE(GridColumn(u"X"_qs).isCheckBox());
+}
+
+// A check box is drawn instead of the stored value: checked and unchecked cells differ, and
+// no text is drawn over them.
+TEST_F(DBGridTest, CheckBoxCellsAreDrawnAsCheckBoxes)
+{
+    GridColumn mark(u"IDCOLOR"_qs, u"С"_qs, 40);
+    mark.editor = EditorKind::CheckBox;
+    grid->setColumns({mark});
+    grid->resize(200, 200);
+    grid->show();
+    grid->setCurrentIndex({});
+    grid->clearSelection();
+    auto shot = [this](int row) {
+        const QRect r = grid->visualRect(model->index(row, 3));
+        return grid->viewport()->grab(r).toImage();
+    };
+    EXPECT_EQ(shot(0), shot(2)) << "two unchecked cells look alike";
+    EXPECT_NE(shot(0), shot(1)) << "checked and unchecked cells differ";
+    EXPECT_EQ(grid->itemDelegate()->createEditor(grid->viewport(), {}, model->index(1, 3)),
+              nullptr);
+}

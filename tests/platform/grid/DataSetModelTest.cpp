@@ -1,5 +1,6 @@
 #include "platform/grid/DataSetModel.h"
 
+#include "platform/db/Abort.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridRoles.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -379,6 +381,108 @@ TEST_F(DataSetModelTest, DoubleClickOnAPickListCellTakesTheNextEntry)
     grid.setEditing(false);
     doubleClick(1);
     EXPECT_EQ(model->index(1, 1).data().toString(), u"Гайка"_s);
+}
+
+// A check-box grid over the orders' IDCOLOR (1 checked, 0 not), grid editing on.
+struct CheckBoxGrid
+{
+    explicit CheckBoxGrid(DataSetModel* model)
+    {
+        grid.setModel(model);
+        GridColumn mark(u"IDCOLOR"_s, u"С"_s, 40);
+        mark.editor = EditorKind::CheckBox;
+        grid.setColumns({GridColumn(u"TEXT"_s), mark});
+        grid.setEditing(true);
+        grid.resize(400, 300);
+        grid.show();
+    }
+    QModelIndex cell(int row) const { return grid.model()->index(row, 3); }
+    void click(int row) { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(row)); }
+    // As the window system sends it: a click, then the double click and its release.
+    void doubleClick(int row)
+    {
+        click(row);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(row));
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, centre(row));
+    }
+    void space(int row)
+    {
+        grid.setCurrentIndex(cell(row));
+        QTest::keyClick(&grid, Qt::Key_Space);
+    }
+    QPoint centre(int row) const { return grid.visualRect(cell(row)).center(); }
+
+    DBGrid grid;
+};
+
+// A click and Space on the focused cell store the other value through the data set's edit
+// state; the row is posted as a typed one is, on leaving it; a double click is two clicks and
+// opens nothing; no editor ever opens on a check box.
+TEST_F(DataSetModelTest, CheckBoxCellsToggleByClickAndSpaceThroughEditAndPost)
+{
+    CheckBoxGrid g(model.get());
+    QSignalSpy doubleClicks(&g.grid, &QAbstractItemView::doubleClicked);
+    g.click(0);
+    EXPECT_EQ(ds->value(0, 3).toInt(), 1);
+    EXPECT_TRUE(ds->isEditing());
+    EXPECT_TRUE(g.grid.viewport()->findChildren<QLineEdit*>().isEmpty()) << "no editor opened";
+    EXPECT_EQ(ds->sourceRows().at(0).at(3).toInt(), 0) << "stored only when posted";
+    g.space(0);
+    EXPECT_EQ(ds->value(0, 3).toInt(), 0);
+    g.space(0);
+    // Leaving the row posts it.
+    g.click(1);
+    EXPECT_EQ(ds->sourceRows().at(0).at(3).toInt(), 1);
+    EXPECT_EQ(ds->value(1, 3).toInt(), 0);
+    ASSERT_TRUE(model->postRow());
+    EXPECT_EQ(ds->sourceRows().at(1).at(3).toInt(), 0);
+    g.doubleClick(2);
+    EXPECT_TRUE(ds->isEditing());
+    EXPECT_EQ(ds->value(2, 3).toInt(), 1) << "toggled by each of the two clicks";
+    EXPECT_EQ(doubleClicks.count(), 0);
+    // Copies and exports carry the stored value.
+    g.grid.selectRow(2);
+    EXPECT_EQ(g.grid.selectionText(), u"Шайба\t1\r\n"_s);
+    EXPECT_EQ(exportTable(g.grid, true).rows.at(0).at(1).value, QVariant(1));
+}
+
+// Nothing toggles while the grid only browses, on a read-only column, in a data set that
+// cannot be modified, or when the data set refuses to leave the row being edited.
+TEST_F(DataSetModelTest, CheckBoxCellsOfReadOnlyGridsDoNotToggle)
+{
+    CheckBoxGrid g(model.get());
+    QSignalSpy doubleClicks(&g.grid, &QAbstractItemView::doubleClicked);
+    g.grid.setEditing(false);
+    g.click(0);
+    g.space(0);
+    g.doubleClick(0);
+    EXPECT_EQ(ds->value(0, 3).toInt(), 0);
+    EXPECT_FALSE(ds->isEditing());
+    EXPECT_EQ(doubleClicks.count(), 1) << "a browsing grid's double click opens as before";
+
+    g.grid.setEditing(true);
+    g.grid.column(1).readOnly = true;
+    g.click(0);
+    g.space(0);
+    EXPECT_EQ(ds->value(0, 3).toInt(), 0);
+    g.grid.column(1).readOnly = false;
+
+    ds->setReadOnly(true);
+    EXPECT_FALSE(g.grid.toggleCheckBox(g.cell(0)));
+    ds->setReadOnly(false);
+
+    // Row 0 is edited and its post refused: a click on row 1's box changes neither row.
+    g.click(0);
+    ASSERT_EQ(ds->value(0, 3).toInt(), 1);
+    ds->setHandler(vorta::db::DataSetEvent::BeforePost,
+                   [](vorta::db::AbstractDataSet&) { throw vorta::db::Abort(); });
+    g.click(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds->currentRow(), 0);
+    EXPECT_EQ(ds->value(0, 3).toInt(), 1);
+    EXPECT_EQ(ds->value(1, 3).toInt(), 1);
+    ds->setHandler(vorta::db::DataSetEvent::BeforePost, {});
+    ds->cancel();
 }
 
 } // namespace
