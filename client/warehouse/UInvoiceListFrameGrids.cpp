@@ -74,8 +74,12 @@ QList<GridColumn> ListColumns(int Kind)
     const GridColumn note = Column(u"DISCRIPTION"_s, u"Примечание"_s);
     switch (Kind) {
     case 1: {
-        // "OK": the receipt takes part in the stock turnover.
-        GridColumn real = Choice(u"ISREAL"_s, u"OK"_s, {u"Нет"_s, u"Да"_s});
+        // "OK": the receipt takes part in the stock turnover (1 checked, 0 not).
+        GridColumn real = Column(u"ISREAL"_s, u"OK"_s);
+        real.editor = EditorKind::CheckBox;
+        real.checkedValue = 1;
+        real.uncheckedValue = 0;
+        real.alignment = Qt::AlignCenter;
         return {real,
                 date,
                 number,

@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/MemoryDataSet.h"
 #include "platform/db/Transaction.h"
+#include "platform/expr/Value.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/IniFile.h"
 #include "platform/tree/DBTreeView.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -170,6 +172,8 @@ TEST_F(InvoiceListTest, NewReceiptDefaultsAndTheRedRowOutOfTurnover)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->column(0).fieldName, u"ISREAL"_s);
     EXPECT_EQ(grid->column(0).title, u"OK"_s);
+    EXPECT_TRUE(grid->column(0).isCheckBox());
+    EXPECT_TRUE(grid->column(0).isChecked(list->value(u"ISREAL"_s)));
     auto colour = [&] {
         grid->clearFocus();
         grid->selectionModel()->clearSelection();
@@ -180,11 +184,15 @@ TEST_F(InvoiceListTest, NewReceiptDefaultsAndTheRedRowOutOfTurnover)
         return p.foreground;
     };
     EXPECT_FALSE(colour().isValid());
-    Run(f->EditInvoice);
-    list->setValue(u"ISREAL"_s, 0);
-    Run(f->Save);
+    // Unchecked in the grid, as the user does it: Space on the "OK" cell.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(list->currentRow(), grid->sectionOfColumn(0)));
+    QTest::keyClick(grid, Qt::Key_Space);
+    if (list->isEditing())
+        Run(f->Save);
     EXPECT_EQ(Scalar(u"select IsReal from Invoice01 where IDKey=%1"_s.arg(key)).toInt(), 0);
     EXPECT_EQ(colour(), QColor(Qt::red));
+    EXPECT_FALSE(grid->column(0).isChecked(list->value(u"ISREAL"_s)));
 }
 
 // With the record dialog, a saved new header opens its document window at once, asking the
@@ -470,4 +478,18 @@ TEST(InvoiceListRules, RecordPagesOfHeadersAndSupplier)
         EXPECT_EQ(QString::fromLatin1(EditDialogTable[size_t(page)].DataSetName),
                   page == 10 ? u"SUPPLIER"_s : u"INVOICE0%1"_s.arg(page - 16));
     }
+}
+
+// A report printed from a list learns the key of the list's current document.
+TEST_F(InvoiceListTest, ReportsReadTheCurrentDocumentKey)
+{
+    const int key = MakeHeader(2, QDate::currentDate(), u"P"_s);
+    OpenList(2);
+    ASSERT_TRUE(SelectPath(OwnerPath(2)));
+    ASSERT_TRUE(form->InvoiceListFrame1->CurrentList()->locate(u"IDKEY"_s, key));
+    systemDM->ShownWindow = [this] { return form.get(); };
+    vorta::expr::Value result;
+    ASSERT_TRUE(
+        systemDM->IBReportUserFunction(u"GETAPPVALUE"_s, {vorta::expr::Value(u"IDKEY"_s)}, result));
+    EXPECT_EQ(result.toVariant().toInt(), key);
 }
