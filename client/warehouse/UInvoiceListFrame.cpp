@@ -154,7 +154,6 @@ void TInvoiceListFrame::CreateActions()
     DeleteInvoice->setShortcut(QKeySequence(Qt::Key_F8));
     OpenInvoice->setShortcut(QKeySequence(Qt::Key_F3));
     Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    Cancel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
     connect(NewDepot, &QAction::triggered, this, [this] { NewTreeExecute(Depot); });
     connect(NewCustomerL1, &QAction::triggered, this, [this] { NewTreeExecute(CustomerL1); });

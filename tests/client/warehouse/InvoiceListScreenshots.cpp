@@ -3,9 +3,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/Script.h"
 #include "tests/client/warehouse/WarehouseFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMainWindow>
 #include <QToolBar>
@@ -21,12 +24,18 @@ namespace {
 class InvoiceListScreenshots : public WarehouseFixture
 {
 protected:
-    void Show(TSlaveForm& window, const QString& name)
+    static QString Dir()
     {
         const QString dir = qEnvironmentVariableIsEmpty("VORTA_SCREENSHOT_DIR")
                                 ? QStringLiteral(VORTA_SCREENSHOT_DIR)
                                 : qEnvironmentVariable("VORTA_SCREENSHOT_DIR");
         QDir().mkpath(dir);
+        return dir;
+    }
+
+    void Show(TSlaveForm& window, const QString& name)
+    {
+        const QString dir = Dir();
         QMainWindow host;
         QToolBar* toolBar = host.addToolBar(u"Tools"_s);
         toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -57,5 +66,17 @@ TEST_F(InvoiceListScreenshots, EveryKindOnTheDemoDocuments)
         ASSERT_TRUE(SelectPath(paths[kind - 1])) << kind;
         EXPECT_GT(form->InvoiceListFrame1->CurrentList()->recordCount(), 0) << kind;
         Show(*form, u"invoice-list-%1"_s.arg(kind));
+        // The header's record page, as a new document shows it.
+        vorta::ui::Script script;
+        script.onDialog(u"AppManagerDlg"_s, [this, kind](QDialog& d) {
+            QApplication::processEvents();
+            d.grab().save(Dir() + u"/invoice-header-%1.png"_s.arg(kind));
+            EXPECT_LE(d.width(), 1366);
+            EXPECT_LE(d.height(), 768);
+            d.reject();
+        });
+        form->UpdateActions();
+        form->InvoiceListFrame1->NewInvoice->trigger();
+        EXPECT_EQ(script.dialogs().size(), 1);
     }
 }
