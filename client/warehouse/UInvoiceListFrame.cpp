@@ -380,6 +380,9 @@ void TInvoiceListFrame::InvoiceTreeNodeSelected(int Level)
     case 2:
         if (Level < 0)
             return CloseList();
+        // An open list follows its depot by itself; it is read once, not twice.
+        if (m_list->isOpen())
+            return;
         break;
     case 3:
         if (Level != 1)

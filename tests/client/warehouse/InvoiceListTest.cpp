@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -492,4 +493,44 @@ TEST_F(InvoiceListTest, ReportsReadTheCurrentDocumentKey)
     ASSERT_TRUE(
         systemDM->IBReportUserFunction(u"GETAPPVALUE"_s, {vorta::expr::Value(u"IDKEY"_s)}, result));
     EXPECT_EQ(result.toVariant().toInt(), key);
+}
+
+// The tree's own records: a supplier is edited on its page, a target depot of the movement
+// tree cannot be edited or deleted from here; a document is deleted only when confirmed.
+TEST_F(InvoiceListTest, EditingTreeRecordsAndDeletingDocuments)
+{
+    OpenList(1);
+    ASSERT_TRUE(SelectPath({u"ООО \"Укробои\""_s}));
+    TInvoiceListFrame* f = form->InvoiceListFrame1;
+    {
+        vorta::ui::Script script;
+        QString page;
+        script.onDialog(u"AppManagerDlg"_s, [&](QDialog& d) {
+            page = d.findChild<QTabWidget*>()->tabText(d.findChild<QTabWidget*>()->currentIndex());
+            Press(false)(d);
+        });
+        Run(f->EditTree);
+        EXPECT_EQ(page, u"Поставщик"_s);
+    }
+
+    OpenList(3);
+    f = form->InvoiceListFrame1;
+    ASSERT_TRUE(SelectPath({u"Склад в Лозовой"_s}));
+    EXPECT_TRUE(f->EditTree->isEnabled());
+    ASSERT_TRUE(SelectPath(OwnerPath(3)));
+    EXPECT_FALSE(f->EditTree->isEnabled());
+    EXPECT_FALSE(f->DeleteTree->isEnabled());
+
+    const int key = MakeHeader(3, QDate::currentDate(), u"D"_s);
+    form->ActivateHook();
+    ASSERT_TRUE(f->CurrentList()->locate(u"IDKEY"_s, key));
+    const QString exists = u"select count(*) from Invoice03 where IDKey=%1"_s.arg(key);
+    for (vorta::ui::Button answer : {vorta::ui::Button::No, vorta::ui::Button::Yes}) {
+        vorta::ui::Script script;
+        script.answer(answer);
+        Run(f->DeleteInvoice);
+        EXPECT_EQ(script.texts(), QStringList{u"Удалить строку? Вы уверены?"_s});
+        EXPECT_EQ(Scalar(exists).toInt(), answer == vorta::ui::Button::Yes ? 0 : 1);
+    }
+    EXPECT_TRUE(f->CurrentList()->isEmpty());
 }
