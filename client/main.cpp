@@ -14,6 +14,10 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/warehouse/UFormDealerShip01.h"
+#include "client/warehouse/UFormDealerShip02.h"
+#include "client/warehouse/UFormDealerShip03.h"
+#include "client/warehouse/UFormDealerShip04.h"
 #include "client/warehouse/UFormInvoice01.h"
 #include "client/warehouse/UFormInvoice02.h"
 #include "client/warehouse/UFormInvoice03.h"
@@ -41,6 +45,11 @@ void registerModules()
     TMasterForm::RegisterDocument<TFormOrderContent>(5);
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
+    TMasterForm::RegisterDocument<TFormDealerShip01>(1);
+    TMasterForm::RegisterDocument<TFormDealerShip02>(2);
+    TMasterForm::RegisterDocument<TFormDealerShip03>(3);
+    TMasterForm::RegisterDocument<TFormDealerShip04>(4);
+    TFormDealerShip::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TFormInvoice01>(u"MasterP2"_s, 0);
     TMasterForm::RegisterUnit<TFormInvoice02>(u"MasterP2"_s, 1);

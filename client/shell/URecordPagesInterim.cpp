@@ -1,22 +1,11 @@
-// The record-dialog pages of the modules not built yet: the reports, the warehouse document
-// lines, the supply orders and the inventory. Each module moves its rows into a registration of its
-// own (see URecordPages.h) as it is built.
+// The record-dialog pages of the modules not built yet: the reports, the supply orders and the
+// inventory. Each module moves its rows into a registration of its own (see URecordPages.h) as
+// it is built.
 #include "client/shell/URecordPages.h"
-
-#include <initializer_list>
 
 namespace {
 
 using namespace RecordFields;
-
-std::vector<TDlgField> Goods(std::initializer_list<TDlgField> tail)
-{
-    std::vector<TDlgField> f{R(u"CODEPRIVATE", u"Код"), R(u"CODEOWNER", u"Код поставщика"),
-                             R(u"TEXTCOMMODITYDETAILS", u"Название"),
-                             R(u"PROPERTYTEXT", u"Х-ка товара"), R(u"IDMEASURE", u"Ед. изм.")};
-    f.insert(f.end(), tail);
-    return f;
-}
 
 const std::vector<TDlgField> kPurchase{
     E(u"SaleDiscount", u"Скидка при закупке"), E(u"TransportDuties", u"Тр. сбор"),
@@ -44,35 +33,6 @@ void RegisterInterimRecordPages()
     RegisterRecordPage(
         3, {u"Системный отчет",
             {{u"", u"Параметры", {E(u"TEXT", u"Название"), {Button, u"", u"Форма отчета"}}}}});
-    RegisterRecordPage(
-        21, {u"Приход (документ)",
-             {{u"", u"Товар", Goods({R(u"IDCURRENCY", u"Валюта док.")})},
-              {u"",
-               u"Основные параметры",
-               {Colors(u"IDCOLOR", u"Тип поставки"), E(u"PRICEORIGINAL", u"Цена поставки"),
-                E(u"PRICEOWNER", u"Цена поставки USD"), E(u"QUANTITY", u"Количество")}},
-              {u"", u"Расчет себестоимости", kPurchase}}});
-    RegisterRecordPage(
-        22, {u"Списание (документ)",
-             {{u"", u"Товар",
-               Goods({R(u"IDCOLOR", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
-              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}});
-    RegisterRecordPage(
-        23, {u"Движение (документ)",
-             {{u"", u"Параметры наименования",
-               Goods({R(u"IDCOLOROUT", u"Тип поставки"), R(u"PRICEOWNER", u"Себестоимость USD")})},
-              {u"", u"Основные параметры", {E(u"QUANTITY", u"Количество")}}}});
-    RegisterRecordPage(
-        24, {u"Продажа (документ)",
-             {{u"", u"Товар", Goods({R(u"IDCOLOR", u"Тип поставки")})},
-              {u"",
-               u"Основные параметры",
-               {{Choice, u"BACKLOG", u"Резерв", u"", u"", u"", {u"Продано", u"Зарезервировано"}},
-                Colors(u"IDCOLORSALE", u"Продан как"),
-                E(u"PRICEPLANE", u"Планируемая цена"),
-                E(u"DISCOUNT", u"Скидка %"),
-                E(u"PRICESALE", u"Цена продажи"),
-                E(u"QUANTITY", u"Количество")}}}});
     RegisterRecordPage(
         26,
         {u"Заказ на поставку (документ)",

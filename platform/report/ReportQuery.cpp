@@ -22,8 +22,10 @@ ReportQuery::ReportQuery(const QueryDef& def, db::Database& database, db::Transa
         throw Error(QStringLiteral("Запрос «%1» не является выборкой (SELECT): отчет только "
                                    "читает данные")
                         .arg(def.name));
-    for (int i = 0; i < m_query->fieldCount(); ++i)
+    for (int i = 0; i < m_query->fieldCount(); ++i) {
+        m_fieldNames.append(m_query->fieldName(i));
         m_columns.insert(m_query->fieldName(i).toUpper(), i);
+    }
 }
 
 ReportQuery::~ReportQuery() = default;

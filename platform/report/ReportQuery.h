@@ -35,6 +35,8 @@ public:
 
     // The column of a field (upper case), -1 when there is none.
     int column(const QString& upperField) const { return m_columns.value(upperField, -1); }
+    // The statement's field names as the server gives them, in column order.
+    const QStringList& fieldNames() const { return m_fieldNames; }
     // The parameter names of the statement, upper case.
     QStringList paramNames() const;
     // Runs the select with these parameter values, bound by name, and keeps its rows; throws
@@ -53,6 +55,7 @@ private:
     ReportQuery* m_master = nullptr;
     std::unique_ptr<db::Query> m_query;
     QHash<QString, int> m_columns;
+    QStringList m_fieldNames;
     std::vector<std::vector<QVariant>> m_rows;
     qsizetype m_current = -1;
 };
