@@ -203,7 +203,6 @@ void TInvoiceListFrame::CreateListDataSets()
         DataSet* list = lists[i];
         list->setGenerator(generators[i], u"IDKEY"_s, DataSet::GeneratorMode::OnNewRecord);
         list->setKeepSorting(true);
-        list->setPersistentSorting(true);
         list->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& d) {
             for (vorta::db::Field* f : d.fields()) {
                 if (f->type() == vorta::db::FieldType::Date)
