@@ -534,3 +534,33 @@ TEST_F(InvoiceListTest, EditingTreeRecordsAndDeletingDocuments)
     }
     EXPECT_TRUE(f->CurrentList()->isEmpty());
 }
+
+// The sort the user chose by a title click survives the list being read again.
+TEST_F(InvoiceListTest, ListKeepsItsSortAcrossRefreshes)
+{
+    for (const QString& number : {u"B"_s, u"C"_s, u"A"_s})
+        MakeHeader(2, QDate::currentDate(), number);
+    OpenList(2);
+    ASSERT_TRUE(SelectPath(OwnerPath(2)));
+    TInvoiceListFrame* f = form->InvoiceListFrame1;
+    vorta::grid::DBGrid* grid = f->CurrentGrid();
+    auto numbers = [f] {
+        QStringList n;
+        vorta::db::DataSet* list = f->CurrentList();
+        for (int r = 0; r < list->recordCount(); ++r)
+            n << list->value(r, list->fieldIndex(u"IDNO"_s)).toString();
+        return n;
+    };
+    grid->titleClick(grid->columnByField(u"IDNO"_s));
+    QApplication::processEvents();
+    const QStringList sorted = numbers();
+    ASSERT_EQ(sorted.size(), 3);
+    EXPECT_TRUE(sorted == (QStringList{u"A"_s, u"B"_s, u"C"_s}) ||
+                sorted == (QStringList{u"C"_s, u"B"_s, u"A"_s}))
+        << sorted.join(u',').toStdString();
+    form->ActivateHook();
+    EXPECT_EQ(numbers(), sorted);
+    SelectPath({u"Центральный склад"_s});
+    SelectPath(OwnerPath(2));
+    EXPECT_EQ(numbers(), sorted);
+}
