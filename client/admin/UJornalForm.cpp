@@ -144,12 +144,15 @@ void TJornalForm::CreateDataSets()
         Jornal->setDatabase(appDM->FIBAppDB);
         Jornal->setTransaction(appDM->TrRead);
     }
-    Jornal->setHandler(DataSetEvent::AfterOpen, [](AbstractDataSet& ds) {
+    Jornal->setHandler(DataSetEvent::AfterOpen, [this](AbstractDataSet& ds) {
         Label(ds, u"IDDATELOG"_s, u"Дата и время события"_s);
         Label(ds, u"IDUPDATENAME"_s, u"Тип операции"_s);
         Label(ds, u"DISCRIPTION"_s, u"Описание события"_s);
         if (vorta::db::Field* f = ds.findField(u"IDDATELOG"_s))
             f->setDisplayFormat(u"dd.mm.yyyy h:mm:ss"_s);
+        // Rows read again keep the order the titles' sort marks ask for.
+        if (GridJornal && Context().System)
+            Context().System->OnSortMarkingChanged(GridJornal);
     });
     connect(Jornal, &AbstractDataSet::currentRowChanged, this, &TJornalForm::ShowDiscription);
     connect(Jornal, &AbstractDataSet::layoutReset, this, &TJornalForm::ShowDiscription);
@@ -267,7 +270,10 @@ void TJornalForm::CreateActions()
     }
     GridJornal->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridJornal, &QWidget::customContextMenuRequested, popup,
-            [this, popup](const QPoint& pos) { popup->popup(GridJornal->mapToGlobal(pos)); });
+            [this, popup](const QPoint& pos) {
+                // The grid reports the point in its cells' coordinates, below the titles.
+                popup->popup(GridJornal->viewport()->mapToGlobal(pos));
+            });
 }
 
 void TJornalForm::CreateSettings()

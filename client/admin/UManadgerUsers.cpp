@@ -20,17 +20,20 @@
 #include "platform/ui/Ui.h"
 #include "platform/widgets/ImageList.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using vorta::db::AbstractDataSet;
@@ -45,7 +48,8 @@ const QString kNotChosen = u"Об\u0060єкт не вибрано"_s; // the apo
 constexpr int kUserIcon = 26;
 constexpr int kRoleIcon = 30;
 constexpr int kNotMemberIcon = 31;
-constexpr int kGrantedImage = 59;
+// A granted privilege shows the same check mark as a role the user is in.
+constexpr int kGrantedImage = 30;
 
 DataSet* NewDataSet(TFAppDM* appDM, QObject* owner, const QString& name, const QString& select)
 {
@@ -65,6 +69,55 @@ void ShowOnly(AbstractDataSet& ds, const QStringList& visible)
 {
     for (vorta::db::Field* f : ds.fields())
         f->setVisible(visible.contains(f->name(), Qt::CaseInsensitive));
+}
+
+// Draws a cell as the grid would, without its picture, over the rectangle given.
+void DrawCellWithoutIcon(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Rect)
+{
+    QStyleOptionViewItem cell = Option;
+    cell.rect = Rect;
+    cell.icon = QIcon();
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, Painter, cell.widget);
+}
+
+void DrawIcon(QPainter* Painter, const QStyleOptionViewItem& Option, const QRect& Area)
+{
+    QRect icon(QPoint(0, 0), Option.decorationSize);
+    icon.moveCenter(Area.center());
+    Option.icon.paint(Painter, icon, Qt::AlignCenter,
+                      (Option.state & QStyle::State_Selected) ? QIcon::Selected : QIcon::Normal);
+}
+
+// A privilege cell holds only its mark: the cell is drawn as usual, the mark in its middle.
+bool DrawMarkCentred(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex&,
+                     const vorta::grid::GridColumn&)
+{
+    if (Option.icon.isNull() || !Option.text.isEmpty())
+        return false;
+    DrawCellWithoutIcon(Painter, Option, Option.rect);
+    DrawIcon(Painter, Option, Option.rect);
+    return true;
+}
+
+// The kind's icon stands on the list's own background; the selection covers the name right of
+// it.
+bool DrawIconBesideSelection(QPainter* Painter, const QStyleOptionViewItem& Option,
+                             const QModelIndex&, const vorta::grid::GridColumn&)
+{
+    if (Option.icon.isNull())
+        return false;
+    QRect icon = Option.rect;
+    icon.setWidth(Option.decorationSize.width() + 6);
+    Painter->fillRect(icon, Option.palette.brush(QPalette::Base));
+    QStyleOptionViewItem plain = Option;
+    plain.state &= ~QStyle::State_Selected;
+    DrawIcon(Painter, plain, icon);
+    QRect name = Option.rect;
+    name.setLeft(icon.right() + 1);
+    DrawCellWithoutIcon(Painter, Option, name);
+    return true;
 }
 
 // The user name the server knows this connection by.
@@ -95,11 +148,15 @@ TManadgerUsers::TManadgerUsers(QWidget* Owner, const TModuleContext& ModuleConte
     QString user;
     try {
         user = ServerUser(*appDM);
-    } catch (const vorta::db::Error&) {
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(ServerErrorMessage(e), Owner);
         InitFailed();
     }
-    if (user != u"SYSDBA"_s)
-        throw std::runtime_error("Только для системного администратора!");
+    if (user != u"SYSDBA"_s) {
+        // Said here: the main window shows nothing of a module that fails to open.
+        vorta::ui::error(u"Только для системного администратора!"_s, Owner);
+        InitFailed();
+    }
 
     CreateDataSets();
     CreateControls();
@@ -191,6 +248,8 @@ void TManadgerUsers::CreateControls()
     splitter->setObjectName(u"MainSplitter"_s);
     LeftPanel = new QWidget(splitter);
     LeftPanel->setObjectName(u"LeftPanel"_s);
+    // Wide enough for the kind list and the list's title, whatever the window's first size.
+    LeftPanel->setMinimumWidth(210);
     auto* left = new QVBoxLayout(LeftPanel);
     left->setContentsMargins(0, 0, 0, 0);
     KindCombo = new QComboBox(LeftPanel);
@@ -208,6 +267,7 @@ void TManadgerUsers::CreateControls()
         [this](const QModelIndex&, const vorta::grid::GridColumn&, vorta::grid::CellParams& p) {
             p.imageIndex = Kind() == 0 ? kUserIcon : kRoleIcon;
         });
+    UserGrid->setDrawCellHook(&DrawIconBesideSelection);
     left->addWidget(UserGrid, 1);
 
     RolesPanel = new QWidget(LeftPanel);
@@ -248,6 +308,8 @@ void TManadgerUsers::CreateControls()
     RightsGrid->setColumns(columns);
     for (int i = 0; i < RightsGrid->columnCount(); ++i)
         RightsGrid->column(i).readOnly = true;
+    // The object names stay in view while the privileges scroll sideways.
+    RightsGrid->setFrozenColumns(1);
     RightsGrid->setCellParamsHook([this](const QModelIndex& index,
                                          const vorta::grid::GridColumn& column,
                                          vorta::grid::CellParams& p) {
@@ -269,6 +331,7 @@ void TManadgerUsers::CreateControls()
             p.imageIndex = kGrantedImage;
         p.alignment = Qt::AlignCenter;
     });
+    RightsGrid->setDrawCellHook(&DrawMarkCentred);
     connect(RightsGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (SetGrantEnabled())
             SetGrantExecute();
@@ -317,8 +380,12 @@ void TManadgerUsers::CreateActions()
                 menu->addSeparator();
         }
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(w, &QWidget::customContextMenuRequested, menu,
-                         [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+        // A grid reports the point in its cells' coordinates, below the titles.
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        QWidget* origin = area ? area->viewport() : w;
+        QObject::connect(
+            w, &QWidget::customContextMenuRequested, menu,
+            [origin, menu](const QPoint& pos) { menu->popup(origin->mapToGlobal(pos)); });
     };
     popup(UserGrid, {New, Edit, Delete, CommonRights, EditProfile});
     QList<QAction*> rights{SetGrant};

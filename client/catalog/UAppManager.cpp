@@ -394,17 +394,7 @@ void TAppManager::CreateActions()
         connect(a, &QAction::triggered, this, [this, a] { NewExecute(a); });
 
     // The module tool bar: "Создать" with the six new kinds, Edit, Delete, the navigator.
-    auto* newMenu = new QMenu(this);
-    newMenu->addActions(news);
-    NewButton = new QToolButton(this);
-    NewButton->setObjectName(u"NewButton"_s);
-    NewButton->setText(u"Создать"_s);
-    NewButton->setToolTip(u"Создать элемент"_s);
-    NewButton->setIcon(vorta::widgets::ImageList::icon(5));
-    NewButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    NewButton->setPopupMode(QToolButton::InstantPopup);
-    NewButton->setMenu(newMenu);
-    SlaveToolBar->addWidget(NewButton)->setObjectName(u"NewButtonAction"_s);
+    NewButton = AddNewButton(news, u"Создать элемент"_s, true);
     SlaveToolBar->addAction(Edit);
     SlaveToolBar->addAction(Delete);
     // The shared "Печать": the reports bound to this window.

@@ -17,7 +17,6 @@
 #include <QDate>
 #include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -90,16 +89,9 @@ TCatalogForm::~TCatalogForm()
 void TCatalogForm::CreateToolBar()
 {
     TCatalogFrame* f = CatalogFrame1;
-    auto* newMenu = new QMenu(this);
-    newMenu->addActions({f->NewCommodityL0, f->NewCommodityL1, f->NewCommodityL2, f->NewCommodity});
-    NewButton = new QToolButton(this);
-    NewButton->setObjectName(u"NewButton"_s);
-    NewButton->setText(u"Создать"_s);
-    NewButton->setToolTip(u"Создать элемент каталога"_s);
-    NewButton->setIcon(vorta::widgets::ImageList::icon(5));
-    NewButton->setPopupMode(QToolButton::InstantPopup);
-    NewButton->setMenu(newMenu);
-    SlaveToolBar->addWidget(NewButton)->setObjectName(u"NewButtonAction"_s);
+    NewButton =
+        AddNewButton({f->NewCommodityL0, f->NewCommodityL1, f->NewCommodityL2, f->NewCommodity},
+                     u"Создать элемент каталога"_s);
     SlaveToolBar->addActions({f->EditNode, f->DeleteNode, f->MacroL2});
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions(

@@ -285,6 +285,9 @@ private:
     // Asks for the header with the depot list open; false when cancelled or without a depot.
     bool AskInvoiceHeader(TInvoiceHeader& Header);
     void OfferDocument(int Kind, const QVariant& Key, const TInvoiceHeader& Header);
+    // The number the new document of kind 1 or 4 carries on the server (the server numbers
+    // a document left without one), or the typed one when it cannot be read.
+    QString CreatedDocumentNumber(int Kind, const QVariant& Key, const QString& Typed);
 
     void CreateConnection();
     void CreateUserProfile();

@@ -226,10 +226,30 @@ void TFAppDM::OfferDocument(int Kind, const QVariant& Key, const TInvoiceHeader&
         return;
     ModuleParams.Kind = Kind;
     ModuleParams.Key = Key.toInt();
-    ModuleParams.Number = Header.Number;
+    ModuleParams.Number = CreatedDocumentNumber(Kind, Key, Header.Number);
     ModuleParams.Date = QDateTime(Header.Date, QTime(0, 0));
     ModuleParams.TitleSuffix = u" ["_s + Header.DepotName + u"]"_s;
     emit OpenDocumentRequested(ModuleParams);
+}
+
+QString TFAppDM::CreatedDocumentNumber(int Kind, const QVariant& Key, const QString& Typed)
+{
+    // Only the two fixed table names reach the statement text.
+    if (Kind != 1 && Kind != 4)
+        return Typed;
+    try {
+        Query query(*FIBAppDB, *TrRead);
+        query.setSql(u"Select IDNo from Invoice0%1 where IDKey=?IDKey"_s.arg(Kind));
+        query.setParam(u"IDKey"_s, Key);
+        query.exec();
+        const QVariant number = query.next() ? query.value(0) : QVariant();
+        query.close();
+        if (!number.isNull())
+            return number.toString().trimmed();
+    } catch (const Error&) {
+        // The window opens with the number as typed; it reads its own header anyway.
+    }
+    return Typed;
 }
 
 void TFAppDM::CreateSaleInvoice(int OrderKey, int CustomerKey, const QString& Currency,

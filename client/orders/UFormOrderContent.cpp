@@ -3,6 +3,7 @@
 #include "client/data/UDataSetGroup.h"
 #include "client/data/UFAppDM.h"
 #include "client/data/UServerError.h"
+#include "client/orders/UFormGroupDlg.h"
 #include "client/orders/UOrderDataSets.h"
 #include "client/orders/UOrderList.h"
 #include "client/shell/UActionDispatcher.h"
@@ -108,7 +109,7 @@ void TFormOrderContent::CreateDataSets()
     OrderContent->setGenerator(u"ORDERCONTENTGEN"_s, u"IDKEY"_s,
                                DataSet::GeneratorMode::OnNewRecord);
     OrderContent->setPostErrorHandler([this](AbstractDataSet&, const vorta::db::Error& e) {
-        if (!ToolButton7->isChecked())
+        if (!ToolButton7->isChecked() || m_appendingGroup)
             return vorta::db::PostErrorAction::Fail;
         vorta::ui::error(ServerErrorMessage(e), this);
         if (Context().AppDM && Context().AppDM->TrWrite->isActive())
@@ -162,6 +163,8 @@ void TFormOrderContent::CreateControls()
     GridColumn color = col(u"IDCOLOR"_s, u"LR"_s, false);
     color.pickList = ColorNames();
     color.keyList = {u"0"_s, u"1"_s};
+    // A colour name reads as text, not as the number it is stored as.
+    color.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     color.editor = vorta::grid::EditorKind::PickList;
     GridColumn amount = col(u"AMOUNTSALE"_s, u"Сумма"_s, true);
     amount.footer = vorta::grid::FooterKind::Sum;
@@ -384,11 +387,118 @@ void TFormOrderContent::NewDealershipExecute()
     UpdateActions();
     if (!NewDealership->isEnabled())
         return;
-    RunGuarded([this] { OrderContent->append(); });
+    if (CurrentHeaderIsGroup())
+        AppendGroup();
+    else
+        RunGuarded([this] { OrderContent->append(); });
     if (ToolButton7->isChecked())
         GridDealership->setFocus();
     else if (Context().System)
         Context().System->RefreshSum(GridDealership);
+}
+
+bool TFormOrderContent::CurrentHeaderIsGroup() const
+{
+    const AbstractDataSet* header = CatalogFrame1->LevelDataSets().value(3);
+    return header && header->isOpen() && header->currentRow() >= 0 &&
+           header->findField(u"ISGROUP"_s) && header->value(u"ISGROUP"_s).toInt() != 0;
+}
+
+void TFormOrderContent::AppendGroup()
+{
+    TFAppDM* appDM = Context().AppDM;
+    DataSet* items = OrderItems();
+    if (!appDM || !items || !items->isOpen())
+        return;
+    // A line being edited is saved (or refused) first, as a new line would do.
+    if (OrderContent->isEditing()) {
+        RunGuarded([this] { OrderContent->post(); });
+        if (OrderContent->isEditing())
+            return;
+    }
+    TFormGroupDlg dialog(this);
+    if (vorta::ui::exec(dialog) != QDialog::Accepted)
+        return;
+    const int total = items->recordCount();
+    int added = 0;
+    QString firstError;
+    {
+        // No defaults, record dialog, price checks or commits per line while the group goes in;
+        // all of it comes back however the loop ends.
+        struct Quiet
+        {
+            TFormOrderContent* Form;
+            explicit Quiet(TFormOrderContent* F) : Form(F)
+            {
+                Form->OrderContentContainer->setActive(false);
+                Form->m_appendingGroup = true;
+                Form->OrderContent->disableControls();
+            }
+            ~Quiet()
+            {
+                Form->OrderContent->enableControls();
+                Form->m_appendingGroup = false;
+                Form->OrderContentContainer->setActive(true);
+            }
+        } quiet(this);
+        for (int row = 0; row < total; ++row) {
+            if (AppendGroupLine(row, dialog.Color(), dialog.Sets(), firstError))
+                ++added;
+        }
+    }
+    bool committed = true;
+    try {
+        if (appDM->TrWrite->isActive())
+            appDM->TrWrite->commit();
+    } catch (const vorta::db::Error& e) {
+        committed = false;
+        firstError = ServerErrorText(e);
+        if (appDM->TrWrite->isActive())
+            appDM->TrWrite->rollback();
+    }
+    if (Context().System)
+        Context().System->RefreshDataSetCheck({OrderContent});
+    // Never silent about a line that did not go in.
+    if (added < total || !committed)
+        vorta::ui::warning(u"Добавлено строк: %1 из %2.\r"_s.arg(committed ? added : 0).arg(total) +
+                               ServerErrorMessage(firstError),
+                           this);
+}
+
+bool TFormOrderContent::AppendGroupLine(int ItemRow, int Color, double Sets, QString& FirstError)
+{
+    const DataSet* items = OrderItems();
+    auto item = [items, ItemRow](const QString& Field) {
+        const int f = items->fieldIndex(Field);
+        return f < 0 ? QVariant() : items->value(ItemRow, f);
+    };
+    try {
+        OrderContent->append();
+        OrderContent->setValue(u"IDORDERLIST"_s, OrderList->value(u"IDKEY"_s));
+        OrderContent->setValue(u"IDCOLOR"_s, Color);
+        OrderContent->setValue(u"IDCOMMODITYDETAILS"_s, item(u"IDKEY"_s));
+        OrderContent->setValue(u"TEXTCOMMODITYDETAILS"_s, item(u"TEXT"_s));
+        OrderContent->setValue(u"CODEOWNER"_s, item(u"CODEOWNER"_s));
+        OrderContent->setValue(u"IDMEASURE"_s, item(u"IDMEASURE"_s));
+        OrderContent->setValue(u"QUANTITY"_s, Sets);
+        OrderContent->setValue(u"PRICEOWNER"_s, 0);
+        OrderContent->setValue(u"PRICEPLANE"_s, item(u"PRICESALE"_s));
+        OrderContent->setValue(u"PRICESALE"_s, item(u"PRICESALEDISCOUNT"_s));
+        OrderContent->setValue(u"DISCOUNT"_s, item(u"DISCOUNT"_s));
+        OrderContent->post();
+        return true;
+    } catch (const vorta::db::Error& e) {
+        if (FirstError.isEmpty())
+            FirstError = ServerErrorText(e);
+    } catch (const vorta::db::Abort&) {
+    }
+    try {
+        if (OrderContent->isEditing())
+            OrderContent->cancel();
+    } catch (const std::exception&) {
+        // Nothing of the refused line is left to keep.
+    }
+    return false;
 }
 
 void TFormOrderContent::EditDealershipExecute()

@@ -41,6 +41,9 @@ public:
     vorta::db::DataSet* OrderItems() const;
 
     void NewDealershipExecute();
+    // Adds one line per item of the current group with the colour and number of sets the
+    // group dialog asks for; lines the server refuses are skipped and reported once.
+    void AppendGroup();
     void EditDealershipExecute();
     void DeleteDealershipExecute();
     void SaveExecute();
@@ -75,7 +78,13 @@ private:
     void CreateSettings();
     void OrderContentDataSetEvent(vorta::db::AbstractDataSet& DataSet, int Event);
     bool LineBrowsing() const;
+    // Whether the catalogue's current header is a group whose items are added together.
+    bool CurrentHeaderIsGroup() const;
+    // One line of the group append, posted; false (the line cancelled) when it was refused.
+    bool AppendGroupLine(int ItemRow, int Color, double Sets, QString& FirstError);
     void RunGuarded(const std::function<void()>& Body);
 
     TModuleParams m_params;
+    // While a group is appended a refused line is skipped, not reported and rolled back.
+    bool m_appendingGroup = false;
 };

@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -248,15 +247,7 @@ void TFormPayment::CreateActions()
     connect(Cancel, &QAction::triggered, this, [this] { OrderMoney->cancel(); });
     connect(ToolButton15, &QAction::toggled, this, &TFormPayment::SetGridEditing);
 
-    auto* newMenu = new QMenu(this);
-    newMenu->addActions({NewCustomerL1, NewCustomer});
-    auto* newButton = new QToolButton(this);
-    newButton->setObjectName(u"NewButton"_s);
-    newButton->setToolTip(u"Создать"_s);
-    newButton->setIcon(vorta::widgets::ImageList::icon(5));
-    newButton->setPopupMode(QToolButton::InstantPopup);
-    newButton->setMenu(newMenu);
-    SlaveToolBar->addWidget(newButton)->setObjectName(u"NewButtonAction"_s);
+    AddNewButton({NewCustomerL1, NewCustomer}, u"Создать"_s);
     SlaveToolBar->addActions({EditTree, DeleteTree});
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewOrderList, EditOrderList, DeleteOrderList, Save, Cancel});

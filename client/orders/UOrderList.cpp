@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -165,6 +164,8 @@ void TOrderList::CreateControls()
         c->checkedValue = 1;
         c->uncheckedValue = 0;
         c->alignment = Qt::AlignCenter;
+        // A check box and a one-letter title need no more.
+        c->width = 30;
     }
     GridColumn currency = col(u"IDCURRENCY"_s, u"Валюта"_s);
     currency.pickList = TSystemDM::ComboItems(1);
@@ -178,6 +179,8 @@ void TOrderList::CreateControls()
     GridColumn color = col(u"IDCOLOR"_s, u"LR"_s, true);
     color.pickList = {u"Красный"_s, u"Синий"_s};
     color.keyList = {u"0"_s, u"1"_s};
+    // A colour name reads as text, not as the number it is stored as.
+    color.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     GridColumn amount = col(u"AMOUNTSALE"_s, u"Сумма"_s, true);
     amount.footer = vorta::grid::FooterKind::Sum;
     amount.footerDisplayFormat = u"###,##0.00"_s;
@@ -270,16 +273,7 @@ void TOrderList::CreateActions()
     connect(PasterOrder, &QAction::triggered, this, &TOrderList::PasterOrderExecute);
     connect(ToolButton15, &QAction::toggled, this, &TOrderList::SetGridEditing);
 
-    auto* newMenu = new QMenu(this);
-    newMenu->addActions({NewCustomerL1, NewCustomer});
-    auto* newButton = new QToolButton(this);
-    newButton->setObjectName(u"NewButton"_s);
-    newButton->setText(u"Создать"_s);
-    newButton->setToolTip(u"Создать"_s);
-    newButton->setIcon(vorta::widgets::ImageList::icon(5));
-    newButton->setPopupMode(QToolButton::InstantPopup);
-    newButton->setMenu(newMenu);
-    SlaveToolBar->addWidget(newButton)->setObjectName(u"NewButtonAction"_s);
+    AddNewButton({NewCustomerL1, NewCustomer}, u"Создать"_s);
     SlaveToolBar->addActions({EditTree, DeleteTree});
     SlaveToolBar->addSeparator();
     SlaveToolBar->addActions({NewOrderList, EditOrderList, DeleteOrderList, Save, Cancel});

@@ -5,11 +5,13 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/settings/PropStorage.h"
 #include "platform/tree/DBTreeView.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -53,6 +55,24 @@ TSlaveForm::~TSlaveForm()
     SaveSlaveSettings();
     // The main window drops the window from its list.
     emit Closing(this);
+}
+
+QToolButton* TSlaveForm::AddNewButton(const QList<QAction*>& NewActions, const QString& ToolTip,
+                                      bool TextBeside)
+{
+    auto* menu = new QMenu(this);
+    menu->addActions(NewActions);
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("NewButton"));
+    button->setText(QStringLiteral("Создать"));
+    button->setToolTip(ToolTip);
+    button->setIcon(vorta::widgets::ImageList::icon(5));
+    if (TextBeside)
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    SlaveToolBar->addWidget(button)->setObjectName(QStringLiteral("NewButtonAction"));
+    return button;
 }
 
 void TSlaveForm::EmbedIn(QWidget* WorkArea)

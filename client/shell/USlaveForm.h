@@ -9,6 +9,7 @@
 class QAction;
 class QMenu;
 class QToolBar;
+class QToolButton;
 
 namespace vorta::settings {
 class PropStorage;
@@ -79,6 +80,10 @@ protected:
     // модуля!". The half-made window keeps the user's stored settings: it never read them, and
     // the settings of a derived class that is already gone cannot be read for saving either.
     [[noreturn]] void InitFailed();
+    // Adds to SlaveToolBar the "Создать" button (image 5), a drop-down of the window's "new"
+    // commands, with its hint; TextBeside shows the caption beside the image.
+    QToolButton* AddNewButton(const QList<QAction*>& NewActions, const QString& ToolTip,
+                              bool TextBeside = false);
 
 private:
 };

@@ -576,6 +576,24 @@ QString Query::preparedSql() const
     return d->preparedText;
 }
 
+QString Query::plan()
+{
+    prepare();
+    return reported([this] {
+        const char items[] = {isc_info_sql_get_plan};
+        // The largest answer the call can give; a plan longer than that comes back truncated.
+        QByteArray buffer(32767, '\0');
+        ISC_STATUS_ARRAY status{};
+        isc_dsql_sql_info(status, &d->stmt, sizeof items, items, short(buffer.size()),
+                          buffer.data());
+        detail::check(status, d->codec());
+        if (buffer[0] != isc_info_sql_get_plan)
+            return QString();
+        const int length = readInfoInt(buffer.constData() + 1, 2);
+        return d->codec().decode(buffer.constData() + 3, length).trimmed();
+    });
+}
+
 Database& Query::database() const
 {
     return d->database();

@@ -81,6 +81,9 @@ public:
     int rowsAffected() const;
     // The text sent to the server: conditions applied, parameter names replaced by '?'.
     QString preparedSql() const;
+    // The server's access plan of the statement ("PLAN (T INDEX (...))"), prepared first if
+    // needed; empty when the statement has none. Throws Error.
+    QString plan();
 
     Database& database() const;
     Transaction& transaction() const;

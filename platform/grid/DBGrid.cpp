@@ -14,6 +14,7 @@
 #include "platform/grid/DBGridFooter.h"
 #include "platform/grid/DBGridHeader.h"
 #include "platform/grid/DataSetModel.h"
+#include "platform/grid/FrozenColumns.h"
 #include "platform/grid/GridRoles.h"
 #include "platform/grid/NumberFormat.h"
 #include "platform/settings/IniFile.h"
@@ -56,6 +57,8 @@ void DBGrid::setModel(QAbstractItemModel* model)
     QTableView::setModel(model);
     connectModel();
     rebuildSections();
+    if (m_frozen)
+        m_frozen->followModel();
 }
 
 void DBGrid::connectModel()
@@ -65,14 +68,26 @@ void DBGrid::connectModel()
         return;
     auto dirty = [this] { invalidateFooters(); };
     if (DataSetModel* dataModel = dataSetModel()) {
-        m_modelConnections << connect(dataModel, &DataSetModel::currentRowChanged, this,
-                                      &DBGrid::syncCurrentFromModel)
-                           << connect(dataModel, &DataSetModel::operationFailed, this,
-                                      [this](const QString& message) {
-                                          vorta::ui::error(
-                                              QStringLiteral("Ошибка! Сообщение сервера:\r%1").arg(message),
-                                              this);
-                                      });
+        m_modelConnections
+            << connect(dataModel, &DataSetModel::currentRowChanged, this,
+                       &DBGrid::syncCurrentFromModel)
+            << connect(dataModel, &DataSetModel::operationFailed, this,
+                       [this](const QString& message) {
+                           vorta::ui::error(
+                               QStringLiteral("Ошибка! Сообщение сервера:\r%1").arg(message), this);
+                       })
+            << connect(dataModel, &DataSetModel::valueRefused, this,
+                       [this](int section, const QString& text) {
+                           const int column = columnOfSection(section);
+                           const QString title =
+                               column >= 0
+                                   ? m_columns.at(column).title
+                                   : model()->headerData(section, Qt::Horizontal).toString();
+                           vorta::ui::error(QStringLiteral("Ошибка! Значение \"%1\" не "
+                                                           "подходит для колонки \"%2\"!")
+                                                .arg(text, QString(title).replace(u'|', u' ')),
+                                            this);
+                       });
     }
     m_modelConnections << connect(m, &QAbstractItemModel::dataChanged, this, dirty)
                        << connect(m, &QAbstractItemModel::rowsInserted, this, dirty)
@@ -361,6 +376,46 @@ void DBGrid::updateGeometries()
     }
     if (m_header->height() != m_header->sizeHint().height())
         m_header->setFixedHeight(m_header->sizeHint().height());
+    if (m_frozen)
+        m_frozen->sync();
+}
+
+void DBGrid::setFrozenColumns(int count)
+{
+    if (count <= 0) {
+        delete m_frozen;
+        m_frozen = nullptr;
+        return;
+    }
+    if (m_frozen)
+        m_frozen->setCount(count);
+    else
+        m_frozen = new FrozenColumns(this, count);
+}
+
+int DBGrid::frozenColumns() const
+{
+    return m_frozen ? m_frozen->count() : 0;
+}
+
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!m_frozen || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* sideways = horizontalScrollBar();
+    const int kept = sideways->value();
+    QTableView::scrollTo(index, hint);
+    if (m_frozen->frozenSections().contains(index.column())) {
+        // A frozen cell is always in view: only the rows scroll.
+        sideways->setValue(kept);
+        return;
+    }
+    // A cell that would lie under the frozen columns moves right of them.
+    const int covered = m_frozen->frozenWidth() - visualRect(index).left();
+    if (covered > 0)
+        sideways->setValue(sideways->value() - covered);
 }
 
 SortMarker DBGrid::sortMarker(int column) const

@@ -20,6 +20,7 @@ namespace vorta::grid {
 class DBGridFooter;
 class DBGridHeader;
 class DataSetModel;
+class FrozenColumns;
 
 // What a hook may change about one cell before it is drawn.
 struct CellParams
@@ -164,6 +165,15 @@ public:
     // The titles' height in lines (2 when any visible column has a two-line title).
     int titleLines() const;
 
+    // The first `count` visible columns stay in place while the others scroll sideways;
+    // 0 lets every column scroll.
+    void setFrozenColumns(int count);
+    int frozenColumns() const;
+    // The view over the grid's left edge that shows the frozen columns, or null.
+    FrozenColumns* frozenView() const { return m_frozen; }
+    // Scrolls a cell into view; with frozen columns, clear of them.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void sortMarkingChanged();
     // A title was clicked and the filter let it through.
@@ -214,6 +224,7 @@ private:
     DrawCellHook m_drawHook;
     DBGridHeader* m_header = nullptr;
     DBGridFooter* m_footer = nullptr;
+    FrozenColumns* m_frozen = nullptr;
     mutable QList<double> m_footerValues;
     mutable bool m_footersDirty = true;
     QString m_searchText;

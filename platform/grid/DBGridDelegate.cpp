@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -28,6 +31,24 @@ db::Field* lookupField(const DBGrid* grid, const QModelIndex& index)
         return nullptr;
     db::Field* f = ds->field(index.column());
     return f->isLookup() && f->lookupDataSet() ? f : nullptr;
+}
+
+// Whether the cell's field holds a number.
+bool numericField(const DBGrid* grid, const QModelIndex& index)
+{
+    const DataSetModel* model = grid->dataSetModel();
+    db::AbstractDataSet* ds = model ? model->dataSet() : nullptr;
+    if (!ds || index.column() < 0 || index.column() >= ds->fieldCount())
+        return false;
+    switch (ds->field(index.column())->type()) {
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+    case db::FieldType::Decimal:
+    case db::FieldType::Double:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A drop-down list of the lookup data set's result texts, each carrying its key, under a title.
@@ -183,7 +204,14 @@ QWidget* DBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
                        limited ? int(c.maxValue) : std::numeric_limits<int>::max());
         return spin;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Numbers edited as text take only what makes a number: letters are refused as typed.
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && numericField(m_grid, index)) {
+        static const QRegularExpression number(
+            QStringLiteral("[-+]?[0-9\\s\\x{00A0}\\x{202F}]*([.,][0-9]*)?"));
+        line->setValidator(new QRegularExpressionValidator(number, line));
+    }
+    return editor;
 }
 
 void DBGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

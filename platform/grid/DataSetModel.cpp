@@ -265,6 +265,14 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || !isOpen()
         || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // A value the field cannot hold (letters for a number, a date that does not exist) is
+    // refused before the row is touched: the cell keeps its value.
+    bool convertible = false;
+    m_dataSet->field(index.column())->convert(value, &convertible);
+    if (!convertible) {
+        emit valueRefused(index.column(), value.toString());
+        return false;
+    }
     try {
         if (m_dataSet->currentRow() != index.row() && !m_dataSet->setCurrentRow(index.row()))
             return false;

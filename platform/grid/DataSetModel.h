@@ -48,6 +48,9 @@ signals:
     void currentRowChanged(int row);
     // A data-set operation started from the view failed.
     void operationFailed(const QString& message);
+    // A value given to the field of this column could not be converted to its type; nothing
+    // was changed.
+    void valueRefused(int column, const QString& text);
 
 private:
     void connectDataSet();

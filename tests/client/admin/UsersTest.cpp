@@ -3,6 +3,7 @@
 #include "client/admin/UManadgerUsers.h"
 #include "client/admin/UUserDlg.h"
 #include "client/data/UFAppDM.h"
+#include "client/shell/UMasterForm.h"
 #include "client/shell/URecordPages.h"
 #include "client/shell/USystemDM.h"
 #include "platform/db/DataSet.h"
@@ -175,12 +176,20 @@ TEST_F(UsersTest, EveryObjectOfTheTableExistsInAFreshDatabase)
 
 TEST_F(UsersTest, OnlySysdbaOpensTheWindow)
 {
-    try {
-        form = Open(TestServer::userParams());
-        FAIL() << "the window opened";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Только для системного администратора!");
-    }
+    systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
+    appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
+    appDM->FIBAppDB->setDatabaseName(database->connectionString());
+    appDM->FIBAppDB->setParams(TestServer::userParams());
+    appDM->FIBAppDB->open();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    master.OpenWindowByClass(&TManadgerUsers::staticMetaObject, u"Пароли и привилегии"_s);
+    EXPECT_EQ(script.texts(), QStringList{u"Только для системного администратора!"_s});
+    EXPECT_EQ(master.CurrentWindow(), nullptr);
+    EXPECT_TRUE(master.WindowCaptions().isEmpty());
+    TMasterForm::RegisterUnit(u"MasterP3"_s, 2, nullptr, {});
 }
 
 TEST_F(UsersTest, UserMadeInTheDialogLogsInAndAChangedPasswordReplacesTheOld)
@@ -379,6 +388,11 @@ TEST_F(UsersTest, MembershipGivesTheRolesRightsToItsMembers)
 
 TEST_F(UsersTest, Screenshot)
 {
+    const QString user = TestServer::user();
+    const QStringList grants{u"SELECT, UPDATE ON OPTIONS"_s, u"SELECT, INSERT ON COMMODITY"_s,
+                             u"EXECUTE ON PROCEDURE SP_GETPROFIT"_s};
+    for (const QString& grant : grants)
+        Exec(u"GRANT %1 TO %2"_s.arg(grant, user));
     form = Open();
     QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
     QMainWindow window;
@@ -392,12 +406,46 @@ TEST_F(UsersTest, Screenshot)
     Cell(3, u"select"_s);
     QApplication::processEvents();
     window.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/users.png"_s);
+    // Narrow, scrolled to the last privilege: the object names stay in view.
+    window.resize(760, 600);
+    QApplication::processEvents();
+    form->RightsGrid->scrollTo(form->RightsGrid->model()->index(
+        35, form->RightsGrid->sectionOfColumn(form->RightsGrid->columnByField(u"execute"_s))));
+    QApplication::processEvents();
+    window.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/users-narrow.png"_s);
     TUserDlg dialog(0);
     dialog.show();
     QApplication::processEvents();
     dialog.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/userdlg.png"_s);
     form->Deactivate(toolBar);
     form->setParent(nullptr);
+    for (const QString& grant : grants)
+        Exec(u"REVOKE %1 FROM %2"_s.arg(grant, user));
+}
+
+// The users window is the third page's third entry of the main window and opens there, in a
+// window of 1366 by 768, with its commands on the main tool bar.
+TEST_F(UsersTest, MainWindowOpensTheUsersFromItsThirdPage)
+{
+    form = Open();
+    form.reset();
+    TMasterForm master;
+    TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
+    master.resize(1366, 768);
+    master.show();
+    master.OpenModule(u"MasterP3"_s, 2);
+    auto* opened = qobject_cast<TManadgerUsers*>(master.CurrentWindow());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->HelpContext(), 600);
+    EXPECT_TRUE(master.MasterToolBar->actions().contains(opened->New));
+    QApplication::processEvents();
+    EXPECT_LE(master.width(), 1366);
+    EXPECT_LE(master.height(), 768);
+    QDir().mkpath(QStringLiteral(VORTA_SCREENSHOT_DIR));
+    master.grab().toImage().save(QStringLiteral(VORTA_SCREENSHOT_DIR) +
+                                 u"/users-main-window.png"_s);
+    master.CloseAllWindowsExecute();
+    TMasterForm::RegisterUnit(u"MasterP3"_s, 2, nullptr, {});
 }
 
 } // namespace

@@ -204,15 +204,22 @@ TEST_F(DocumentServices, ASaleOrAReservationAtTheSecondDepotOpensTheKindFourWind
         const TModuleParams opened = TTestDocumentWindow::opened.last();
         EXPECT_EQ(opened.Kind, 4);
         EXPECT_EQ(opened.Key, invoice);
-        EXPECT_EQ(opened.Number, QString::fromUtf16(c.number));
+        // The number the server gave: the typed one, or its own when none was typed.
+        const QString number =
+            run->scalar(u"Select IDNo from Invoice04 where IDKey = ?K"_s, {{u"K"_s, invoice}})
+                .toString()
+                .trimmed();
+        EXPECT_FALSE(number.isEmpty());
+        if (c.number[0] != 0)
+            EXPECT_EQ(number, QString::fromUtf16(c.number));
+        EXPECT_EQ(opened.Number, number);
         EXPECT_EQ(opened.Date.date(), today);
         EXPECT_EQ(opened.TitleSuffix, u" [Склад Б]"_s);
         ASSERT_TRUE(run->master()->CurrentWindow());
         EXPECT_EQ(run->master()->CurrentWindow()->DocumentKey(), invoice);
-        EXPECT_EQ(
-            run->master()->WindowCaptions().last(),
-            u"Накл. продажи  № %1 от %2 [Склад Б]"_s.arg(
-                QString::fromUtf16(c.number), QLocale().toString(today, QLocale::ShortFormat)));
+        EXPECT_EQ(run->master()->WindowCaptions().last(),
+                  u"Накл. продажи  № %1 от %2 [Склад Б]"_s.arg(
+                      number, QLocale().toString(today, QLocale::ShortFormat)));
     }
 }
 

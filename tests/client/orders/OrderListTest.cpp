@@ -234,6 +234,41 @@ TEST_F(OrderListTest, CheckBoxColumnsToggleTheOrdersFlagsWhileTheGridEdits)
     EXPECT_EQ(Scalar(u"select IsMoneyPay from OrderList where IDKey=%1"_s.arg(order)).toInt(), 0);
 }
 
+// With orders locked after a sale, pasting into an order sold from is refused by the server:
+// its message shows, nothing is added and the copied order stays remembered for another try.
+TEST_F(OrderListTest, PasteIntoALockedOrderShowsTheServersMessageAndKeepsTheCopy)
+{
+    const int source = MakeOrder(1, u"2024-03-01"_s, u"UAH"_s);
+    MakeLine(source, itemUah, 2, 50);
+    const int target = MakeOrder(2, u"2024-07-01"_s, u"UAH"_s);
+    MakeLine(target, itemUah, 1, 50);
+    MakeStock(itemUah, 5);
+    Exec({u"execute procedure SP_CreateSaleInvoice %1, 2, 1, current_date, 'UAH', '', 0"_s.arg(
+              target),
+          u"update Options set OP14=1"_s});
+    ASSERT_EQ(Scalar(u"select count(*) from Invoice04"_s).toInt(), 1);
+    OpenOrderList();
+    form->SetPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    SelectCustomer(u"Альфа"_s);
+    RunCommand(form->CopyOrder);
+    SelectCustomer(u"Бета"_s);
+    ASSERT_TRUE(form->OrderList->locate(u"IDKEY"_s, target));
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    RunCommand(form->PasterOrder);
+    ASSERT_EQ(script.texts().size(), 1);
+    EXPECT_TRUE(script.texts()[0].startsWith(u"Ошибка! Сообщение сервера:\r"_s));
+    EXPECT_TRUE(script.texts()[0].contains(
+        u"По заказу уже созданы расходные накладные: правка заказа запрещена в параметрах."_s))
+        << script.texts()[0].toStdString();
+    EXPECT_EQ(script.messages()[0].icon, vorta::ui::Icon::Error);
+    EXPECT_EQ(form->CopiedOrder(), source);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from OrderContent where IDOrderList=%1"_s.arg(target)).toInt(), 1);
+    form->UpdateActions();
+    EXPECT_TRUE(form->PasterOrder->isEnabled());
+}
+
 TEST_F(OrderListTest, ColoursOfLinesAndOrders)
 {
     vorta::db::MemoryDataSet lines;

@@ -70,7 +70,10 @@ void OrdersFixture::TearDownTestSuite()
 
 void OrdersFixture::SetUp()
 {
-    Exec({u"delete from OrderContent"_s, u"delete from OrderList"_s});
+    // Sales made from orders go first: their lines hold the order lines and the stock.
+    Exec({u"update Options set OP14=0"_s, u"delete from Dealership04"_s, u"delete from Invoice04"_s,
+          u"delete from Dealership01"_s, u"delete from Invoice01"_s, u"delete from OrderContent"_s,
+          u"delete from OrderList"_s});
     systemDM = std::make_unique<TSystemDM>(nullptr, programDir.path());
     appDM = std::make_unique<TFAppDM>(nullptr, programDir.path());
     appDM->FIBAppDB->setDatabaseName(database->connectionString());
@@ -168,6 +171,18 @@ int OrdersFixture::MakeOrder(int customer, const QString& date, const QString& c
               .arg(currency)
               .arg(calculated)});
     return Scalar(u"select max(IDKey) from OrderList"_s).toInt();
+}
+
+void OrdersFixture::MakeStock(int item, double quantity)
+{
+    Exec({u"update or insert into Depot (IDKey, Text) values (1, 'Склад') matching (IDKey)"_s,
+          u"insert into Invoice01 (IDDate, IDNo, IDCurrency, IDDepot) values ('%1', 'П', 'UAH', "
+          u"1)"_s.arg(QDate::currentDate().addDays(-7).toString(u"yyyy-MM-dd"_s))});
+    Exec({u"insert into Dealership01 (IDInvoice01, IDCommodityDetails, IDColor, PriceOriginal, "
+          u"PriceOwner, Quantity) values (%1, %2, 0, 10, 10, %3)"_s
+              .arg(Scalar(u"select max(IDKey) from Invoice01"_s).toInt())
+              .arg(item)
+              .arg(quantity)});
 }
 
 void OrdersFixture::MakeLine(int order, int item, double quantity, double price)

@@ -46,6 +46,8 @@ protected:
     static int MakeOrder(int customer, const QString& date, const QString& currency,
                          int calculated = 0);
     static void MakeLine(int order, int item, double quantity, double price);
+    // A booked receipt of the item (red) at the depot "Склад" (key 1) a week ago.
+    static void MakeStock(int item, double quantity);
 
     static TestDatabase* database;
     static int itemUah, itemEur, itemUsd;

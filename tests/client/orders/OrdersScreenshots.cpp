@@ -1,3 +1,4 @@
+#include "client/orders/UFormGroupDlg.h"
 #include "client/orders/UFormOrderContent.h"
 #include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
@@ -46,6 +47,7 @@ TEST_F(OrdersScreenshots, OrderListAndOrderWindow)
     const int order = MakeOrder(2, today, u"UAH"_s);
     MakeLine(order, itemUah, 2, 108);
     MakeLine(order, itemEur, 1, 120);
+    Exec({u"update OrderList set IsMoneyPay=1 where IDKey=%1"_s.arg(order)});
     MakeOrder(2, today, u"EUR"_s, 1);
     OpenOrderList();
     SelectCustomer(u"Бета"_s);
@@ -69,4 +71,9 @@ TEST_F(OrdersScreenshots, OrderListAndOrderWindow)
     payment.TreeCustomer->expand(payment.TreeCustomer->currentIndex());
     QApplication::processEvents();
     Show(payment, u"payment"_s);
+
+    TFormGroupDlg groupDlg(&window);
+    groupDlg.show();
+    QApplication::processEvents();
+    groupDlg.grab().save(QStringLiteral(VORTA_SCREENSHOT_DIR) + u"/group-dialog.png"_s);
 }

@@ -4,6 +4,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridRoles.h"
+#include "platform/ui/Script.h"
 #include "tests/platform/grid/GridTestMain.h"
 #include "tests/platform/grid/TableDataSet.h"
 
@@ -483,6 +484,38 @@ TEST_F(DataSetModelTest, CheckBoxCellsOfReadOnlyGridsDoNotToggle)
     EXPECT_EQ(ds->value(1, 3).toInt(), 1);
     ds->setHandler(vorta::db::DataSetEvent::BeforePost, {});
     ds->cancel();
+}
+
+// A number edited as text takes no letters, so the cell keeps its value; letters that arrive
+// anyway (a paste) are refused with a message naming the column, and the row is not touched.
+TEST_F(DataSetModelTest, NumberCellsRefuseLettersAndKeepTheirValue)
+{
+    DBGrid grid;
+    grid.setModel(model.get());
+    grid.setColumns({GridColumn(u"AMOUNT"_s, u"Сумма|USD"_s)});
+    grid.setEditing(true);
+    grid.resize(400, 300);
+    grid.show();
+    const QModelIndex amount = model->index(0, 2);
+    grid.setCurrentIndex(amount);
+    grid.edit(amount);
+    auto* line = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    const QString before = line->text();
+    QTest::keyClicks(line, u"abc"_s);
+    EXPECT_EQ(line->text(), before);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(ds->value(0, 2).value<Decimal>(), Decimal(1050, 2));
+
+    vorta::ui::Script script;
+    script.answer(vorta::ui::Button::Ok);
+    grid.setCurrentIndex(model->index(1, 2));
+    EXPECT_EQ(grid.pasteText(u"12,5x\r\n"_s), 1);
+    EXPECT_EQ(script.texts(),
+              QStringList{u"Ошибка! Значение \"12,5x\" не подходит для колонки \"Сумма USD\"!"_s});
+    EXPECT_EQ(ds->value(1, 2).value<Decimal>(), Decimal(325, 2));
+    EXPECT_EQ(grid.pasteText(u"12,5\r\n"_s), 1) << "a number with a decimal comma goes in";
+    EXPECT_EQ(ds->value(1, 2).value<Decimal>(), Decimal(1250, 2));
 }
 
 } // namespace
