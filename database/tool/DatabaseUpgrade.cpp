@@ -19,10 +19,12 @@ QStringList DatabaseUpgrade::StructureFiles()
 
 QStringList DatabaseUpgrade::RoutineFiles()
 {
-    // The stock rules, the booking and totals they serialise and keep, the procedures that book
-    // through them, and the privileges those routines need to do it for any user.
+    // The stock rules, the booking and totals they serialise and keep, the numbering, order and
+    // journal rules, the procedures that book through them, and the privileges those routines
+    // need to do it for any user.
     return {QStringLiteral("schema/050_stock.sql"), QStringLiteral("schema/060_booking.sql"),
-            QStringLiteral("schema/080_procedures.sql"), QStringLiteral("schema/090_grants.sql")};
+            QStringLiteral("schema/070_rules.sql"), QStringLiteral("schema/080_procedures.sql"),
+            QStringLiteral("schema/090_grants.sql")};
 }
 
 QString DatabaseUpgrade::CreateOrAlter(const QString& Script)

@@ -424,7 +424,10 @@ TEST(JornalIndex, TheUpgradeGivesAnOlderDatabaseTheJournalIndex)
               "'USER' || MOD(:I, 10), 'Правка', DECODE(MOD(:I / 10, 5), 0, 'Приход', 1, "
               "'Списание', 2, 'Перемещение', 3, 'Продажа', 'Оплата'), 'Событие'); "
               "I = I + 1; END END"_s,
-              u"SET STATISTICS INDEX DEALERSHIP_LOG_IDDATELOG"_s}) {
+              u"SET STATISTICS INDEX DEALERSHIP_LOG_IDDATELOG"_s,
+              // The payment journal as an older database may have it: writing nothing.
+              u"CREATE OR ALTER TRIGGER ORDERMONEY_LOG FOR ORDERMONEY ACTIVE AFTER INSERT OR "
+              "UPDATE OR DELETE POSITION 1 AS BEGIN END"_s}) {
             q.setSql(sql);
             q.exec();
         }
@@ -459,6 +462,13 @@ TEST(JornalIndex, TheUpgradeGivesAnOlderDatabaseTheJournalIndex)
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u"|"_s).toStdString();
     EXPECT_EQ(indexes(), 1);
     EXPECT_TRUE(plan().contains(u"DEALERSHIP_LOG_USER_TABLE_DATE"_s)) << plan().toStdString();
+    // The journal rules are the current ones again.
+    vorta::db::Query q(*appDM.FIBAppDB, *appDM.TrRead);
+    q.setSql(u"SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+             "'ORDERMONEY_LOG'"_s);
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).toString().contains(u"INSERT INTO DEALERSHIP_LOG"_s));
 }
 
 TEST_F(JornalTest, Screenshot)
