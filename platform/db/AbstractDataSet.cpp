@@ -1,5 +1,7 @@
 #include "platform/db/AbstractDataSet.h"
 
+#include <QScopeGuard>
+
 #include "platform/db/BlobRef.h"
 #include "platform/db/DataSetsContainer.h"
 #include "platform/db/LookupIndex.h"
@@ -218,16 +220,25 @@ RowStore& AbstractDataSet::rowStore()
     return m_store;
 }
 
+// A fetched row's calculated fields are computed where the row is stored: the handler reads
+// the row's cells from the store and writes its calculated cells there, no copy of the row made.
 void AbstractDataSet::finishStoredRow(int storage)
 {
     if (!m_hasCalc)
         return;
-    std::vector<QVariant> values = rowValues(storage);
-    computeCalculated(values);
     for (const auto& f : m_fields) {
         if (f->kind() == FieldKind::Calculated)
-            m_store.setValue(storage, f->index(), values[static_cast<size_t>(f->index())]);
+            m_store.setValue(storage, f->index(), QVariant());
     }
+    std::vector<QVariant>* savedRow = m_calcRow;
+    const int savedStorage = m_calcStorage;
+    m_calcRow = nullptr;
+    m_calcStorage = storage;
+    const auto restore = qScopeGuard([&] {
+        m_calcRow = savedRow;
+        m_calcStorage = savedStorage;
+    });
+    raise(DataSetEvent::OnCalcFields);
 }
 
 void AbstractDataSet::storeValues(int storage, const std::vector<QVariant>& values)

@@ -356,6 +356,8 @@ private:
     std::vector<QVariant> m_buffer; // the edit buffer
     int m_editStorage = -1;         // the row being edited or inserted
     std::vector<QVariant>* m_calcRow = nullptr;
+    // The stored row whose calculated fields are being computed in place as it is fetched.
+    int m_calcStorage = -1;
     bool m_modified = false;
     bool m_readOnly = false;
     quint64 m_nextId = 1;

@@ -78,6 +78,8 @@ void Field::setLookup(const QString& keyFields, AbstractDataSet* lookupDataSet,
 
 QVariant Field::value() const
 {
+    if (m_dataSet->m_calcStorage >= 0 && !m_dataSet->m_calcRow)
+        return m_index < 0 ? QVariant() : m_dataSet->storedValue(m_dataSet->m_calcStorage, m_index);
     const std::vector<QVariant>* values = m_dataSet->activeValues();
     if (!values) {
         // A browsed row: read from the store.
@@ -114,6 +116,15 @@ void Field::setValue(const QVariant& value)
         bool ok = false;
         const QVariant v = convert(value, &ok);
         (*ds->m_calcRow)[static_cast<size_t>(m_index)] = ok ? v : QVariant();
+        return;
+    }
+    if (ds->m_calcStorage >= 0) {
+        // Only the calculated cells of a row being fetched are the handler's to fill.
+        if (m_kind == FieldKind::Calculated) {
+            bool ok = false;
+            const QVariant v = convert(value, &ok);
+            ds->m_store.setValue(ds->m_calcStorage, m_index, ok ? v : QVariant());
+        }
         return;
     }
     if (m_kind == FieldKind::Lookup)
