@@ -7,6 +7,7 @@
 #include "client/orders/UFormOrderContent.h"
 #include "client/orders/UFormPayment.h"
 #include "client/orders/UOrderList.h"
+#include "client/reports/UReportDesighn.h"
 #include "client/reports/UReportList.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/UAutoSaleDlg.h"
@@ -14,6 +15,8 @@
 #include "client/shell/UNetParams.h"
 #include "client/shell/UOptionsDlg.h"
 #include "client/shell/UStartClass.h"
+#include "client/supply/UFormOrderContentRequest.h"
+#include "client/supply/UOrderListRequest.h"
 #include "client/warehouse/UFormDealerShip01.h"
 #include "client/warehouse/UFormDealerShip02.h"
 #include "client/warehouse/UFormDealerShip03.h"
@@ -51,6 +54,11 @@ void registerModules()
     TMasterForm::RegisterDocument<TFormDealerShip04>(4);
     TFormDealerShip::RegisterRecordPages();
     TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
+    TMasterForm::RegisterUnit<TReportDesighn>(u"MasterP3"_s, 1);
+    TReportDesighn::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);
+    TMasterForm::RegisterDocument<TFormOrderContentRequest>(6);
+    TOrderListRequest::RegisterRecordPages();
     TMasterForm::RegisterUnit<TFormInvoice01>(u"MasterP2"_s, 0);
     TMasterForm::RegisterUnit<TFormInvoice02>(u"MasterP2"_s, 1);
     TMasterForm::RegisterUnit<TFormInvoice03>(u"MasterP2"_s, 2);

@@ -171,35 +171,14 @@ void TReportList::CreateActions()
         else
             EditMenu->addSeparator();
     }
-    auto* menu = new QMenu(ReportTree);
-    menu->setObjectName(u"ReportTreePopup"_s);
-    for (QAction* a : std::as_const(popup)) {
-        if (a)
-            menu->addAction(a);
-        else
-            menu->addSeparator();
-    }
-    ReportTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ReportTree, &QWidget::customContextMenuRequested, menu,
-            [this, menu](const QPoint& pos) { menu->popup(ReportTree->mapToGlobal(pos)); });
+    AddPopupMenu(ReportTree, popup);
 }
 
 void TReportList::CreateSettings()
 {
     SlavePropStorage->setSection(u"Список отчетов"_s);
     SlavePropStorage->setStoredProps({u"PrintReport.ShortCut"_s, u"ShowReport.ShortCut"_s});
-    SlavePropStorage->addCustomProp(
-        u"DiscriptionMemo.Height"_s,
-        [this] { return QString::number(MemoSplitter->sizes().value(1)); },
-        [this](const QString& text) {
-            bool ok = false;
-            const int height = text.trimmed().toInt(&ok);
-            if (!ok || height <= 0)
-                return;
-            const QList<int> sizes = MemoSplitter->sizes();
-            const int total = std::max(sizes.value(0) + sizes.value(1), height + 50);
-            MemoSplitter->setSizes({total - height, height});
-        });
+    KeepPaneSize(u"DiscriptionMemo.Height"_s, MemoSplitter, 1);
 }
 
 void TReportList::ActivateHook()

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +110,40 @@ void TSlaveForm::Deactivate(QToolBar* MasterToolBar)
         SlaveToolBar->addAction(action);
     }
     LentControls.clear();
+}
+
+void TSlaveForm::KeepPaneSize(const QString& Key, QSplitter* Splitter, int Pane, int Min, int Max)
+{
+    SlavePropStorage->addCustomProp(
+        Key, [Splitter, Pane] { return QString::number(Splitter->sizes().value(Pane)); },
+        [Splitter, Pane, Min, Max](const QString& Text) {
+            bool ok = false;
+            const int stored = Text.trimmed().toInt(&ok);
+            QList<int> sizes = Splitter->sizes();
+            if (!ok || stored <= 0 || Pane < 0 || Pane >= sizes.size() || sizes.size() != 2)
+                return;
+            // The other pane takes what is left of the splitter, and keeps something.
+            const int total = std::max(sizes[0] + sizes[1], std::clamp(stored, Min, Max) + 50);
+            sizes[Pane] = std::clamp(stored, Min, Max);
+            sizes[1 - Pane] = total - sizes[Pane];
+            Splitter->setSizes(sizes);
+        });
+}
+
+QMenu* TSlaveForm::AddPopupMenu(QWidget* Control, const QList<QAction*>& Commands)
+{
+    auto* menu = new QMenu(Control);
+    menu->setObjectName(Control->objectName() + u"Popup"_s);
+    for (QAction* command : Commands) {
+        if (command)
+            menu->addAction(command);
+        else
+            menu->addSeparator();
+    }
+    Control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Control, &QWidget::customContextMenuRequested, menu,
+            [Control, menu](const QPoint& pos) { menu->popup(Control->mapToGlobal(pos)); });
+    return menu;
 }
 
 void TSlaveForm::RestoreSlaveSettings()

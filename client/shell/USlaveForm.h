@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class QSplitter;
 class QToolBar;
 class QToolButton;
 
@@ -56,6 +57,15 @@ public:
     // saves it; saving happens once, at the latest on destruction.
     void RestoreSlaveSettings();
     void SaveSlaveSettings();
+
+    // Keeps the size of one pane of a splitter (a memo's height, a panel's width) in the
+    // window's section under Key, within Min and Max; a stored value that is no size is ignored.
+    void KeepPaneSize(const QString& Key, QSplitter* Splitter, int Pane, int Min = 1,
+                      int Max = 100000);
+
+    // Gives a control of the window its context menu: the commands in order, a null one
+    // standing for a separator. The menu is named after the control ("<name>Popup").
+    QMenu* AddPopupMenu(QWidget* Control, const QList<QAction*>& Commands);
 
     // Holds the window's tool-bar commands while it is not current; never shown itself.
     QToolBar* SlaveToolBar = nullptr;

@@ -26,7 +26,11 @@ class Value;
 }
 namespace vorta::report {
 struct RunContext;
+class Template;
+namespace designer {
+struct DesignContext;
 }
+} // namespace vorta::report
 namespace vorta::grid {
 class DBGrid;
 }
@@ -175,6 +179,21 @@ public:
     // report::Error naming the function.
     bool IBReportUserFunction(const QString& Name, const QList<vorta::expr::Value>& Args,
                               vorta::expr::Value& Result) const;
+    // The template designer's settings: the program's connection and functions, the test
+    // values of GETAPPVALUE, the per-user settings file and IBDesignerSaveReport.
+    vorta::report::designer::DesignContext IBDesigner(QWidget* Parent) const;
+    // Designs the template of the REPORTFORM field (null: a blank page) under the report's name;
+    // true when the design was saved, Designed then holding it. A stored template that cannot
+    // be read is shown with the engine's message and the designer does not open. Nothing is
+    // written: the caller stores the design.
+    bool DesignReport(vorta::db::Field* ReportForm, const QString& ReportName,
+                      vorta::report::Template& Designed, QWidget* Parent = nullptr) const;
+    // The designer's save handler. Save (SaveAs false) leaves Saved as it came; save as sets it
+    // false, so that only a save counts as saving into the database, and asks "Сохранить отчет
+    // в виде файла?": on Yes the template goes into the ".frf" file chosen in SystemSaveDialog.
+    static void IBDesignerSaveReport(const vorta::report::Template& Report,
+                                     const QString& ReportName, bool SaveAs, bool& Saved,
+                                     QWidget* Parent = nullptr);
     // A save-file dialog titled "Зберегти" (with overwrite prompt); empty when cancelled.
     static QString SystemSaveDialog(const QString& DefaultExt, const QStringList& Filters,
                                     QWidget* Parent = nullptr);

@@ -16,13 +16,17 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Error.h"
 #include "platform/report/ReportRun.h"
+#include "platform/report/Template.h"
+#include "platform/report/designer/Designer.h"
 #include "platform/tree/DBTreeView.h"
 #include "platform/ui/Ui.h"
 #include "platform/widgets/MoneyString.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -268,8 +272,17 @@ void TSystemDM::PrintReport(vorta::db::Field* ReportForm, QWidget* Parent)
 
 void TSystemDM::PrintUpdate()
 {
-    const bool hasWindow = ShownWindow && ShownWindow() != nullptr;
-    Print->setEnabled(hasWindow);
+    QWidget* window = ShownWindow ? ShownWindow() : nullptr;
+    const bool hasWindow = window != nullptr;
+    // A window that gives the shortcut of "Печать" to a command of its own (the report
+    // designer's "Просмотр") does not share it: two commands on one key would both be dead.
+    bool ownsShortcut = false;
+    if (window && !Print->shortcut().isEmpty()) {
+        for (const QAction* action : window->actions())
+            ownsShortcut =
+                ownsShortcut || (action != Print && action->shortcut() == Print->shortcut());
+    }
+    Print->setEnabled(hasWindow && !ownsShortcut);
     SetShotCut->setEnabled(hasWindow);
 }
 
@@ -299,4 +312,58 @@ QString TSystemDM::SystemSaveDialog(const QString& DefaultExt, const QStringList
     if (!name.isEmpty() && !DefaultExt.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += u'.' + DefaultExt;
     return name;
+}
+
+vorta::report::designer::DesignContext TSystemDM::IBDesigner(QWidget* Parent) const
+{
+    vorta::report::designer::DesignContext context;
+    context.database = FAppDM ? FAppDM->FIBAppDB : nullptr;
+    context.userFunction = IBReport(Parent).userFunction;
+    for (const TReportFunction& function : ReportFunctions)
+        context.functions.append({function.Category, function.Name, function.Description});
+    context.valueFunction = u"GETAPPVALUE"_s;
+    context.settings = AppIniFile;
+    context.save = [Parent](const vorta::report::Template& t, const QString& name, bool saveAs,
+                            bool& saved) { IBDesignerSaveReport(t, name, saveAs, saved, Parent); };
+    context.parent = Parent;
+    return context;
+}
+
+bool TSystemDM::DesignReport(vorta::db::Field* ReportForm, const QString& ReportName,
+                             vorta::report::Template& Designed, QWidget* Parent) const
+{
+    if (!Parent)
+        Parent = QApplication::activeWindow();
+    const QByteArray bytes =
+        ReportForm && !ReportForm->isNull() ? ReportForm->value().toByteArray() : QByteArray();
+    try {
+        // An unreadable template is said before any designing, so that nothing is built over it.
+        Designed = vorta::report::Template::fromBytes(bytes);
+        return vorta::report::designer::Designer::design(Designed, ReportName, IBDesigner(Parent));
+    } catch (const vorta::report::Error& e) {
+        vorta::ui::error(ServerErrorMessage(e.message()), Parent);
+    } catch (const std::exception& e) {
+        vorta::ui::error(ServerErrorMessage(QString::fromUtf8(e.what())), Parent);
+    }
+    return false;
+}
+
+void TSystemDM::IBDesignerSaveReport(const vorta::report::Template& Report,
+                                     const QString& ReportName, bool SaveAs, bool& Saved,
+                                     QWidget* Parent)
+{
+    Q_UNUSED(ReportName);
+    if (!SaveAs)
+        return;
+    Saved = false;
+    if (!vorta::ui::confirm(u"Сохранить отчет в виде файла?"_s, Parent))
+        return;
+    const QString name = SystemSaveDialog(u"frf"_s, {u"Файл звіта (*.frf)"_s}, Parent);
+    if (name.isEmpty())
+        return;
+    // Written whole or not at all: an earlier file of that name survives a failed write.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Report.toBytes()) < 0 || !file.commit())
+        vorta::ui::error(u"Не удалось записать файл \"%1\""_s.arg(QDir::toNativeSeparators(name)),
+                         Parent);
 }

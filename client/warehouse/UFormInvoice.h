@@ -24,8 +24,7 @@ class TFormInvoice : public TSlaveForm
 public:
     ~TFormInvoice() override;
 
-    // Registers the record-dialog pages of the warehouse headers and of the supplier; called
-    // at start-up.
+    // Registers the record-dialog pages of the four warehouse headers; called at start-up.
     static void RegisterRecordPages();
     // The module's and the panel's settings sections and the help topic of a kind.
     static QString ModuleSection(int Kind);

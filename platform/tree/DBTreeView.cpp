@@ -271,6 +271,10 @@ bool DBTreeView::navigateTo(QStandardItem* item)
 
 void DBTreeView::expandItem(const QModelIndex& index)
 {
+    if (m_navigating == 0 && m_expandFilter && !m_expandFilter(index)) {
+        collapse(index);
+        return;
+    }
     QStandardItem* item = itemOf(index);
     if (!item || childrenLoaded(item))
         return;

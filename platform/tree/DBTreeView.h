@@ -38,6 +38,9 @@ public:
     // The image of one record (the level's data set is on that record's row); -1 keeps the
     // level's image.
     using ImageHook = std::function<int(int level, const db::AbstractDataSet& dataSet, int row)>;
+    // Asked when the user opens a node: false closes it again before its children are read.
+    // Nodes the tree opens itself (selectCurrent, a reload) are not asked.
+    using ExpandFilter = std::function<bool(const QModelIndex& node)>;
 
     // Roles of the tree's items.
     enum Role { LevelRole = Qt::UserRole + 1, KeyRole, ImageRole, PlaceholderRole };
@@ -49,6 +52,7 @@ public:
     QList<Level> levels() const { return m_levels; }
     int levelCount() const { return int(m_levels.size()); }
     void setImageHook(ImageHook hook) { m_imageHook = std::move(hook); }
+    void setExpandFilter(ExpandFilter filter) { m_expandFilter = std::move(filter); }
     // The key field that identifies a record of every level ("IDKEY").
     void setKeyField(const QString& field) { m_keyField = field; }
 
@@ -104,6 +108,7 @@ private:
     QStandardItemModel* m_model;
     QList<Level> m_levels;
     ImageHook m_imageHook;
+    ExpandFilter m_expandFilter;
     QString m_keyField = QStringLiteral("IDKEY");
     QList<QMetaObject::Connection> m_connections;
     int m_navigating = 0;

@@ -86,10 +86,12 @@ constexpr Entry kTable[] = {
     {60, "office-chart-line", "view-statistics"},
     {61, "view-preview", "document-preview"},
     {63, "text-rtf", "x-office-document"},
-    {64, "go-first", "go-top"},
-    {65, "go-previous", "go-up"},
-    {66, "go-next", "go-down"},
-    {67, "go-last", "go-bottom"},
+    {64, "document-import", "document-open"},
+    {66, "edit-paste-in-place", "edit-paste"},
+    {70, "go-first", "go-top"},
+    {71, "go-previous", "go-up"},
+    {72, "go-next", "go-down"},
+    {73, "go-last", "go-bottom"},
 };
 
 const Entry* findEntry(int number)

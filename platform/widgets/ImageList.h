@@ -40,10 +40,10 @@ public:
         Welcome = 49,
         About = 50,
         // The record navigator of list windows.
-        NavFirst = 64,
-        NavPrior = 65,
-        NavNext = 66,
-        NavLast = 67,
+        NavFirst = 70,
+        NavPrior = 71,
+        NavNext = 72,
+        NavLast = 73,
     };
 
     // Sets the icon theme when the platform has none, and the fallback theme, once.

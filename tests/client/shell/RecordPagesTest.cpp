@@ -6,18 +6,20 @@
 // The shell alone holds only the interim pages: the list manager's pages (depots, customer
 // groups, customers, categories, rates, sections, a customer's category discount), the
 // catalogue's (groups, subgroups, headers, items), the orders' (order, order line, payment), the
-// warehouse lists' (supplier, the four headers), the warehouse documents' (their lines) and the
-// administration's profile come with their modules' registrations, which this program does not
-// link.
+// supply orders' (supplier, supply order, its line), the warehouse lists' (the four headers),
+// the warehouse documents' (their lines), the administration's profile and the reports' (groups,
+// subgroups, reports, system reports) come with their modules' registrations, which this program
+// does not link.
 TEST(RecordPages, TheShellsInterimTableLeavesTheListManagersPagesToItsRegistration)
 {
     ASSERT_EQ(RecordPageCount(), int(EditDialogTable.size()));
-    for (int page : {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                     17, 18, 19, 20, 21, 22, 23, 24, 25, 28, 30, 31})
-        EXPECT_EQ(RecordPage(page), nullptr) << page;
-    for (int page : {0, 1, 2, 3, 26, 27, 29})
-        ASSERT_NE(RecordPage(page), nullptr) << page;
-    EXPECT_EQ(QString::fromUtf16(RecordPage(27)->Caption), QStringLiteral("Заказ на поставку"));
+    for (int page = 0; page < RecordPageCount(); ++page) {
+        if (page != 29)
+            EXPECT_EQ(RecordPage(page), nullptr) << page;
+    }
+    ASSERT_NE(RecordPage(29), nullptr);
+    EXPECT_EQ(QString::fromUtf16(RecordPage(29)->Caption),
+              QStringLiteral("Документ инвентаризации"));
     EXPECT_EQ(RecordPage(-1), nullptr);
     EXPECT_EQ(RecordPage(RecordPageCount()), nullptr);
 

@@ -464,20 +464,17 @@ TEST(InvoiceListRules, ExpectedPriceAndUnexpectedLines)
         EXPECT_EQ(TInvoiceListFrame::IsUnexpectedPrice(lines, r), cases[r].red) << r;
 }
 
-// The record pages of the lists come with the module's registration.
-TEST(InvoiceListRules, RecordPagesOfHeadersAndSupplier)
+// The header pages of the lists come with the module's registration.
+TEST(InvoiceListRules, RecordPagesOfTheHeaders)
 {
     TFormInvoice::RegisterRecordPages();
-    const QList<QPair<int, QString>> pages{{10, u"Поставщик"_s},
-                                           {17, u"Приход"_s},
-                                           {18, u"Списание"_s},
-                                           {19, u"Перемещение"_s},
-                                           {20, u"Продажа"_s}};
-    for (const auto& [page, caption] : pages) {
+    const QStringList captions{u"Приход"_s, u"Списание"_s, u"Перемещение"_s, u"Продажа"_s};
+    for (int kind = 1; kind <= 4; ++kind) {
+        const int page = 16 + kind;
         ASSERT_NE(RecordPage(page), nullptr) << page;
-        EXPECT_EQ(QString::fromUtf16(RecordPage(page)->Caption), caption);
+        EXPECT_EQ(QString::fromUtf16(RecordPage(page)->Caption), captions[kind - 1]);
         EXPECT_EQ(QString::fromLatin1(EditDialogTable[size_t(page)].DataSetName),
-                  page == 10 ? u"SUPPLIER"_s : u"INVOICE0%1"_s.arg(page - 16));
+                  u"INVOICE0%1"_s.arg(kind));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "client/data/UFAppDM.h"
 #include "client/shell/UAppManagerDlg.h"
 #include "client/shell/USystemDM.h"
+#include "client/supply/UOrderListRequest.h"
 #include "client/warehouse/UFormInvoice01.h"
 #include "client/warehouse/UFormInvoice02.h"
 #include "client/warehouse/UFormInvoice03.h"
@@ -30,6 +31,8 @@ void WarehouseFixture::SetUpTestSuite()
 {
     widgetApp();
     TFormInvoice::RegisterRecordPages();
+    // The supplier's page belongs to the supply module.
+    TOrderListRequest::RegisterRecordPages();
     database = new TestDatabase(TestDatabase::Content::Demo);
     s_demoKeys.clear();
     for (int kind = 1; kind <= 4; ++kind)

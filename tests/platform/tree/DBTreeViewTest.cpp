@@ -120,6 +120,23 @@ TEST_F(DBTreeViewTest, ExpandingAnotherNodeKeepsTheDataSetsOnTheSelection)
     EXPECT_EQ(customers->value(u"TEXT"_s).toString(), u"Альфа"_s);
 }
 
+TEST_F(DBTreeViewTest, AnExpandFilterKeepsTheUsersNodesClosedButNotTheTreesOwn)
+{
+    tree->setExpandFilter(
+        [this](const QModelIndex& index) { return index == tree->currentIndex(); });
+    tree->expand(node({1}));
+    EXPECT_FALSE(tree->isExpanded(node({1})));
+    EXPECT_EQ(customers->value(u"IDCUSTOMERL1"_s).toInt(), 10) << "nothing was read for it";
+    tree->setCurrentIndex(node({1}));
+    tree->expand(node({1}));
+    EXPECT_TRUE(tree->isExpanded(node({1})));
+    EXPECT_EQ(labels(node({1})), (QStringList{u"Гамма (Одесса)"_s}));
+    // The tree opens the path of a record it selects by itself.
+    ASSERT_TRUE(groups->locate(u"IDKEY"_s, 10));
+    tree->selectCurrent(1);
+    EXPECT_TRUE(tree->isExpanded(node({0})));
+}
+
 TEST_F(DBTreeViewTest, TreeFollowsALocateAndNewRows)
 {
     ASSERT_TRUE(groups->locate(u"IDKEY"_s, 20));
