@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -72,6 +73,21 @@ qlonglong ColorValue(const QColor& c)
 }
 
 // A value shown for reading only looks like it: no edit background, no tab stop.
+// A number field's edit takes digits, a sign and, for a field with decimals, one decimal
+// separator ("," or ".") and no more decimals than the field keeps: letters never get in.
+void AcceptNumbersOnly(QLineEdit* edit, const vorta::db::Field& field)
+{
+    if (edit->validator())
+        return;
+    QString decimals;
+    if (field.type() == vorta::db::FieldType::Double)
+        decimals = u"([.,]\\d*)?"_s;
+    else if (field.scale() > 0)
+        decimals = u"([.,]\\d{0,%1})?"_s.arg(field.scale());
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"^-?\\d*"_s + decimals + u"$"_s), edit));
+}
+
 void MarkReadOnly(QLineEdit* edit)
 {
     edit->setReadOnly(true);
@@ -543,6 +559,8 @@ void TAppManagerDlg::LoadEditors()
         b.Widget->setEnabled(f != nullptr);
         if (f && (f->isReadOnly() || f->isCalculated()) && b.Kind == Edit)
             MarkReadOnly(static_cast<QLineEdit*>(b.Widget.data()));
+        if (f && f->isNumeric() && b.Kind == Edit)
+            AcceptNumbersOnly(static_cast<QLineEdit*>(b.Widget.data()), *f);
         SetEditorValue(b, f ? f->value() : QVariant());
     }
 }
@@ -563,6 +581,17 @@ bool TAppManagerDlg::StoreEditors()
         // Unchanged text keeps the stored value exactly (no round trip through formatting).
         if ((b.Kind == Edit) && value.toString() == f->displayText(true))
             continue;
+        // A value the field cannot hold (letters in a number) is refused in the user's words,
+        // before the data set is touched.
+        bool convertible = false;
+        f->convert(value, &convertible);
+        if (!convertible) {
+            vorta::ui::error(u"Ошибка! Значение \"%1\" не подходит для поля \"%2\"!"_s.arg(
+                                 value.toString(), FieldCaption(b)),
+                             this);
+            b.Widget->setFocus();
+            return false;
+        }
         try {
             f->setValue(value);
         } catch (const vorta::db::Error& e) {
@@ -572,6 +601,17 @@ bool TAppManagerDlg::StoreEditors()
         }
     }
     return true;
+}
+
+QString TAppManagerDlg::FieldCaption(const Binding& B) const
+{
+    if (!B.Label)
+        return B.Field;
+    QString label = B.Label->text();
+    label.remove(u'&');
+    if (label.endsWith(u':'))
+        label.chop(1);
+    return label.trimmed();
 }
 
 bool TAppManagerDlg::CheckRequired()
@@ -588,11 +628,7 @@ bool TAppManagerDlg::CheckRequired()
             f && (f->isRequired() || b.Field.compare(u"TEXT"_s, Qt::CaseInsensitive) == 0);
         if (!required || !f->value().toString().trimmed().isEmpty())
             continue;
-        QString label = b.Label->text();
-        label.remove(u'&');
-        if (label.endsWith(u':'))
-            label.chop(1);
-        vorta::ui::error(u"Не заполнено поле \"%1\"!"_s.arg(label.trimmed()), this);
+        vorta::ui::error(u"Не заполнено поле \"%1\"!"_s.arg(FieldCaption(b)), this);
         b.Widget->setFocus();
         return false;
     }

@@ -90,6 +90,8 @@ private:
     bool StoreEditors();
     // False after a message naming the field when a required value is empty.
     bool CheckRequired();
+    // The label a field is shown under, as the user reads it.
+    QString FieldCaption(const Binding& B) const;
     QVariant EditorValue(const Binding& B) const;
     void SetEditorValue(const Binding& B, const QVariant& Value);
     void ApplyCurrencyAndCharSet();

@@ -47,7 +47,13 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
             qOverload<>(&QWidget::update));
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid()
+{
+    // Hidden while the grid's own members still live: a shown grid is otherwise hidden by
+    // QWidget's destructor, whose hide asks the title bar for its size, which reads the columns
+    // already destroyed.
+    hide();
+}
 
 void DBGrid::setModel(QAbstractItemModel* model)
 {

@@ -244,6 +244,43 @@ TEST_F(AppManagerTest, CreatesDepotGroupAndCustomerThroughTheRecordDialog)
     EXPECT_EQ(ChildLabels(u"Клиенты\\Оптовики"_s), QStringList{u"ООО Ромашка"_s});
 }
 
+// A number field takes no letters as they are typed, and a value that still is no number (set
+// some other way) is refused in Russian, naming the field, with the dialog kept open.
+TEST_F(AppManagerTest, LettersInANumberFieldAreRefusedNamingTheField)
+{
+    Exec(*database, {u"delete from Customer"_s, u"delete from CustomerL1"_s});
+    vorta::ui::Script script;
+    script.onDialog(u"AppManagerDlg"_s, FillAndPress({{u"TEXT"_s, u"Оптовики"_s}}), 1);
+    SelectPath(u"Клиенты"_s);
+    manager->NewCustomerL1->trigger();
+    SelectPath(u"Клиенты\\Оптовики"_s);
+    QString typed;
+    bool stayedOpen = false;
+    script.onDialog(
+        u"AppManagerDlg"_s,
+        [&](QDialog& d) {
+            auto& dlg = static_cast<TAppManagerDlg&>(d);
+            qobject_cast<QLineEdit*>(dlg.Editor(u"TEXT"_s))->setText(u"ООО Ромашка"_s);
+            auto* limit = qobject_cast<QLineEdit*>(dlg.Editor(u"AmountLimit"_s));
+            limit->clear();
+            QTest::keyClicks(limit, u"1a2b,5x"_s);
+            typed = limit->text();
+            limit->setText(u"много"_s);
+            dlg.SaveBtn->click();
+            stayedOpen = dlg.isVisible() && dlg.result() != QDialog::Accepted;
+            dlg.CancelBtn->click();
+        },
+        1);
+    manager->NewCustomer->trigger();
+    EXPECT_EQ(typed, u"12,5"_s);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().at(0).text,
+              u"Ошибка! Значение \"много\" не подходит для поля \"%1\"!"_s.arg(
+                  u"Кредит доверия в USD"_s));
+    EXPECT_EQ(Select(*database, u"select count(*) from Customer"_s), QVariantList{u"0"_s});
+}
+
 TEST_F(AppManagerTest, CustomerDiscountIsInsertedOnFirstEditThenUpdatedAndCancelWritesNothing)
 {
     Exec(*database,
