@@ -21,6 +21,10 @@
 #include "client/warehouse/UFormDealerShip02.h"
 #include "client/warehouse/UFormDealerShip03.h"
 #include "client/warehouse/UFormDealerShip04.h"
+#include "client/warehouse/UFormInvoice01.h"
+#include "client/warehouse/UFormInvoice02.h"
+#include "client/warehouse/UFormInvoice03.h"
+#include "client/warehouse/UFormInvoice04.h"
 #include "client/warehouse/UInventoryForm.h"
 #include "platform/db/BundledRoot.h"
 #include "platform/ui/Translations.h"
@@ -33,32 +37,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The module table's classes; each module adds its rows here as it is built.
+// The module table's classes, page by page, with their documents and record pages.
 void registerModules()
 {
+    // "Работа": list manager, catalogue, documents, orders, supply orders, payments.
     TMasterForm::RegisterUnit<TAppManager>(u"MasterP1"_s, 0);
     TAppManager::RegisterRecordPages();
     TMasterForm::RegisterUnit<TCatalogForm>(u"MasterP1"_s, 1);
     TCatalogForm::RegisterRecordPages();
     TCatalogFrame::RegisterPanel();
+    TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TOrderList>(u"MasterP1"_s, 3);
     TMasterForm::RegisterDocument<TFormOrderContent>(5);
     TMasterForm::RegisterUnit<TFormPayment>(u"MasterP1"_s, 5);
     TOrderList::RegisterRecordPages();
+    TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);
+    TMasterForm::RegisterDocument<TFormOrderContentRequest>(6);
+    TOrderListRequest::RegisterRecordPages();
+    // "Склад": the four document lists and their documents, stock taking.
+    TMasterForm::RegisterUnit<TFormInvoice01>(u"MasterP2"_s, 0);
+    TMasterForm::RegisterUnit<TFormInvoice02>(u"MasterP2"_s, 1);
+    TMasterForm::RegisterUnit<TFormInvoice03>(u"MasterP2"_s, 2);
+    TMasterForm::RegisterUnit<TFormInvoice04>(u"MasterP2"_s, 3);
+    TFormInvoice::RegisterRecordPages();
     TMasterForm::RegisterDocument<TFormDealerShip01>(1);
     TMasterForm::RegisterDocument<TFormDealerShip02>(2);
     TMasterForm::RegisterDocument<TFormDealerShip03>(3);
     TMasterForm::RegisterDocument<TFormDealerShip04>(4);
     TFormDealerShip::RegisterRecordPages();
-    TMasterForm::RegisterUnit<TReportList>(u"MasterP1"_s, 2);
     TMasterForm::RegisterUnit<TInventoryForm>(u"MasterP2"_s, 4);
     TInventoryForm::RegisterRecordPages();
+    // "Сервис": connection, report designer, users, options, journal.
+    TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TReportDesighn>(u"MasterP3"_s, 1);
     TReportDesighn::RegisterRecordPages();
-    TMasterForm::RegisterUnit<TOrderListRequest>(u"MasterP1"_s, 4);
-    TMasterForm::RegisterDocument<TFormOrderContentRequest>(6);
-    TOrderListRequest::RegisterRecordPages();
-    TMasterForm::RegisterUnit<TNetParams>(u"MasterP3"_s, 0);
     TMasterForm::RegisterUnit<TManadgerUsers>(u"MasterP3"_s, 2);
     TMasterForm::RegisterUnit<TOptionsDlg>(u"MasterP3"_s, 3);
     TMasterForm::RegisterUnit<TJornalForm>(u"MasterP3"_s, 4);

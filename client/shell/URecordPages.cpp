@@ -15,16 +15,6 @@ std::vector<std::optional<TDlgPage>>& Registry()
     return pages;
 }
 
-// The interim table comes first, so that a module's own registration replaces its rows.
-void EnsureInterim()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterInterimRecordPages();
-}
-
 } // namespace
 
 TRecordPageHooks::TRecordPageHooks(TAppManagerDlg& Dialog) : m_dialog(Dialog) {}
@@ -41,7 +31,6 @@ void TRecordPageHooks::Drop() {}
 
 void RegisterRecordPage(int Page, TDlgPage Description)
 {
-    EnsureInterim();
     if (Page < 0 || Page >= RecordPageCount())
         return;
     Registry()[size_t(Page)] = std::move(Description);
@@ -49,7 +38,6 @@ void RegisterRecordPage(int Page, TDlgPage Description)
 
 const TDlgPage* RecordPage(int Page)
 {
-    EnsureInterim();
     if (Page < 0 || Page >= RecordPageCount() || !Registry()[size_t(Page)])
         return nullptr;
     return &*Registry()[size_t(Page)];

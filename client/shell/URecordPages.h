@@ -15,9 +15,7 @@
 //
 // A page that needs more than bound editors (a grid of detail rows written after the record,
 // an extra inner tab) gives MakeHooks: the dialog creates one hooks object per dialog and calls
-// it at the points below; nothing in the dialog tests page numbers. Pages of modules not built
-// yet are in the interim table (client/shell/URecordPagesInterim.cpp); a module issue moves its
-// rows from there into its own registration.
+// it at the points below; nothing in the dialog tests page numbers.
 
 #include <QObject>
 #include <QString>
@@ -106,9 +104,6 @@ void RegisterRecordPage(int Page, TDlgPage Description);
 const TDlgPage* RecordPage(int Page);
 // The number of pages of the dialog: the rows of EditDialogTable.
 int RecordPageCount();
-// The pages of the modules not built yet (URecordPagesInterim.cpp); registered with the first
-// use of the registry.
-void RegisterInterimRecordPages();
 
 // Short forms for the page tables.
 namespace RecordFields {

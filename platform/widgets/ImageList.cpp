@@ -88,6 +88,10 @@ constexpr Entry kTable[] = {
     {63, "text-rtf", "x-office-document"},
     {64, "document-import", "document-open"},
     {66, "edit-paste-in-place", "edit-paste"},
+    {70, "go-first", "go-top"},
+    {71, "go-previous", "go-up"},
+    {72, "go-next", "go-down"},
+    {73, "go-last", "go-bottom"},
 };
 
 const Entry* findEntry(int number)

@@ -39,6 +39,11 @@ public:
         CloseWindow = 45,
         Welcome = 49,
         About = 50,
+        // The record navigator of list windows.
+        NavFirst = 70,
+        NavPrior = 71,
+        NavNext = 72,
+        NavLast = 73,
     };
 
     // Sets the icon theme when the platform has none, and the fallback theme, once.
