@@ -66,4 +66,31 @@ std::unique_ptr<db::Database> TestDatabase::connect(const QStringList& params) c
     return db;
 }
 
+QVariantList TestDatabase::selectColumn(const QString& sql) const
+{
+    auto db = connect();
+    db::Transaction tr(*db, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                             QStringLiteral("rec_version")});
+    db::Query q(*db, tr);
+    q.setSql(sql);
+    q.exec();
+    QVariantList values;
+    while (q.next())
+        values << q.value(0);
+    tr.commit();
+    return values;
+}
+
+void TestDatabase::execute(const QStringList& statements) const
+{
+    auto db = connect();
+    db::Transaction tr(*db, {QStringLiteral("write")});
+    db::Query q(*db, tr);
+    for (const QString& s : statements) {
+        q.setSql(s);
+        q.exec();
+    }
+    tr.commit();
+}
+
 } // namespace vorta::test

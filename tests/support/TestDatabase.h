@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -42,6 +43,11 @@ public:
 
     // An open connection to this database, with params() or the lines given.
     std::unique_ptr<db::Database> connect(const QStringList& params = {}) const;
+    // The first column of every row the select gives, read over a connection of its own as
+    // committed now.
+    QVariantList selectColumn(const QString& sql) const;
+    // Runs the statements in one write transaction of a connection of its own and commits.
+    void execute(const QStringList& statements) const;
 
     // The builder over the source tree's database folder, declaring the functions given.
     static dbtool::DatabaseBuilder builder(Functions functions = Functions::Legacy);

@@ -253,9 +253,13 @@ void DesignerWindow::buildActions()
         {Edits::Align::HorizontalCenter, {"alignHCenter", "По центру по горизонтали"}},
         {Edits::Align::VerticalCenter, {"alignVCenter", "По центру по вертикали"}},
     };
-    for (const auto& [how, texts] : aligns)
-        connect(makeAction(QString::fromLatin1(texts.first), QString::fromUtf8(texts.second)),
+    for (const auto& entry : aligns) {
+        // A plain copy: structured bindings cannot be captured by every compiler we build with.
+        const Edits::Align how = entry.first;
+        connect(makeAction(QString::fromLatin1(entry.second.first),
+                           QString::fromUtf8(entry.second.second)),
                 &QAction::triggered, this, [this, how] { align(how); });
+    }
     connect(makeAction(QStringLiteral("sameWidth"), QStringLiteral("Одинаковая ширина")),
             &QAction::triggered, this, [this] { sameSize(Edits::Size::Width); });
     connect(makeAction(QStringLiteral("sameHeight"), QStringLiteral("Одинаковая высота")),

@@ -58,28 +58,15 @@ void CatalogFixture::TearDown()
 
 QVariantList CatalogFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0).toString();
-    tr.commit();
+    QVariantList values = database->selectColumn(sql);
+    for (QVariant& value : values)
+        value = value.toString();
     return values;
 }
 
 void CatalogFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 void CatalogFixture::Reopen()

@@ -89,16 +89,7 @@ DealerShipFixture::~DealerShipFixture() = default;
 
 QVariantList DealerShipFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0);
-    tr.commit();
-    return values;
+    return database->selectColumn(sql);
 }
 
 QVariant DealerShipFixture::Scalar(const QString& sql)
@@ -108,14 +99,7 @@ QVariant DealerShipFixture::Scalar(const QString& sql)
 
 void DealerShipFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 int DealerShipFixture::MakeReceipt(const QString& date, int depot)

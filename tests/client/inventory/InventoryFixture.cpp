@@ -113,16 +113,7 @@ void InventoryFixture::TearDown()
 
 QVariantList InventoryFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0);
-    tr.commit();
-    return values;
+    return database->selectColumn(sql);
 }
 
 QVariant InventoryFixture::Scalar(const QString& sql)
@@ -132,14 +123,7 @@ QVariant InventoryFixture::Scalar(const QString& sql)
 
 void InventoryFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 void InventoryFixture::Count(const QString& item, const QVariant& right, const QVariant& left)

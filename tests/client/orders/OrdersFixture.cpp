@@ -97,16 +97,7 @@ OrdersFixture::~OrdersFixture() = default;
 
 QVariantList OrdersFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0);
-    tr.commit();
-    return values;
+    return database->selectColumn(sql);
 }
 
 QVariant OrdersFixture::Scalar(const QString& sql)
@@ -116,14 +107,7 @@ QVariant OrdersFixture::Scalar(const QString& sql)
 
 void OrdersFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 void OrdersFixture::OpenOrderList(const QStringList& settings)

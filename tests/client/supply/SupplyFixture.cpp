@@ -98,16 +98,7 @@ SupplyFixture::~SupplyFixture() = default;
 
 QVariantList SupplyFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0);
-    tr.commit();
-    return values;
+    return database->selectColumn(sql);
 }
 
 QVariant SupplyFixture::Scalar(const QString& sql)
@@ -117,14 +108,7 @@ QVariant SupplyFixture::Scalar(const QString& sql)
 
 void SupplyFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 void SupplyFixture::RunCommand(QAction* Action)

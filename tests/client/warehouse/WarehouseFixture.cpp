@@ -73,16 +73,7 @@ WarehouseFixture::~WarehouseFixture() = default;
 
 QVariantList WarehouseFixture::Select(const QString& sql)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"read"_s, u"read_committed"_s, u"rec_version"_s});
-    db::Query q(*db, tr);
-    q.setSql(sql);
-    q.exec();
-    QVariantList values;
-    while (q.next())
-        values << q.value(0);
-    tr.commit();
-    return values;
+    return database->selectColumn(sql);
 }
 
 QVariant WarehouseFixture::Scalar(const QString& sql)
@@ -92,14 +83,7 @@ QVariant WarehouseFixture::Scalar(const QString& sql)
 
 void WarehouseFixture::Exec(const QStringList& statements)
 {
-    auto db = database->connect();
-    db::Transaction tr(*db, {u"write"_s});
-    db::Query q(*db, tr);
-    for (const QString& s : statements) {
-        q.setSql(s);
-        q.exec();
-    }
-    tr.commit();
+    database->execute(statements);
 }
 
 void WarehouseFixture::OpenList(int kind, const QStringList& settings,
