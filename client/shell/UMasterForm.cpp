@@ -858,11 +858,16 @@ void TMasterForm::SelectOutlookItem(const TSlaveForm* Window)
         if (!found || Window->metaObject() == unit.FormClass)
             found = &unit;
     }
-    if (found)
-        MasterOutlookBar->selectItem(MasterOutlookBar->pageOfList(found->ListName),
-                                     found->ItemIndex);
-    else
+    if (found) {
+        // Its page is shown too, so that a module opened from the welcome window or the menu is
+        // marked where the user can see it.
+        const int page = MasterOutlookBar->pageOfList(found->ListName);
+        MasterOutlookBar->selectItem(page, found->ItemIndex);
+        if (page >= 0)
+            MasterOutlookBar->setCurrentPage(page);
+    } else {
         MasterOutlookBar->selectItem(-1, -1);
+    }
 }
 
 void TMasterForm::SetEditMenu(TSlaveForm* Window)

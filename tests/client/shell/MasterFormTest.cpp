@@ -199,6 +199,15 @@ TEST_F(MasterFormTest, TheLauncherMarksTheCurrentWindowsModuleAndNothingWithoutO
     master->CloseUnitBtnClick();
     EXPECT_EQ(first->currentRow(), -1);
 
+    // A module opened from elsewhere (the welcome window, the menu) shows its own page marked.
+    TMasterForm::RegisterUnit<TTestModuleB>(u"MasterP2"_s, 2);
+    master->MasterOutlookBar->setCurrentPage(0);
+    master->OpenModule(u"MasterP2"_s, 2);
+    EXPECT_EQ(master->MasterOutlookBar->currentPage(), 1);
+    EXPECT_EQ(second->currentRow(), 2);
+    master->CloseUnitBtnClick();
+    TMasterForm::RegisterUnit(u"MasterP2"_s, 2, nullptr, {});
+
     // A window that could not be made leaves no mark either.
     vorta::ui::Script script;
     master->MasterOutlookBar->activateItem(1, 4);
