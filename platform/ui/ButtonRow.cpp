@@ -7,14 +7,14 @@
 namespace vorta::ui {
 
 QList<QPushButton*> addButtonRow(QDialog& dialog, QBoxLayout& layout,
-                                 std::initializer_list<ButtonSpec> buttons)
+                                 std::initializer_list<ButtonDef> buttons)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
     QList<QPushButton*> made;
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(spec.text, &dialog);
-        button->setObjectName(spec.objectName);
+    for (const ButtonDef& entry : buttons) {
+        auto* button = new QPushButton(entry.text, &dialog);
+        button->setObjectName(entry.objectName);
         button->setDefault(made.isEmpty());
         row->addWidget(button);
         made << button;

@@ -62,7 +62,7 @@ QString DesignerWindow::chooseBandQuery(Template& t)
         queries->addItem(q.name);
     form->addRow(QStringLiteral("Строки полосы дает запрос:"), queries);
     layout->addLayout(form);
-    const ui::ButtonSpec command{QStringLiteral("Новый запрос..."), QStringLiteral("newQuery")};
+    const ui::ButtonDef command{QStringLiteral("Новый запрос..."), QStringLiteral("newQuery")};
     QPushButton* newQuery = addDialogButtons(dialog, *layout, &command);
     connect(newQuery, &QPushButton::clicked, &dialog, [&] {
         QueryEditorDialog editor(t, -1, m_context.database, &dialog);

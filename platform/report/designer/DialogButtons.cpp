@@ -6,10 +6,10 @@
 
 namespace vorta::report::designer {
 
-QPushButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const ui::ButtonSpec* command)
+QPushButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const ui::ButtonDef* command)
 {
-    const ui::ButtonSpec ok{QStringLiteral("ОК"), QStringLiteral("ok")};
-    const ui::ButtonSpec cancel{QStringLiteral("Отмена"), QStringLiteral("cancel")};
+    const ui::ButtonDef ok{QStringLiteral("ОК"), QStringLiteral("ok")};
+    const ui::ButtonDef cancel{QStringLiteral("Отмена"), QStringLiteral("cancel")};
     const QList<QPushButton*> buttons =
         command ? ui::addButtonRow(dialog, layout, {ok, *command, cancel})
                 : ui::addButtonRow(dialog, layout, {ok, cancel});

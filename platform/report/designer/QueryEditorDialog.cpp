@@ -120,7 +120,7 @@ QueryEditorDialog::QueryEditorDialog(const Template& t, int index, db::Database*
     split->setStretchFactor(1, 2);
     layout->addWidget(split);
 
-    const ui::ButtonSpec command{QStringLiteral("Проверить"), QStringLiteral("queryCheck")};
+    const ui::ButtonDef command{QStringLiteral("Проверить"), QStringLiteral("queryCheck")};
     connect(addDialogButtons(*this, *layout, &command), &QPushButton::clicked, this,
             [this] { check(); });
 }

@@ -25,7 +25,7 @@ TextEditorDialog::TextEditorDialog(const Template& t, const QString& text,
     m_edit = new QPlainTextEdit(text, this);
     m_edit->setObjectName(QStringLiteral("textEdit"));
     layout->addWidget(m_edit);
-    const ui::ButtonSpec command{QStringLiteral("Выражение..."), QStringLiteral("buildExpression")};
+    const ui::ButtonDef command{QStringLiteral("Выражение..."), QStringLiteral("buildExpression")};
     connect(addDialogButtons(*this, *layout, &command), &QPushButton::clicked, this,
             &TextEditorDialog::buildExpression);
     m_edit->setFocus();
