@@ -511,12 +511,7 @@ void TAppManager::ApplyGridHeight()
 
 void TAppManager::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 QList<AbstractDataSet*> TAppManager::ListDataSets(int List) const

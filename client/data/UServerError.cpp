@@ -1,7 +1,9 @@
 #include "client/data/UServerError.h"
 
+#include "platform/db/Abort.h"
 #include "platform/db/Error.h"
 #include "platform/db/ErrorKind.h"
+#include "platform/ui/Ui.h"
 
 #include <array>
 #include <utility>
@@ -46,4 +48,16 @@ QString ServerErrorMessage(const vorta::db::Error& E)
 QString ServerErrorMessage(const QString& Text)
 {
     return kServerError + Text;
+}
+
+bool RunGuarded(const std::function<void()>& Body, QWidget* Parent)
+{
+    try {
+        Body();
+        return true;
+    } catch (const vorta::db::Abort&) {
+    } catch (const vorta::db::Error& e) {
+        vorta::ui::error(ServerErrorMessage(e), Parent);
+    }
+    return false;
 }

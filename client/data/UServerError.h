@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace vorta::db {
 class Error;
 }
@@ -13,3 +17,8 @@ QString ServerErrorText(const vorta::db::Error& E);
 QString ServerErrorMessage(const vorta::db::Error& E);
 // The same message around a text that is no server error.
 QString ServerErrorMessage(const QString& Text);
+
+// Runs a step of a command (a post, an insert, a delete): a server refusal is shown with the
+// common message over Parent, an abort (its handler has said why already) is silent. True when
+// the step ran through.
+bool RunGuarded(const std::function<void()>& Body, QWidget* Parent);

@@ -314,12 +314,7 @@ void TFormOrderContent::CreateSettings()
 
 void TFormOrderContent::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TFormOrderContent::SetGridEditing(bool On)

@@ -262,12 +262,7 @@ void TFormPayment::CreateActions()
 
 void TFormPayment::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TFormPayment::SetGridEditing(bool On)

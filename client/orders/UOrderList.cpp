@@ -378,12 +378,7 @@ void TOrderList::CreateSettings()
 
 void TOrderList::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TOrderList::SetPeriod(const QDate& Start, const QDate& End)

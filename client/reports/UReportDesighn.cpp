@@ -378,13 +378,7 @@ void TReportDesighn::ActivateHook()
 
 void TReportDesighn::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Abort&) {
-        // A handler has said why already.
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TReportDesighn::ReportL1NewExecute()

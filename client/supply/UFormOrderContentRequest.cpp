@@ -341,12 +341,7 @@ void TFormOrderContentRequest::CreateSettings()
 
 void TFormOrderContentRequest::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TFormOrderContentRequest::SetGridEditing(bool On)

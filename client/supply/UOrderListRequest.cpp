@@ -337,12 +337,7 @@ void TOrderListRequest::CreateSettings()
 
 void TOrderListRequest::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TOrderListRequest::SetDateStart(const QDate& Date)

@@ -426,14 +426,7 @@ DataSet* TFormDealerShip::CatalogItems() const
 
 bool TFormDealerShip::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-        return true;
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
-    return false;
+    return ::RunGuarded(Body, this);
 }
 
 void TFormDealerShip::CommitLines()

@@ -286,12 +286,7 @@ void TInventoryForm::CreateSettings()
 
 void TInventoryForm::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 bool TInventoryForm::DocumentSelected() const

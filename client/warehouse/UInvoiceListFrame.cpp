@@ -454,12 +454,7 @@ void TInvoiceListFrame::UpdateActions()
 
 void TInvoiceListFrame::RunGuarded(const std::function<void()>& Body)
 {
-    try {
-        Body();
-    } catch (const vorta::db::Error& e) {
-        vorta::ui::error(ServerErrorMessage(e), this);
-    } catch (const vorta::db::Abort&) {
-    }
+    ::RunGuarded(Body, this);
 }
 
 void TInvoiceListFrame::NewTreeExecute(DataSet* Target)
